@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Developer entry point: installs what is missing, builds, runs the demo or the tests.
+#   ./dev.sh run       install, build, start the demo menu
+#   ./dev.sh test      install, build, run every test
+#   ./dev.sh sanitize  the same tests under AddressSanitizer and UndefinedBehaviorSanitizer
+#   ./dev.sh fuzz [s]  build the fuzzers with clang and run each for s seconds (default 20)
+#   ./dev.sh bench     build and run the benchmarks
+set -euo pipefail
+cd "$(dirname "$0")"
+
+PACKAGES=(build-essential cmake pkg-config libncurses-dev libvterm-dev libgtest-dev libgmock-dev
+          libbenchmark-dev libsdl2-dev libpng-dev zlib1g-dev tmux clang libclang-rt-dev)
+JOBS=$(nproc 2>/dev/null || echo 2)
+
+install_missing() {
+    local missing=()
+    for p in "${PACKAGES[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    echo "installing: ${missing[*]}"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+}
+
+build() { # build <dir> [cmake options...]
+    local dir=$1; shift
+    cmake -S . -B "$dir" "$@" >/dev/null
+    cmake --build "$dir" -j "$JOBS"
+}
+
+case "${1:-run}" in
+run)
+    install_missing
+    build build
+    exec ./build/menu "${@:2}"
+    ;;
+test)
+    install_missing
+    build build
+    ctest --test-dir build --output-on-failure -j "$JOBS"
+    ;;
+sanitize)
+    install_missing
+    build build-asan -DCMAKE_BUILD_TYPE=Debug -DMENU_SANITIZE=ON -DMENU_BENCH=OFF
+    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+        ctest --test-dir build-asan --output-on-failure -j "$JOBS"
+    ;;
+fuzz)
+    install_missing
+    secs=${2:-20}
+    build build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DMENU_FUZZ=ON \
+        -DMENU_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    for f in build-fuzz/fuzz_*; do
+        [ -x "$f" ] || continue
+        name=$(basename "$f")
+        corpus="build-fuzz/corpus/$name"
+        mkdir -p "$corpus"
+        seeds="fuzz/seeds/${name#fuzz_}"
+        [ -d "$seeds" ] || seeds=""
+        echo "== $name for ${secs}s"
+        "$f" -max_total_time="$secs" -rss_limit_mb=2048 -print_final_stats=1 "$corpus" $seeds
+    done
+    ;;
+bench)
+    install_missing
+    build build -DMENU_BENCH=ON
+    for b in build/bench_*; do [ -x "$b" ] && "$b"; done
+    ;;
+*)
+    sed -n '2,8p' "$0"
+    exit 2
+    ;;
+esac

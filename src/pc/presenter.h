@@ -1,0 +1,48 @@
+// The virtual PC's side of a presenter: what a terminal, headless or window
+// front end must provide, and how it hands input back to the PC.
+//
+// The PC calls present() only when the program polls input or waits, so a
+// presenter shows each settled frame once. Input arrives through the
+// keyboard and mouse entry points below, from inside wait_input().
+#pragma once
+
+#include <cstdint>
+
+namespace pc {
+
+constexpr int SCREEN_COLUMNS = 80;
+constexpr int SCREEN_ROWS = 25;
+
+// One settled frame: the displayed text page and the hardware cursor.
+struct Frame {
+    const std::uint16_t* cells; // SCREEN_ROWS * SCREEN_COLUMNS, attribute << 8 | character
+    int cursor_row;
+    int cursor_column;
+    std::uint8_t cursor_start; // scan lines of the cursor shape
+    std::uint8_t cursor_end;
+    bool cursor_visible;
+};
+
+class Presenter {
+  public:
+    virtual ~Presenter() = default;
+    // Shows the frame, writing only what changed since the last one.
+    virtual void present(const Frame& frame) = 0;
+    // Waits up to timeout_ms (negative: until input) for keys or mouse
+    // events and delivers them; gives true when something was delivered.
+    virtual bool wait_input(int timeout_ms) = 0;
+    // The terminal is lent to something else (an interactive shell) and given back.
+    virtual void suspend() {}
+    virtual void resume() {}
+};
+
+// The presenter in use; nullptr means none (input never arrives, nothing is shown).
+void set_presenter(Presenter* presenter);
+Presenter* presenter();
+
+// Input entry points for presenters.
+void keyboard_push(std::uint16_t key_word);   // scan << 8 | character
+// Pointer position in driver units (text mode: 640x200, 8 per cell) and buttons (bit 0 left, 1 right, 2 middle).
+void mouse_report(int x, int y, int buttons);
+
+} // namespace pc

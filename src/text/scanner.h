@@ -1,0 +1,118 @@
+// Word scanner and keyword lookup: the operations every parser walks its text with.
+//
+// A text is a NUL-terminated string of 8-bit characters; a position is a pointer
+// into it. Scanning never copies or allocates; only the copy operations write,
+// into a buffer the caller supplies.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace text {
+
+// Character classes of the classic "C" locale. NUL and 0x80-0xFF are in none.
+enum CharClass : std::uint8_t {
+    CHAR_NONE = 0,
+    CHAR_SPACE = 1,
+    CHAR_DIGIT = 2,
+    CHAR_LOWER = 4,
+    CHAR_UPPER = 8,
+};
+
+std::uint8_t char_class(unsigned char c);
+inline bool is_space(char c) { return char_class(static_cast<unsigned char>(c)) & CHAR_SPACE; }
+inline bool is_digit(char c) { return char_class(static_cast<unsigned char>(c)) & CHAR_DIGIT; }
+inline bool is_lower(char c) { return char_class(static_cast<unsigned char>(c)) & CHAR_LOWER; }
+inline bool is_upper(char c) { return char_class(static_cast<unsigned char>(c)) & CHAR_UPPER; }
+inline bool is_alpha(char c) {
+    return char_class(static_cast<unsigned char>(c)) & (CHAR_LOWER | CHAR_UPPER);
+}
+inline bool is_alnum(char c) {
+    return char_class(static_cast<unsigned char>(c)) & (CHAR_LOWER | CHAR_UPPER | CHAR_DIGIT);
+}
+
+// A keyword table: lower-case keywords ended by an empty string (not a null pointer).
+using KeywordTable = const char* const*;
+
+// Builds a keyword table and its parallel handler table from one list of
+// {word, handler} pairs, so the two can never get out of step:
+//
+//   constexpr KeywordEntry<Handler> ENTRIES[] = {{"menu", menu_h}, {"item", item_h}};
+//   constexpr auto WORDS = keyword_words(ENTRIES);     // ends with ""
+//   constexpr auto HANDLERS = keyword_handlers(ENTRIES);
+template <typename Handler> struct KeywordEntry {
+    const char* word;
+    Handler handler;
+};
+
+template <typename Handler, std::size_t N>
+constexpr std::array<const char*, N + 1> keyword_words(const KeywordEntry<Handler> (&entries)[N]) {
+    std::array<const char*, N + 1> words{};
+    for (std::size_t i = 0; i < N; ++i)
+        words[i] = entries[i].word;
+    words[N] = "";
+    return words;
+}
+
+template <typename Handler, std::size_t N>
+constexpr std::array<Handler, N> keyword_handlers(const KeywordEntry<Handler> (&entries)[N]) {
+    std::array<Handler, N> handlers{};
+    for (std::size_t i = 0; i < N; ++i)
+        handlers[i] = entries[i].handler;
+    return handlers;
+}
+
+// Scanning. Each has a const and a mutable form so callers keep their pointer type.
+const char* skip_space(const char* p);
+const char* skip_to_space(const char* p);
+const char* next_word(const char* p);
+inline char* skip_space(char* p) { return const_cast<char*>(skip_space(const_cast<const char*>(p))); }
+inline char* skip_to_space(char* p) {
+    return const_cast<char*>(skip_to_space(const_cast<const char*>(p)));
+}
+inline char* next_word(char* p) { return const_cast<char*>(next_word(const_cast<const char*>(p))); }
+
+// 1 when the first word of text (after leading white space) equals keyword, ignoring case.
+int word_is(const char* text, const char* keyword);
+
+// Lookups give the entry index, or -1.
+std::int16_t find_keyword(const char* text, KeywordTable table);
+std::int16_t find_keyword_prefix(const char* text, KeywordTable table);
+std::int16_t lookup_keyword(const char* text, KeywordTable table);
+template <std::size_t N> std::int16_t find_keyword(const char* text, const std::array<const char*, N>& t) {
+    return find_keyword(text, t.data());
+}
+template <std::size_t N>
+std::int16_t find_keyword_prefix(const char* text, const std::array<const char*, N>& t) {
+    return find_keyword_prefix(text, t.data());
+}
+template <std::size_t N>
+std::int16_t lookup_keyword(const char* text, const std::array<const char*, N>& t) {
+    return lookup_keyword(text, t.data());
+}
+
+// [-]digits[,][-]digits; absent numbers leave their target unchanged.
+const char* parse_number_pair(const char* p, std::int16_t* first, std::int16_t* second);
+
+// Quote-aware word operations. copy_word has no bound of its own: the caller's
+// buffer must hold word_length(p) + 1 bytes. The bounded form truncates.
+const char* copy_word(char* dest, const char* p);
+const char* copy_word(char* dest, std::size_t dest_size, const char* p);
+const char* skip_word(const char* p);
+std::size_t word_length(const char* p);
+
+// Copies up to the next white space, no quote handling.
+const char* copy_plain_word(char* dest, const char* p);
+const char* copy_plain_word(char* dest, std::size_t dest_size, const char* p);
+
+void text_to_upper(char* text);
+void text_to_lower(char* text);
+
+// Replaces (or appends) the extension of path; path_size bounds the buffer.
+void replace_extension(char* path, const char* extension, std::size_t path_size = 260);
+
+// Bounded copy of a NUL-terminated text, always terminated; gives the length copied.
+std::size_t copy_text(char* dest, std::size_t dest_size, const char* src);
+
+} // namespace text
