@@ -45,4 +45,7 @@ void keyboard_push(std::uint16_t key_word);   // scan << 8 | character
 // Pointer position in driver units (text mode: 640x200, 8 per cell) and buttons (bit 0 left, 1 right, 2 middle).
 void mouse_report(int x, int y, int buttons);
 
+// Builds a Frame from the displayed page and cursor and hands it to the presenter.
+void present_screen();
+
 } // namespace pc
