@@ -74,7 +74,7 @@ unsigned char unicode_to_cp437(char32_t u) {
     if (u == 0)
         return ' ';
     const auto& table = reverse_table();
-    auto end = table.begin() + 159;
+    auto end = table.end();
     auto it = std::lower_bound(table.begin(), end, ReverseEntry{static_cast<char16_t>(u), 0});
     if (u <= 0xFFFF && it != end && it->first == u)
         return it->second;
