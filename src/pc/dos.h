@@ -14,6 +14,8 @@
 namespace pc {
 
 constexpr std::size_t PATH_SIZE = 260;
+// Host paths can be longer than DOS paths: the drive's host directory comes first.
+constexpr std::size_t HOST_PATH_SIZE = 4096;
 
 // DOS critical-error numbers (low four bits of the code given to the handler).
 enum CriticalError : int {
@@ -28,24 +30,67 @@ enum CriticalError : int {
 // then fail the operation. nullptr removes it.
 using CriticalErrorHandler = void (*)(int error_code);
 void set_critical_error_handler(CriticalErrorHandler handler);
+// Raises the critical error a failed host call's errno stands for, if any:
+// EROFS write-protected, EIO general failure, ENOMEDIUM not ready.
+// For code that makes host calls on paths from dos_to_host itself.
+void dos_report_host_error(int host_errno);
 
-// Resets the drive table from the environment and every current directory.
+// Resets the drive table from the environment and every current directory,
+// and removes the critical-error handler.
+//
+// MENU_DRIVE_A .. MENU_DRIVE_Z name the host directory of a drive; an empty
+// value makes a drive with no disk. Without settings C: is the host root and
+// A: and B: have no disk. The current drive and its directory follow the
+// host working directory when a drive contains it, else C:\ (or the first
+// drive with a disk).
+//
+// Critical errors are raised as DOS raises them: a drive with no disk (or
+// whose host directory is missing) gives CRIT_NOT_READY, a read-only file
+// system on a write gives CRIT_WRITE_PROTECTED, an I/O error
+// CRIT_GENERAL_FAILURE. A drive letter without a drive is an ordinary
+// failure ("invalid drive" is an error code in DOS, not a critical error).
 void dos_reset();
 
 // Drives are numbered A = 1.
 int dos_current_drive();
-int dos_set_drive(int drive);                 // 0, or -1 for no such drive
+int dos_set_drive(int drive); // 0, or -1 for no such drive
 // "C:\TOOLS" form (root: "C:\"); 0 or -1.
 int dos_getcwd(char* buf, std::size_t size);
 // Current directory of a drive without the drive and leading backslash ("TOOLS"); 0 or -1.
 int dos_get_drive_dir(int drive, char* buf, std::size_t size);
-int dos_chdir(const char* dos_path);          // 0 or -1
+int dos_chdir(const char* dos_path); // 0 or -1
 
 // DOS path to host path. 0 on success, -1 when the drive has no host
-// directory or no disk. Missing final components are kept as written.
+// directory or no disk, or host_size is too small. Missing final components
+// are kept as written. Device names give their host device ("nul" is
+// /dev/null, "con" /dev/tty, the others /dev/null).
 int dos_to_host(const char* dos_path, char* host, std::size_t host_size);
+// As dos_to_host for a file about to be created or replaced: the parent
+// directory must exist; an existing name of another letter case is reused.
+int dos_resolve_for_create(const char* dos_path, char* host, std::size_t host_size);
+// Host directory of the current drive's current directory; 0 or -1.
+int dos_host_cwd(char* host, std::size_t host_size);
 
-enum DosFileKind : int { DOS_MISSING = 0, DOS_FILE = 1, DOS_DIRECTORY = 2, DOS_DEVICE = 3 };
+// open(2) of a DOS path (O_CREAT goes through dos_resolve_for_create).
+// Gives a host descriptor (close-on-exec) or -1, after raising the
+// critical error a write-protected disk or an I/O error calls for.
+int dos_open_host(const char* dos_path, int flags, int mode = 0666);
+// fopen(3) of a DOS path through dos_open_host. mode as for fopen ("r", "w",
+// "a", with '+', 'b' and 't' accepted; text and binary are the same on the
+// host). nullptr on failure.
+std::FILE* dos_fopen(const char* dos_path, const char* mode);
+// rename(2) and unlink(2) of DOS paths, with the same error mapping; 0 or -1.
+int dos_rename(const char* from_dos_path, const char* to_dos_path);
+int dos_remove(const char* dos_path);
+
+// DOS_OTHER: a host object DOS has no kind for (pipe, socket, block device).
+enum DosFileKind : int {
+    DOS_MISSING = 0,
+    DOS_FILE = 1,
+    DOS_DIRECTORY = 2,
+    DOS_DEVICE = 3,
+    DOS_OTHER = 4,
+};
 struct DosStat {
     DosFileKind kind;
     std::int64_t size;
@@ -53,7 +98,7 @@ struct DosStat {
 };
 int dos_stat(const char* dos_path, DosStat* out); // 0 or -1 (kind DOS_MISSING)
 
-int dos_mkdir(const char* dos_path);              // 0 or -1
+int dos_mkdir(const char* dos_path); // 0 or -1
 // Free bytes on a drive (0 = current), or -1.
 std::int64_t dos_free_space(int drive);
 
@@ -65,7 +110,7 @@ class DosTextReader {
     DosTextReader(const DosTextReader&) = delete;
     DosTextReader& operator=(const DosTextReader&) = delete;
 
-    int open(const char* dos_path);               // 0 or -1
+    int open(const char* dos_path); // 0 or -1
     // As fgets: at most n - 1 characters up to and including a line feed,
     // then a NUL. Gives the number of characters stored; 0 at the end.
     std::size_t read_line(char* buf, std::size_t n);
@@ -73,13 +118,14 @@ class DosTextReader {
 
   private:
     int fd_ = -1;
-    bool ended_ = false;
-    bool pending_cr_ = false;
+    bool ended_ = false;   // Ctrl-Z, the end of the file or a read error was met
+    int pushed_back_ = -1; // a byte read ahead after a CR
     unsigned char buf_[16384];
     std::size_t pos_ = 0, len_ = 0;
-    int next_byte();
+    int next_byte(); // the next raw byte, or -1 at the end
 };
 
+// Host local time. year is the full year, month 1-12, day_of_week 0 = Sunday.
 struct DosDate {
     int year, month, day, day_of_week;
 };

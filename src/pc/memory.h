@@ -19,8 +19,12 @@ using FarPtr = std::uint32_t;
 constexpr FarPtr far_ptr(std::uint16_t segment, std::uint16_t offset) {
     return (static_cast<FarPtr>(segment) << 16) | offset;
 }
-constexpr std::uint16_t segment_of(FarPtr p) { return static_cast<std::uint16_t>(p >> 16); }
-constexpr std::uint16_t offset_of(FarPtr p) { return static_cast<std::uint16_t>(p & 0xFFFF); }
+constexpr std::uint16_t segment_of(FarPtr p) {
+    return static_cast<std::uint16_t>(p >> 16);
+}
+constexpr std::uint16_t offset_of(FarPtr p) {
+    return static_cast<std::uint16_t>(p & 0xFFFF);
+}
 // Linear address, wrapped at 1 MiB.
 constexpr std::uint32_t linear(FarPtr p) {
     return ((static_cast<std::uint32_t>(segment_of(p)) << 4) + offset_of(p)) & (MEMORY_SIZE - 1);
@@ -55,12 +59,28 @@ char* host_text_mut(FarPtr p);
 std::size_t copy_from_memory(void* dest, FarPtr src, std::size_t len);
 std::size_t copy_to_memory(FarPtr dest, const void* src, std::size_t len);
 
-// Conventional-memory heap. Blocks are zero-filled; 0 means no memory.
+// Conventional-memory heap (linear 10000h up to 9FFFFh). Blocks are
+// zero-filled and paragraph-aligned; a block is named by a far pointer whose
+// segment is its first paragraph and whose offset is 0. 0 means no memory.
+// Freeing 0, or an address that does not start a block, does nothing.
 FarPtr heap_alloc(std::size_t bytes);
 void heap_free(FarPtr p);
+// Resizes a block (0 allocates), in place when it can, else by moving it; the
+// contents up to the smaller size stay and what lies past the old size reads
+// as zero. Gives the block, or 0 (the old block unchanged) when there is no
+// room or p names no block.
+FarPtr heap_realloc(FarPtr p, std::size_t bytes);
+// The size asked for when the block was allocated (0 for no block).
 std::size_t heap_block_size(FarPtr p);
+// The usable size of the block: its size rounded up to whole paragraphs.
+std::size_t heap_block_capacity(FarPtr p);
+// Sum of heap_block_size over the blocks in use, and their number.
 std::size_t heap_bytes_in_use();
 std::size_t heap_blocks_in_use();
+// The largest block that could be allocated now.
+std::size_t heap_largest_free();
+// Whether a far pointer lies inside the heap area.
+bool heap_contains(FarPtr p);
 
 // Clears all memory and the heap and sets up the BIOS data area afresh.
 void memory_reset();

@@ -41,11 +41,18 @@ void set_presenter(Presenter* presenter);
 Presenter* presenter();
 
 // Input entry points for presenters.
-void keyboard_push(std::uint16_t key_word);   // scan << 8 | character
-// Pointer position in driver units (text mode: 640x200, 8 per cell) and buttons (bit 0 left, 1 right, 2 middle).
+void keyboard_push(std::uint16_t key_word); // scan << 8 | character
+// Pointer position in driver units (text mode: 640x200, 8 per cell) and buttons (bit 0 left, 1
+// right, 2 middle).
 void mouse_report(int x, int y, int buttons);
 
 // Builds a Frame from the displayed page and cursor and hands it to the presenter.
 void present_screen();
+// The Frame present_screen would hand over now; its cells stay valid until
+// the next call of either.
+Frame current_frame();
+
+// No presenter installed.
+void presenter_reset();
 
 } // namespace pc

@@ -1,6 +1,12 @@
 // Typed values and the variable store shared by menus, scripts and the definition files.
+//
+// Texts and element storage live in the virtual PC's conventional-memory heap,
+// so a Value's cell is a real-mode address (segment << 16 | offset). Variable
+// records are host records from a fixed pool of MAX_VARIABLES, indexed by a
+// hash of the case-folded name.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "pc/memory.h"
@@ -20,39 +26,62 @@ enum : std::uint16_t {
 
 // A typed value. For a str the cell is the real-mode address of its text (0 for
 // none); for an array, of its element storage; for a ptr, the address itself.
+// An int keeps its value in the low 16 bits.
 struct Value {
     std::uint16_t type;
     std::uint32_t cell;
 };
 
-constexpr std::size_t VARIABLE_NAME_SIZE = 80;
+constexpr std::size_t VARIABLE_NAME_SIZE = 80; // names keep at most 79 characters
+constexpr std::size_t MAX_VARIABLES = 4096;    // records in the store
 
 struct Variable {
     char name[VARIABLE_NAME_SIZE];
     Value value;
-    std::uint16_t count;
+    std::uint16_t count; // elements, for an array
 };
 
-// The variable's value, or nullptr. Imports environment variables and
-// recomputes date, time, cwd and secs.
+// The variable's value, or nullptr. name is a text whose first word is the
+// name (compared as word_is does). A name not in the store is imported from
+// the environment under its upper-case form; date, time, cwd and secs are
+// recomputed at every lookup.
 Value* lookup_variable(const char* name);
-// Creates or replaces; the variable takes over what the value owns. 1, or 0.
+// The record, without import or recomputing, or nullptr.
+const Variable* find_variable(const char* name);
+// Creates or replaces; the variable takes over what the value owns and the
+// storage it held before is released. 1, or 0 when no record is free (or the
+// name is empty): the caller then still owns the value.
 int store_variable(const char* name, Value value, std::uint16_t count = 0);
 void remove_variable(const char* name);
 void free_all_variables();
 // Element count of an array variable, 0 otherwise (or when absent).
 std::uint16_t variable_count(const char* name);
+// Number of variables in the store.
+std::size_t variables_in_use();
+
+// Releases what a value owns (a str's text, an array's storage) and clears it.
+void release_value(Value* v);
+// Whether a value of this tag owns the block its cell names.
+bool value_owns_storage(std::uint16_t type);
 
 // The text of a str value, or "" when it has none.
 const char* value_text(const Value& v);
 
-// Number readers: add the number into *target (callers zero it first).
+// Number readers: add the number into *target (callers zero it first). None
+// skips white space; a reader that finds no number gives p.
 const char* parse_decimal(const char* p, std::int32_t* target);
 const char* parse_hex(const char* p, std::int32_t* target);
 const char* parse_number(const char* p, std::int32_t* target);
+// *v becomes a str holding a fresh heap copy of the word at p (quote-aware).
+// Gives the position after the word. Without memory, reports and leaves v
+// without text.
 const char* make_str_value(const char* p, Value* v);
 
 // Runs the words after "set"; gives the position of the first unused word.
 const char* set_statement(const char* text);
+
+// Frees every variable and returns the module to its fresh state. Call it
+// before pc::memory_reset, while the heap still holds the variables' blocks.
+void values_reset();
 
 } // namespace values

@@ -1,0 +1,115 @@
+// Definition file loading: eight 64 KB files (a main file including seven)
+// through the reader, against reading the same bytes with plain fread.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "pc/dos.h"
+#include "shell/definition_files.h"
+
+namespace {
+
+constexpr int FILES = 8;
+constexpr std::size_t FILE_SIZE = 64 * 1024;
+
+const char* ignore_set(const char* statement) {
+    return statement;
+}
+
+struct Files {
+    std::string dir;
+    std::vector<std::string> paths;
+    Files() {
+        char tmpl[] = "/tmp/defbenchXXXXXX";
+        if (!mkdtemp(tmpl)) std::abort();
+        dir = tmpl;
+        for (int i = 0; i < FILES; ++i)
+            paths.push_back(dir + "/f" + std::to_string(i) + ".dat");
+        for (int i = 0; i < FILES; ++i) {
+            std::string text = "# definition file " + std::to_string(i) + "\r\n";
+            if (i == 0)
+                for (int k = 1; k < FILES; ++k)
+                    text += "include " + paths[static_cast<std::size_t>(k)] + "\r\n";
+            text += "set greeting = \"hello   world\"\r\n";
+            for (int n = 0; text.size() < FILE_SIZE - 200; ++n) {
+                if (n % 20 == 0)
+                    text += "menu m" + std::to_string(n) + " at 2,10 border double\r\n";
+                text += "   item   \"Item  " + std::to_string(n) +
+                        "\"   execute prog.exe /x\t# a note\r\n";
+            }
+            FILE* f = std::fopen(paths[static_cast<std::size_t>(i)].c_str(), "wb");
+            std::fwrite(text.data(), 1, text.size(), f);
+            std::fclose(f);
+        }
+    }
+    ~Files() {
+        for (const std::string& p : paths)
+            std::remove(p.c_str());
+        rmdir(dir.c_str());
+    }
+};
+
+Files& files() {
+    static Files f;
+    return f;
+}
+
+void BM_LoadEightFiles(benchmark::State& state) {
+    Files& f = files();
+    pc::dos_reset();
+    for (auto _ : state) {
+        shell::definition_files_reset();
+        shell::set_set_line_runner(ignore_set);
+        shell::DefinitionFiles& d = shell::definition_files();
+        std::snprintf(d.path[0], sizeof d.path[0], "%s", f.paths[0].c_str());
+        benchmark::DoNotOptimize(shell::load_definition_file());
+        if (d.count != FILES) state.SkipWithError("not all files loaded");
+    }
+    shell::definition_files_reset();
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * FILES * FILE_SIZE);
+}
+
+// The reference: the same bytes with buffered fread into one buffer per file.
+void BM_FreadEightFiles(benchmark::State& state) {
+    Files& f = files();
+    std::vector<char> buffer(FILE_SIZE + 16);
+    for (auto _ : state) {
+        for (const std::string& p : f.paths) {
+            FILE* file = std::fopen(p.c_str(), "rb");
+            std::size_t n = std::fread(buffer.data(), 1, buffer.size(), file);
+            benchmark::DoNotOptimize(n);
+            std::fclose(file);
+        }
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * FILES * FILE_SIZE);
+}
+
+// A second reference: the same files line by line with stdio's buffered fgets.
+void BM_FgetsEightFiles(benchmark::State& state) {
+    Files& f = files();
+    std::vector<char> buffer(FILE_SIZE + 16);
+    for (auto _ : state) {
+        for (const std::string& p : f.paths) {
+            FILE* file = std::fopen(p.c_str(), "r");
+            std::size_t at = 0;
+            while (std::fgets(buffer.data() + at, 4096, file))
+                at = std::min(at + std::strlen(buffer.data() + at), FILE_SIZE - 4096);
+            benchmark::DoNotOptimize(at);
+            std::fclose(file);
+        }
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * FILES * FILE_SIZE);
+}
+
+} // namespace
+
+BENCHMARK(BM_LoadEightFiles);
+BENCHMARK(BM_FgetsEightFiles);
+BENCHMARK(BM_FreadEightFiles);
+BENCHMARK_MAIN();

@@ -1,0 +1,591 @@
+// Headless presenter: key scripts in, screen text out.
+#include "frontend/headless.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <strings.h>
+#include <time.h>
+
+#include "pc/keyboard.h"
+#include "pc/mouse.h"
+#include "text/cp437.h"
+#include "text/scanner.h"
+
+namespace frontend {
+
+namespace {
+
+constexpr std::uint16_t KEY_ESC = 0x011B;
+constexpr std::size_t TOKEN_SIZE = 64;
+constexpr int MAX_REPEAT = 1000;
+constexpr long MAX_SCRIPT_BYTES = 1L << 20;
+
+// Scan codes of the printable ASCII characters 20h-7Eh on a US keyboard.
+constexpr std::uint8_t ASCII_SCAN[95] = {
+    0x39, 0x02, 0x28, 0x04, 0x05, 0x06, 0x08, 0x28, 0x0A, 0x0B,
+    0x09, 0x0D, 0x33, 0x0C, 0x34, 0x35,                         // ' '-'/'
+    0x0B, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, // 0-9
+    0x27, 0x27, 0x33, 0x0D, 0x34, 0x35, 0x03,                   // :-@
+    0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24,
+    0x25, 0x26, 0x32, 0x31, 0x18, 0x19,                         // A-P
+    0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C, // Q-Z
+    0x1A, 0x2B, 0x1B, 0x07, 0x0C, 0x29,                         // [-`
+    0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24,
+    0x25, 0x26, 0x32, 0x31, 0x18, 0x19,                         // a-p
+    0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C, // q-z
+    0x1A, 0x2B, 0x1B, 0x29,                                     // {-~
+};
+
+std::uint16_t ascii_key(unsigned char c) {
+    return static_cast<std::uint16_t>(ASCII_SCAN[c - 0x20] << 8 | c);
+}
+
+// Key words of a named key plain, with Shift, with Ctrl and with Alt (0: none).
+struct KeyCodes {
+    std::uint16_t plain, shift, ctrl, alt;
+};
+
+constexpr text::KeywordEntry<KeyCodes> NAMED_KEYS[] = {
+    {"enter", {0x1C0D, 0x1C0D, 0x1C0A, 0x1C00}}, {"return", {0x1C0D, 0x1C0D, 0x1C0A, 0x1C00}},
+    {"esc", {0x011B, 0x011B, 0x011B, 0x0100}},   {"escape", {0x011B, 0x011B, 0x011B, 0x0100}},
+    {"tab", {0x0F09, 0x0F00, 0x9400, 0xA500}},   {"backspace", {0x0E08, 0x0E08, 0x0E7F, 0x0E00}},
+    {"bs", {0x0E08, 0x0E08, 0x0E7F, 0x0E00}},    {"space", {0x3920, 0x3920, 0x3920, 0x3920}},
+    {"up", {0x4800, 0x4800, 0x8D00, 0x9800}},    {"down", {0x5000, 0x5000, 0x9100, 0xA000}},
+    {"left", {0x4B00, 0x4B00, 0x7300, 0x9B00}},  {"right", {0x4D00, 0x4D00, 0x7400, 0x9D00}},
+    {"home", {0x4700, 0x4700, 0x7700, 0x9700}},  {"end", {0x4F00, 0x4F00, 0x7500, 0x9F00}},
+    {"pgup", {0x4900, 0x4900, 0x8400, 0x9900}},  {"pgdn", {0x5100, 0x5100, 0x7600, 0xA100}},
+    {"ins", {0x5200, 0x5200, 0x9200, 0xA200}},   {"insert", {0x5200, 0x5200, 0x9200, 0xA200}},
+    {"del", {0x5300, 0x5300, 0x9300, 0xA300}},   {"delete", {0x5300, 0x5300, 0x9300, 0xA300}},
+    {"f1", {0x3B00, 0x5400, 0x5E00, 0x6800}},    {"f2", {0x3C00, 0x5500, 0x5F00, 0x6900}},
+    {"f3", {0x3D00, 0x5600, 0x6000, 0x6A00}},    {"f4", {0x3E00, 0x5700, 0x6100, 0x6B00}},
+    {"f5", {0x3F00, 0x5800, 0x6200, 0x6C00}},    {"f6", {0x4000, 0x5900, 0x6300, 0x6D00}},
+    {"f7", {0x4100, 0x5A00, 0x6400, 0x6E00}},    {"f8", {0x4200, 0x5B00, 0x6500, 0x6F00}},
+    {"f9", {0x4300, 0x5C00, 0x6600, 0x7000}},    {"f10", {0x4400, 0x5D00, 0x6700, 0x7100}},
+    {"f11", {0x8500, 0x8700, 0x8900, 0x8B00}},   {"f12", {0x8600, 0x8800, 0x8A00, 0x8C00}},
+    {"lbrace", {0x1A7B, 0x1A7B, 0, 0}},          {"rbrace", {0x1B7D, 0x1B7D, 0, 0}},
+};
+constexpr auto NAMED_KEY_WORDS = text::keyword_words(NAMED_KEYS);
+constexpr auto NAMED_KEY_CODES = text::keyword_handlers(NAMED_KEYS);
+
+enum Modifier : int { MOD_SHIFT = 1, MOD_CTRL = 2, MOD_ALT = 4 };
+
+// Parse state shared by the token handlers.
+struct ScriptParser {
+    std::vector<KeyStep>& steps;
+    std::string* error;
+    int x = 320, y = 100, buttons = 0; // the mouse as the script left it
+};
+
+int fail(ScriptParser& ps, const char* what, const char* text) {
+    if (ps.error) *ps.error = std::string("headless: ") + what + " in key script: " + text;
+    return -1;
+}
+
+void add_key(ScriptParser& ps, std::uint16_t key) {
+    ps.steps.push_back(KeyStep{KeyStep::KEY, key, 0, 0, 0, 0});
+}
+
+void add_mouse(ScriptParser& ps) {
+    ps.steps.push_back(KeyStep{KeyStep::MOUSE, 0, 0, ps.x, ps.y, ps.buttons});
+}
+
+// "row,col" (optional) moves the script's pointer to that cell; 0 or -1.
+int read_cell(ScriptParser& ps, const char* args, const char* token) {
+    args = text::skip_space(args);
+    if (!*args) return 0;
+    std::int16_t row = -1, col = -1;
+    const char* end = text::skip_space(text::parse_number_pair(args, &row, &col));
+    if (*end || row < 0 || col < 0 || row >= pc::SCREEN_ROWS || col >= pc::SCREEN_COLUMNS)
+        return fail(ps, "bad cell", token);
+    ps.x = col * pc::MOUSE_UNITS_PER_CELL;
+    ps.y = row * pc::MOUSE_UNITS_PER_CELL;
+    return 0;
+}
+
+using TokenHandler = int (*)(ScriptParser& ps, const char* args, const char* token);
+
+int token_wait(ScriptParser& ps, const char* args, const char* token) {
+    args = text::skip_space(args);
+    if (!*args) {
+        ps.steps.push_back(KeyStep{KeyStep::POLL, 0, 0, 0, 0, 0});
+        return 0;
+    }
+    std::int16_t ms = -1;
+    const char* end = text::skip_space(text::parse_number_pair(args, &ms, nullptr));
+    if (*end || ms < 0) return fail(ps, "bad wait", token);
+    ps.steps.push_back(KeyStep{KeyStep::WAIT_MS, 0, ms, 0, 0, 0});
+    return 0;
+}
+
+int token_key(ScriptParser& ps, const char* args, const char* token) {
+    args = text::skip_space(args);
+    char* end = nullptr;
+    errno = 0;
+    unsigned long v = std::strtoul(args, &end, 16);
+    if (end == args || *text::skip_space(end) || errno || v > 0xFFFF)
+        return fail(ps, "bad key word", token);
+    add_key(ps, static_cast<std::uint16_t>(v));
+    return 0;
+}
+
+int token_move(ScriptParser& ps, const char* args, const char* token) {
+    if (read_cell(ps, args, token) != 0) return -1;
+    add_mouse(ps);
+    return 0;
+}
+
+int click(ScriptParser& ps, const char* args, const char* token, int button) {
+    if (read_cell(ps, args, token) != 0) return -1;
+    ps.buttons |= button;
+    add_mouse(ps);
+    ps.buttons &= ~button;
+    add_mouse(ps);
+    return 0;
+}
+
+int token_click(ScriptParser& ps, const char* args, const char* token) {
+    return click(ps, args, token, 1);
+}
+int token_rclick(ScriptParser& ps, const char* args, const char* token) {
+    return click(ps, args, token, 2);
+}
+
+int token_press(ScriptParser& ps, const char* args, const char* token) {
+    if (read_cell(ps, args, token) != 0) return -1;
+    ps.buttons |= 1;
+    add_mouse(ps);
+    return 0;
+}
+
+int token_release(ScriptParser& ps, const char* args, const char* token) {
+    if (read_cell(ps, args, token) != 0) return -1;
+    ps.buttons = 0;
+    add_mouse(ps);
+    return 0;
+}
+
+constexpr text::KeywordEntry<TokenHandler> TOKENS[] = {
+    {"wait", token_wait},       {"key", token_key},       {"move", token_move},
+    {"click", token_click},     {"rclick", token_rclick}, {"press", token_press},
+    {"release", token_release},
+};
+constexpr auto TOKEN_WORDS = text::keyword_words(TOKENS);
+constexpr auto TOKEN_HANDLERS = text::keyword_handlers(TOKENS);
+
+// Strips "shift-", "ctrl-" and "alt-" prefixes; gives the modifier bits.
+int take_modifiers(const char** name) {
+    static const struct {
+        const char* prefix;
+        int bit;
+    } PREFIXES[] = {{"shift-", MOD_SHIFT}, {"ctrl-", MOD_CTRL}, {"alt-", MOD_ALT}};
+    int mods = 0;
+    for (bool found = true; found;) {
+        found = false;
+        for (const auto& p : PREFIXES) {
+            std::size_t n = std::strlen(p.prefix);
+            if (strncasecmp(*name, p.prefix, n) == 0 && (*name)[n]) {
+                mods |= p.bit;
+                *name += n;
+                found = true;
+            }
+        }
+    }
+    return mods;
+}
+
+// The key word of a single character with modifiers, or 0.
+std::uint16_t char_key(unsigned char c, int mods) {
+    if (c < 0x20 || c > 0x7E) return 0;
+    bool letter = text::is_alpha(static_cast<char>(c));
+    bool digit = text::is_digit(static_cast<char>(c));
+    std::uint8_t scan = ASCII_SCAN[c - 0x20];
+    if (mods == 0) return ascii_key(c);
+    if (mods == MOD_SHIFT && letter) return ascii_key(static_cast<unsigned char>(c & ~0x20));
+    if (mods == MOD_CTRL && letter)
+        return static_cast<std::uint16_t>(scan << 8 | ((c | 0x20) - 'a' + 1));
+    if (mods == MOD_ALT && letter) return static_cast<std::uint16_t>(scan << 8);
+    if (mods == MOD_ALT && digit)
+        return static_cast<std::uint16_t>((c == '0' ? 0x81 : 0x77 + (c - '0')) << 8);
+    return 0;
+}
+
+// The key word of a name with modifiers ("Ctrl-F1", "Alt-X", "Down"), or 0.
+std::uint16_t named_key(const char* name) {
+    int mods = take_modifiers(&name);
+    if (name[0] && !name[1]) return char_key(static_cast<unsigned char>(name[0]), mods);
+    std::int16_t i = text::find_keyword(name, NAMED_KEY_WORDS);
+    if (i < 0) return 0;
+    const KeyCodes& k = NAMED_KEY_CODES[static_cast<std::size_t>(i)];
+    switch (mods) {
+    case 0: return k.plain;
+    case MOD_SHIFT: return k.shift;
+    case MOD_CTRL: return k.ctrl;
+    case MOD_ALT: return k.alt;
+    default: return 0;
+    }
+}
+
+// token: the text between the braces.
+int parse_token(ScriptParser& ps, const char* token) {
+    char name[TOKEN_SIZE];
+    const char* args = text::copy_plain_word(name, sizeof name, token);
+    std::int16_t t = text::find_keyword(name, TOKEN_WORDS);
+    if (t >= 0) return TOKEN_HANDLERS[static_cast<std::size_t>(t)](ps, args, token);
+    if (*text::skip_space(args)) return fail(ps, "unexpected words", token);
+    int repeat = 1;
+    if (char* star = std::strchr(name, '*'); star && star != name) {
+        *star = '\0';
+        std::int16_t n = -1;
+        const char* end = text::parse_number_pair(star + 1, &n, nullptr);
+        if (*end || n < 1 || n > MAX_REPEAT) return fail(ps, "bad repeat count", token);
+        repeat = n;
+    }
+    std::uint16_t key = named_key(name);
+    if (key == 0) return fail(ps, "unknown key", token);
+    for (int i = 0; i < repeat; ++i)
+        add_key(ps, key);
+    return 0;
+}
+
+// One UTF-8 character at p as a CP437 key word; advances p.
+std::uint16_t utf8_key(const char** p) {
+    const unsigned char* s = reinterpret_cast<const unsigned char*>(*p);
+    char32_t u = s[0];
+    int len = 1;
+    if (s[0] >= 0xF0 && s[1] && s[2] && s[3]) {
+        u = static_cast<char32_t>((s[0] & 0x07) << 18 | (s[1] & 0x3F) << 12 | (s[2] & 0x3F) << 6 |
+                                  (s[3] & 0x3F));
+        len = 4;
+    } else if (s[0] >= 0xE0 && s[1] && s[2]) {
+        u = static_cast<char32_t>((s[0] & 0x0F) << 12 | (s[1] & 0x3F) << 6 | (s[2] & 0x3F));
+        len = 3;
+    } else if (s[0] >= 0xC0 && s[1]) {
+        u = static_cast<char32_t>((s[0] & 0x1F) << 6 | (s[1] & 0x3F));
+        len = 2;
+    }
+    *p += len;
+    return text::unicode_to_cp437(u);
+}
+
+std::int64_t host_ms_since_midnight() {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    std::time_t secs = ts.tv_sec;
+    std::tm local{};
+    localtime_r(&secs, &local);
+    return (static_cast<std::int64_t>(local.tm_hour) * 3600 + local.tm_min * 60 + local.tm_sec) *
+               1000 +
+           ts.tv_nsec / 1000000;
+}
+
+int write_file(const std::string& path, const std::string& data) {
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    if (!f) return -1;
+    bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
+    ok = std::fclose(f) == 0 && ok;
+    return ok ? 0 : -1;
+}
+
+void default_exhaustion(HeadlessPresenter& presenter, void*) {
+    presenter.finish();
+    std::fputs("headless: key script exhausted\n", stderr);
+    std::exit(HEADLESS_EXHAUSTED_EXIT_CODE);
+}
+
+} // namespace
+
+int parse_key_script(const char* script, std::vector<KeyStep>& steps, std::string* error) {
+    ScriptParser ps{steps, error};
+    steps.clear();
+    if (!script) return 0;
+    const char* p = script;
+    while (*p) {
+        unsigned char c = static_cast<unsigned char>(*p);
+        if (c == '\r' || c == '\n') {
+            ++p;
+        } else if (c == '{' && p[1] == '{') {
+            add_key(ps, ascii_key('{'));
+            p += 2;
+        } else if (c == '{') {
+            const char* close = std::strchr(p, '}');
+            std::size_t len = close ? static_cast<std::size_t>(close - p - 1) : 0;
+            if (!close || len >= TOKEN_SIZE)
+                return fail(ps, close ? "token too long" : "unclosed {", p);
+            char token[TOKEN_SIZE];
+            std::memcpy(token, p + 1, len);
+            token[len] = '\0';
+            if (parse_token(ps, token) != 0) return -1;
+            p = close + 1;
+        } else if (c == '\t') {
+            add_key(ps, 0x0F09);
+            ++p;
+        } else if (c >= 0x20 && c <= 0x7E) {
+            add_key(ps, ascii_key(c));
+            ++p;
+        } else if (c >= 0x80) {
+            add_key(ps, utf8_key(&p));
+        } else {
+            return fail(ps, "control character", p);
+        }
+    }
+    return 0;
+}
+
+HeadlessPresenter::HeadlessPresenter(HeadlessOptions options) : options_(std::move(options)) {
+    cells_.fill(0x0720);
+}
+
+HeadlessPresenter::~HeadlessPresenter() {
+    uninstall();
+    finish();
+}
+
+int HeadlessPresenter::load_keys() {
+    return set_keys(options_.keys.c_str());
+}
+
+int HeadlessPresenter::set_keys(const char* script) {
+    error_.clear();
+    next_ = 0;
+    waiting_ms_ = -1;
+    if (parse_key_script(script, steps_, &error_) != 0) {
+        steps_.clear();
+        return -1;
+    }
+    return 0;
+}
+
+void HeadlessPresenter::install() {
+    pc::set_presenter(this);
+    pc::mouse_attach(options_.mouse_buttons);
+    if (options_.virtual_clock) {
+        base_ms_ = host_ms_since_midnight();
+        pc::timer_set_clock(pc::Clock{clock_now, clock_sleep, this});
+    }
+    installed_ = true;
+}
+
+void HeadlessPresenter::uninstall() {
+    if (!installed_) return;
+    if (pc::presenter() == this) pc::set_presenter(nullptr);
+    pc::mouse_attach(0);
+    if (pc::timer_clock().context == this) pc::timer_use_host_clock();
+    installed_ = false;
+}
+
+std::int64_t HeadlessPresenter::clock_now(void* self) {
+    auto* h = static_cast<HeadlessPresenter*>(self);
+    return (h->base_ms_ + h->elapsed_ms_) % 86400000;
+}
+
+void HeadlessPresenter::clock_sleep(void* self, int ms) {
+    if (ms > 0) static_cast<HeadlessPresenter*>(self)->elapsed_ms_ += ms;
+}
+
+void HeadlessPresenter::advance(int ms) {
+    if (ms <= 0) return;
+    if (options_.virtual_clock)
+        elapsed_ms_ += ms;
+    else
+        pc::timer_sleep_ms(ms);
+}
+
+void HeadlessPresenter::present(const pc::Frame& frame) {
+    for (std::size_t i = 0; i < cells_.size(); ++i)
+        cells_[i] = frame.cells[i];
+    cursor_row_ = frame.cursor_row;
+    cursor_column_ = frame.cursor_column;
+    cursor_visible_ = frame.cursor_visible;
+    ++frames_;
+}
+
+bool HeadlessPresenter::deliver(const KeyStep& step) {
+    if (step.kind == KeyStep::KEY)
+        pc::keyboard_push(step.key);
+    else
+        pc::mouse_report(step.x, step.y, step.buttons);
+    return true;
+}
+
+bool HeadlessPresenter::wait_input(int timeout_ms) {
+    for (;;) {
+        if (waiting_ms_ >= 0) {
+            // A {wait N} in progress: a poll spends its timeout of it, a
+            // waiting caller the rest of it.
+            int spend = timeout_ms < 0 ? waiting_ms_ : std::min(timeout_ms, waiting_ms_);
+            advance(spend);
+            waiting_ms_ -= spend;
+            if (waiting_ms_ > 0) return false;
+            waiting_ms_ = -1;
+            ++next_;
+            if (timeout_ms >= 0) return false;
+            continue;
+        }
+        if (next_ < steps_.size()) {
+            const KeyStep& step = steps_[next_];
+            if (step.kind == KeyStep::WAIT_MS) {
+                waiting_ms_ = step.ms;
+                continue;
+            }
+            if (step.kind == KeyStep::POLL) {
+                ++next_;
+                if (timeout_ms >= 0) {
+                    advance(timeout_ms);
+                    return false;
+                }
+                continue; // a caller that waits for input is not answered by a poll
+            }
+            ++next_;
+            return deliver(step);
+        }
+        if (escapes_ < options_.esc_limit) {
+            ++escapes_;
+            pc::keyboard_push(KEY_ESC);
+            return true;
+        }
+        if (!exhausted_) {
+            exhausted_ = true;
+            if (on_exhausted_)
+                on_exhausted_(*this, exhausted_context_);
+            else
+                default_exhaustion(*this, nullptr);
+        }
+        return false;
+    }
+}
+
+void HeadlessPresenter::set_exhaustion_handler(ExhaustionHandler handler, void* context) {
+    on_exhausted_ = handler;
+    exhausted_context_ = context;
+}
+
+std::uint16_t HeadlessPresenter::cell(int row, int column) const {
+    if (row < 0 || row >= pc::SCREEN_ROWS || column < 0 || column >= pc::SCREEN_COLUMNS)
+        return 0x0720;
+    return cells_[static_cast<std::size_t>(row * pc::SCREEN_COLUMNS + column)];
+}
+
+std::string HeadlessPresenter::row_text(int row) const {
+    std::string out;
+    char buf[4];
+    for (int c = 0; c < pc::SCREEN_COLUMNS; ++c)
+        out.append(buf, text::cp437_to_utf8(static_cast<unsigned char>(cell(row, c)), buf));
+    return out;
+}
+
+std::string HeadlessPresenter::screen_text() const {
+    std::string out;
+    for (int r = 0; r < pc::SCREEN_ROWS; ++r) {
+        std::string line = row_text(r);
+        line.erase(line.find_last_not_of(' ') + 1);
+        out += line;
+        out += '\n';
+    }
+    return out;
+}
+
+std::string HeadlessPresenter::attribute_text() const {
+    static const char HEX[] = "0123456789ABCDEF";
+    std::string out;
+    for (int r = 0; r < pc::SCREEN_ROWS; ++r) {
+        for (int c = 0; c < pc::SCREEN_COLUMNS; ++c) {
+            std::uint8_t a = attribute(r, c);
+            out += HEX[a >> 4];
+            out += HEX[a & 0x0F];
+        }
+        out += '\n';
+    }
+    return out;
+}
+
+int HeadlessPresenter::finish() {
+    if (finished_) return 0;
+    finished_ = true;
+    int result = 0;
+    if (!options_.dump_path.empty() && write_file(options_.dump_path, screen_text()) != 0)
+        result = -1;
+    if (!options_.attrs_path.empty() && write_file(options_.attrs_path, attribute_text()) != 0)
+        result = -1;
+    return result;
+}
+
+bool headless_requested() {
+    return std::getenv("MENU_HEADLESS_KEYS") || std::getenv("MENU_HEADLESS_KEYS_FILE");
+}
+
+namespace {
+
+// A whole number from the environment within [min, max]; 0, or -1 (error set).
+int env_number(const char* name, int min, int max, int* out, std::string* error) {
+    const char* v = std::getenv(name);
+    if (!v || !*v) return 0;
+    char* end = nullptr;
+    errno = 0;
+    long n = std::strtol(v, &end, 10);
+    if (*end || errno || n < min || n > max) {
+        *error = std::string("headless: bad value of ") + name + ": " + v;
+        return -1;
+    }
+    *out = static_cast<int>(n);
+    return 0;
+}
+
+int read_script_file(const char* path, std::string* out, std::string* error) {
+    std::FILE* f = std::fopen(path, "rb");
+    if (!f) {
+        *error =
+            std::string("headless: cannot read key file ") + path + ": " + std::strerror(errno);
+        return -1;
+    }
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
+        out->append(buf, n);
+        if (out->size() > static_cast<std::size_t>(MAX_SCRIPT_BYTES)) {
+            std::fclose(f);
+            *error = std::string("headless: key file too large: ") + path;
+            return -1;
+        }
+    }
+    std::fclose(f);
+    return 0;
+}
+
+} // namespace
+
+std::unique_ptr<HeadlessPresenter> make_headless_from_environment(std::string* error) {
+    std::string local_error;
+    std::string& err = error ? *error : local_error;
+    err.clear();
+    if (!headless_requested()) return nullptr;
+    HeadlessOptions options;
+    if (const char* keys = std::getenv("MENU_HEADLESS_KEYS"))
+        options.keys = keys;
+    else if (read_script_file(std::getenv("MENU_HEADLESS_KEYS_FILE"), &options.keys, &err) != 0)
+        return nullptr;
+    if (env_number("MENU_HEADLESS_ESC_LIMIT", 0, 100000, &options.esc_limit, &err) != 0 ||
+        env_number("MENU_HEADLESS_MOUSE", 0, 3, &options.mouse_buttons, &err) != 0)
+        return nullptr;
+    if (const char* clock = std::getenv("MENU_HEADLESS_CLOCK")) {
+        if (text::word_is(clock, "real"))
+            options.virtual_clock = false;
+        else if (!text::word_is(clock, "virtual")) {
+            err = std::string("headless: bad value of MENU_HEADLESS_CLOCK: ") + clock;
+            return nullptr;
+        }
+    }
+    if (const char* dump = std::getenv("MENU_HEADLESS_DUMP")) options.dump_path = dump;
+    if (const char* attrs = std::getenv("MENU_HEADLESS_ATTRS")) options.attrs_path = attrs;
+    auto presenter = std::make_unique<HeadlessPresenter>(std::move(options));
+    if (presenter->load_keys() != 0) {
+        err = presenter->error();
+        return nullptr;
+    }
+    return presenter;
+}
+
+} // namespace frontend

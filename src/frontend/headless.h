@@ -1,0 +1,149 @@
+// Headless presenter: the virtual PC with no terminal. Keys and mouse events
+// come from a key script, the screen is kept as the last presented frame and
+// can be read back or written to files as text (CP437 shown as UTF-8) and
+// attributes. Tests drive the whole program in-process through it; the
+// `menu` executable selects it from environment variables.
+//
+// Key script syntax (see docs/headless.md):
+//   abc           printable characters type themselves (US layout scan codes)
+//   {Enter} {Esc} {Tab} {Backspace} {Space} {Up} {Down} {Left} {Right}
+//   {Home} {End} {PgUp} {PgDn} {Ins} {Del} {F1}..{F12}
+//   {Shift-X} {Ctrl-X} {Alt-X}  modifiers on letters, digits and named keys
+//   {Down*3}      a key repeated
+//   {key 3B00}    a raw key word in hex
+//   {wait}        one input poll that finds nothing
+//   {wait 500}    nothing arrives for 500 ms (of the presenter's clock)
+//   {Move r,c} {Click r,c} {RClick r,c} {Press r,c} {Release}
+//                 the mouse pointer to a cell, buttons down and up
+//   {{            a literal '{'
+// Line breaks are ignored. One step is delivered each time the program
+// waits for input (or polls and finds nothing).
+//
+// When the script has run out, every further wait delivers an Esc key, up
+// to esc_limit of them; the wait after that is exhaustion: the exhaustion
+// handler runs (by default it writes the dump files, says "headless: key
+// script exhausted" on standard error and ends the process with exit code
+// 124), so a program that never ends on Esc cannot loop for ever.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pc/presenter.h"
+#include "pc/timer.h"
+
+namespace frontend {
+
+constexpr int HEADLESS_EXHAUSTED_EXIT_CODE = 124;
+
+// One step of a key script.
+struct KeyStep {
+    enum Kind : int { KEY, POLL, WAIT_MS, MOUSE } kind;
+    std::uint16_t key; // KEY
+    int ms;            // WAIT_MS
+    int x, y, buttons; // MOUSE: driver units and button bits
+};
+
+// Parses a key script. 0, or -1 with a message naming the offending text.
+int parse_key_script(const char* script, std::vector<KeyStep>& steps, std::string* error);
+
+struct HeadlessOptions {
+    std::string keys;          // the key script
+    int esc_limit = 16;        // Esc keys delivered after the script ran out
+    bool virtual_clock = true; // waits advance a clock of our own instead of sleeping
+    int mouse_buttons = 2;     // 0: no mouse driver
+    std::string dump_path;     // final screen text, written by finish()
+    std::string attrs_path;    // final attributes, written by finish()
+};
+
+class HeadlessPresenter : public pc::Presenter {
+  public:
+    explicit HeadlessPresenter(HeadlessOptions options = {});
+    // Uninstalls (when installed) and finishes (writes the dump files).
+    ~HeadlessPresenter() override;
+    HeadlessPresenter(const HeadlessPresenter&) = delete;
+    HeadlessPresenter& operator=(const HeadlessPresenter&) = delete;
+
+    // Parses options.keys; 0, or -1 (error() says why; nothing is delivered then).
+    int load_keys();
+    // Replaces the remaining script; 0 or -1.
+    int set_keys(const char* script);
+    const std::string& error() const { return error_; }
+
+    // Becomes the PC's presenter: installs itself, its mouse driver and its clock.
+    void install();
+    void uninstall();
+
+    void present(const pc::Frame& frame) override;
+    bool wait_input(int timeout_ms) override;
+
+    // The last presented frame (blank before the first).
+    std::uint16_t cell(int row, int column) const;
+    std::uint8_t attribute(int row, int column) const {
+        return static_cast<std::uint8_t>(cell(row, column) >> 8);
+    }
+    // A row as UTF-8, 80 characters (trailing spaces kept).
+    std::string row_text(int row) const;
+    // All 25 rows, each ended by '\n', trailing spaces removed.
+    std::string screen_text() const;
+    // 25 lines of 80 two-digit hex attributes.
+    std::string attribute_text() const;
+    int cursor_row() const { return cursor_row_; }
+    int cursor_column() const { return cursor_column_; }
+    bool cursor_visible() const { return cursor_visible_; }
+    int frames_presented() const { return frames_; }
+    // Steps not yet delivered.
+    std::size_t steps_left() const { return steps_.size() - next_; }
+    int escapes_delivered() const { return escapes_; }
+    bool exhausted() const { return exhausted_; }
+
+    // Runs on exhaustion instead of the default (which ends the process).
+    using ExhaustionHandler = void (*)(HeadlessPresenter& presenter, void* context);
+    void set_exhaustion_handler(ExhaustionHandler handler, void* context);
+
+    // Writes the dump files named in the options (once). 0, or -1 when a
+    // file could not be written.
+    int finish();
+
+    // Milliseconds the virtual clock has advanced.
+    std::int64_t virtual_elapsed_ms() const { return elapsed_ms_; }
+
+  private:
+    static std::int64_t clock_now(void* self);
+    static void clock_sleep(void* self, int ms);
+    void advance(int ms);
+    bool deliver(const KeyStep& step);
+    bool wait_for(int ms, int timeout_ms);
+
+    HeadlessOptions options_;
+    std::vector<KeyStep> steps_;
+    std::size_t next_ = 0;
+    std::string error_;
+    bool installed_ = false;
+    bool finished_ = false;
+    bool exhausted_ = false;
+    int escapes_ = 0;
+    int frames_ = 0;
+    // The remaining time of a {wait N} step in progress, or -1.
+    int waiting_ms_ = -1;
+    std::int64_t base_ms_ = 0;
+    std::int64_t elapsed_ms_ = 0;
+    ExhaustionHandler on_exhausted_ = nullptr;
+    void* exhausted_context_ = nullptr;
+    std::array<std::uint16_t, pc::SCREEN_ROWS * pc::SCREEN_COLUMNS> cells_{};
+    int cursor_row_ = 0, cursor_column_ = 0;
+    bool cursor_visible_ = false;
+};
+
+// True when the environment asks for the headless presenter
+// (MENU_HEADLESS_KEYS or MENU_HEADLESS_KEYS_FILE is set).
+bool headless_requested();
+// A presenter configured from the environment (not yet installed), or null:
+// with an empty *error when headless is not requested, with the reason when
+// the settings are wrong (unreadable key file, bad script, bad number).
+std::unique_ptr<HeadlessPresenter> make_headless_from_environment(std::string* error);
+
+} // namespace frontend

@@ -1,0 +1,474 @@
+// Terminal input bytes to BIOS key words and mouse reports.
+#include "frontend/key_decoder.h"
+
+#include <cstring>
+
+#include "text/cp437.h"
+
+namespace frontend {
+
+namespace {
+
+constexpr unsigned char ESC = 0x1B;
+
+// US keyboard scan codes of the letters a-z.
+constexpr std::uint8_t LETTER_SCAN[26] = {
+    0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
+    0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C,
+};
+
+struct CharScan {
+    char c;
+    std::uint8_t scan;
+};
+
+// Scan codes of the other printable characters (shifted ones share their key's code).
+constexpr CharScan PUNCT_SCAN[] = {
+    {' ', 0x39},  {'!', 0x02}, {'"', 0x28}, {'#', 0x04}, {'$', 0x05}, {'%', 0x06}, {'&', 0x08},
+    {'\'', 0x28}, {'(', 0x0A}, {')', 0x0B}, {'*', 0x09}, {'+', 0x0D}, {',', 0x33}, {'-', 0x0C},
+    {'.', 0x34},  {'/', 0x35}, {'0', 0x0B}, {'1', 0x02}, {'2', 0x03}, {'3', 0x04}, {'4', 0x05},
+    {'5', 0x06},  {'6', 0x07}, {'7', 0x08}, {'8', 0x09}, {'9', 0x0A}, {':', 0x27}, {';', 0x27},
+    {'<', 0x33},  {'=', 0x0D}, {'>', 0x34}, {'?', 0x35}, {'@', 0x03}, {'[', 0x1A}, {'\\', 0x2B},
+    {']', 0x1B},  {'^', 0x07}, {'_', 0x0C}, {'`', 0x29}, {'{', 0x1A}, {'|', 0x2B}, {'}', 0x1B},
+    {'~', 0x29},
+};
+
+std::uint8_t printable_scan(unsigned char c) {
+    if (c >= 'a' && c <= 'z') return LETTER_SCAN[c - 'a'];
+    if (c >= 'A' && c <= 'Z') return LETTER_SCAN[c - 'A'];
+    for (const CharScan& e : PUNCT_SCAN)
+        if (static_cast<unsigned char>(e.c) == c) return e.scan;
+    return 0;
+}
+
+constexpr std::uint16_t word(std::uint8_t scan, std::uint8_t ch) {
+    return static_cast<std::uint16_t>((scan << 8) | ch);
+}
+
+// Modifier bits as xterm numbers them (parameter - 1); Meta counts as Alt.
+constexpr int MOD_SHIFT = 1;
+constexpr int MOD_ALT = 2;
+constexpr int MOD_CTRL = 4;
+constexpr int MOD_META = 8;
+
+// The cursor, editing and function keys, with their key words plain and with
+// Shift, Ctrl and Alt (BIOS enhanced keyboard codes).
+enum NavKey : std::uint8_t {
+    NK_F1,
+    NK_F2,
+    NK_F3,
+    NK_F4,
+    NK_F5,
+    NK_F6,
+    NK_F7,
+    NK_F8,
+    NK_F9,
+    NK_F10,
+    NK_F11,
+    NK_F12,
+    NK_HOME,
+    NK_UP,
+    NK_PGUP,
+    NK_LEFT,
+    NK_CENTER,
+    NK_RIGHT,
+    NK_END,
+    NK_DOWN,
+    NK_PGDN,
+    NK_INS,
+    NK_DEL,
+    NK_BACKTAB,
+    NK_ENTER,
+    NK_COUNT
+};
+
+struct NavWords {
+    std::uint16_t plain, shift, ctrl, alt;
+};
+
+constexpr NavWords NAV[NK_COUNT] = {
+    {0x3B00, 0x5400, 0x5E00, 0x6800}, {0x3C00, 0x5500, 0x5F00, 0x6900},
+    {0x3D00, 0x5600, 0x6000, 0x6A00}, {0x3E00, 0x5700, 0x6100, 0x6B00},
+    {0x3F00, 0x5800, 0x6200, 0x6C00}, {0x4000, 0x5900, 0x6300, 0x6D00},
+    {0x4100, 0x5A00, 0x6400, 0x6E00}, {0x4200, 0x5B00, 0x6500, 0x6F00},
+    {0x4300, 0x5C00, 0x6600, 0x7000}, {0x4400, 0x5D00, 0x6700, 0x7100},
+    {0x8500, 0x8700, 0x8900, 0x8B00}, {0x8600, 0x8800, 0x8A00, 0x8C00},
+    {0x4700, 0x4700, 0x7700, 0x9700}, // Home
+    {0x4800, 0x4800, 0x8D00, 0x9800}, // Up
+    {0x4900, 0x4900, 0x8400, 0x9900}, // PgUp
+    {0x4B00, 0x4B00, 0x7300, 0x9B00}, // Left
+    {0x4C00, 0x4C00, 0x8F00, 0x4C00}, // keypad 5
+    {0x4D00, 0x4D00, 0x7400, 0x9D00}, // Right
+    {0x4F00, 0x4F00, 0x7500, 0x9F00}, // End
+    {0x5000, 0x5000, 0x9100, 0xA000}, // Down
+    {0x5100, 0x5100, 0x7600, 0xA100}, // PgDn
+    {0x5200, 0x5200, 0x9200, 0xA200}, // Ins
+    {0x5300, 0x5300, 0x9300, 0xA300}, // Del
+    {0x0F00, 0x0F00, 0x9400, 0xA500}, // Shift-Tab
+    {0x1C0D, 0x1C0D, 0x1C0A, 0x1C00}, // keypad Enter
+};
+
+std::uint16_t nav_word(NavKey key, int mods) {
+    const NavWords& w = NAV[key];
+    if (mods & (MOD_ALT | MOD_META)) return w.alt;
+    if (mods & MOD_CTRL) return w.ctrl;
+    if (mods & MOD_SHIFT) return w.shift;
+    return w.plain;
+}
+
+// Final letters shared by CSI and SS3 forms (ESC [ A, ESC O A, ESC [ 1;5A).
+struct LetterKey {
+    char final;
+    NavKey key;
+    int extra_mods; // rxvt's lower-case forms carry their own modifier
+};
+
+constexpr LetterKey CSI_LETTERS[] = {
+    {'A', NK_UP, 0},           {'B', NK_DOWN, 0},
+    {'C', NK_RIGHT, 0},        {'D', NK_LEFT, 0},
+    {'H', NK_HOME, 0},         {'F', NK_END, 0},
+    {'E', NK_CENTER, 0},       {'G', NK_CENTER, 0},
+    {'P', NK_F1, 0},           {'Q', NK_F2, 0},
+    {'R', NK_F3, 0},           {'S', NK_F4, 0},
+    {'Z', NK_BACKTAB, 0},      {'a', NK_UP, MOD_SHIFT},
+    {'b', NK_DOWN, MOD_SHIFT}, {'c', NK_RIGHT, MOD_SHIFT},
+    {'d', NK_LEFT, MOD_SHIFT},
+};
+
+constexpr LetterKey SS3_LETTERS[] = {
+    {'A', NK_UP, 0},          {'B', NK_DOWN, 0},        {'C', NK_RIGHT, 0},
+    {'D', NK_LEFT, 0},        {'H', NK_HOME, 0},        {'F', NK_END, 0},
+    {'E', NK_CENTER, 0},      {'P', NK_F1, 0},          {'Q', NK_F2, 0},
+    {'R', NK_F3, 0},          {'S', NK_F4, 0},          {'M', NK_ENTER, 0},
+    {'a', NK_UP, MOD_CTRL},   {'b', NK_DOWN, MOD_CTRL}, {'c', NK_RIGHT, MOD_CTRL},
+    {'d', NK_LEFT, MOD_CTRL},
+};
+
+// VT220 forms: ESC [ n ~.
+struct TildeKey {
+    int number;
+    NavKey key;
+};
+
+constexpr TildeKey TILDE_KEYS[] = {
+    {1, NK_HOME}, {2, NK_INS}, {3, NK_DEL}, {4, NK_END},  {5, NK_PGUP}, {6, NK_PGDN}, {7, NK_HOME},
+    {8, NK_END},  {11, NK_F1}, {12, NK_F2}, {13, NK_F3},  {14, NK_F4},  {15, NK_F5},  {17, NK_F6},
+    {18, NK_F7},  {19, NK_F8}, {20, NK_F9}, {21, NK_F10}, {23, NK_F11}, {24, NK_F12},
+};
+
+// A character with xterm modifiers (modifyOtherKeys and CSI u forms).
+std::uint16_t modified_char(int code, int mods) {
+    if (code < 0 || code > 0x7F) return 0;
+    auto c = static_cast<unsigned char>(code);
+    if (mods & (MOD_ALT | MOD_META)) return alt_key_word(c);
+    if (mods & MOD_CTRL) {
+        if (c == 0x0D) return 0x1C0A;
+        if (c == 0x09) return 0x9400;
+        if (c == 0x08 || c == 0x7F) return 0x0E7F;
+        if (c >= 'a' && c <= 'z') return ascii_key_word(static_cast<unsigned char>(c - 'a' + 1));
+        if (c >= 'A' && c <= 'Z') return ascii_key_word(static_cast<unsigned char>(c - 'A' + 1));
+    }
+    if ((mods & MOD_SHIFT) && c == 0x09) return 0x0F00;
+    return ascii_key_word(c);
+}
+
+// A parsed control sequence: ESC [ marker params intermediates final.
+struct Csi {
+    char marker = 0;
+    int params[8] = {};
+    int count = 0;
+    char final = 0;
+};
+
+// Parses the body of a CSI sequence (after ESC [). Gives the bytes used, 0
+// when more are needed, -1 when the bytes are no control sequence.
+int parse_csi(const unsigned char* p, std::size_t n, Csi& csi) {
+    std::size_t i = 0;
+    if (i < n && (p[i] == '<' || p[i] == '?' || p[i] == '>' || p[i] == '='))
+        csi.marker = static_cast<char>(p[i++]);
+    bool have_digit = false;
+    for (; i < n; ++i) {
+        unsigned char c = p[i];
+        if (c >= '0' && c <= '9') {
+            if (csi.count < 8 && csi.params[csi.count] < 100000)
+                csi.params[csi.count] = csi.params[csi.count] * 10 + (c - '0');
+            have_digit = true;
+        } else if (c == ';' || c == ':') {
+            if (csi.count < 8) ++csi.count;
+            have_digit = false;
+        } else if (c >= 0x20 && c <= 0x2F) {
+            // intermediate bytes: not used by any key we know
+        } else if (c >= 0x40 && c <= 0x7E) {
+            if (have_digit || csi.count > 0) csi.count = csi.count < 8 ? csi.count + 1 : 8;
+            csi.final = static_cast<char>(c);
+            return static_cast<int>(i + 1);
+        } else {
+            return -1;
+        }
+    }
+    return 0;
+}
+
+// xterm's modifier parameter (2 = Shift, 3 = Alt, 5 = Ctrl, ...) as bits.
+int modifier_bits(int param) {
+    return param >= 2 ? param - 1 : 0;
+}
+
+} // namespace
+
+std::uint16_t ascii_key_word(unsigned char c) {
+    switch (c) {
+    case 0x00: return 0x0300;
+    case 0x08: return 0x0E08;
+    case 0x09: return 0x0F09;
+    case 0x0A: return 0x1C0A;
+    case 0x0D: return 0x1C0D;
+    case 0x1B: return 0x011B;
+    case 0x1C: return 0x2B1C;
+    case 0x1D: return 0x1B1D;
+    case 0x1E: return 0x071E;
+    case 0x1F: return 0x0C1F;
+    case 0x7F: return 0x0E08; // terminals send DEL for the Backspace key
+    default: break;
+    }
+    if (c >= 0x01 && c <= 0x1A) return word(LETTER_SCAN[c - 1], c);
+    if (c >= 0x20 && c <= 0x7E) return word(printable_scan(c), c);
+    return 0;
+}
+
+std::uint16_t alt_key_word(unsigned char c) {
+    if (c >= '1' && c <= '9') return word(static_cast<std::uint8_t>(0x78 + (c - '1')), 0);
+    switch (c) {
+    case '0': return 0x8100;
+    case '-': return 0x8200;
+    case '=': return 0x8300;
+    case ' ': return 0x3920;
+    case 0x08:
+    case 0x7F: return 0x0E00;
+    case 0x09: return 0xA500;
+    case 0x0A:
+    case 0x0D: return 0x1C00;
+    default: break;
+    }
+    if (c >= 0x01 && c <= 0x1A) return word(LETTER_SCAN[c - 1], 0); // Ctrl-Alt-letter
+    if (c >= 0x21 && c <= 0x7E) return word(printable_scan(c), 0);
+    return 0;
+}
+
+int esc_delay_ms_from(const char* setting) {
+    if (!setting || !*setting) return ESC_DELAY_DEFAULT_MS;
+    int value = 0;
+    for (const char* p = setting; *p; ++p) {
+        if (*p < '0' || *p > '9') return ESC_DELAY_DEFAULT_MS;
+        value = value * 10 + (*p - '0');
+        if (value > 1000) return ESC_DELAY_DEFAULT_MS;
+    }
+    return value;
+}
+
+namespace {
+
+void push_key(std::vector<InputEvent>& out, std::uint16_t key_word) {
+    if (key_word != 0) out.push_back({InputEvent::Kind::KEY, key_word, 0, 0, 0});
+}
+
+// Mouse button bit of a report's button number (0 left, 1 middle, 2 right).
+int button_bit(int number) {
+    static constexpr int BITS[3] = {1, 4, 2};
+    return number >= 0 && number < 3 ? BITS[number] : 0;
+}
+
+// Applies one report to the button state: press, release or motion.
+int update_buttons(int buttons, int code, bool release) {
+    if (code & 64) return buttons; // wheel: no button of the driver
+    int number = code & 3;
+    if (release) return number == 3 ? 0 : buttons & ~button_bit(number);
+    if (code & 32) return number == 3 ? 0 : buttons | button_bit(number); // motion
+    return number == 3 ? 0 : buttons | button_bit(number);
+}
+
+// Interprets a complete CSI sequence.
+void csi_event(const Csi& csi, int mods, int& buttons, std::vector<InputEvent>& out) {
+    if (csi.marker == '<') {
+        if ((csi.final == 'M' || csi.final == 'm') && csi.count >= 3) {
+            buttons = update_buttons(buttons, csi.params[0], csi.final == 'm');
+            out.push_back(
+                {InputEvent::Kind::MOUSE, 0, csi.params[1] - 1, csi.params[2] - 1, buttons});
+        }
+        return;
+    }
+    if (csi.marker != 0) return;
+    int param_mods = csi.count >= 2 ? modifier_bits(csi.params[1]) : 0;
+    if (csi.final == '~' || csi.final == '^' || csi.final == '@') {
+        if (csi.params[0] == 27 && csi.count >= 3) { // modifyOtherKeys: 27;mods;char~
+            push_key(out, modified_char(csi.params[2], modifier_bits(csi.params[1]) | mods));
+            return;
+        }
+        int extra = csi.final == '^' ? MOD_CTRL : csi.final == '@' ? MOD_CTRL | MOD_SHIFT : 0;
+        for (const TildeKey& t : TILDE_KEYS)
+            if (t.number == csi.params[0]) {
+                push_key(out, nav_word(t.key, mods | param_mods | extra));
+                return;
+            }
+        return;
+    }
+    if (csi.final == 'u') { // CSI char;mods u
+        push_key(out, modified_char(csi.params[0], mods | param_mods));
+        return;
+    }
+    for (const LetterKey& l : CSI_LETTERS)
+        if (l.final == csi.final) {
+            push_key(out, nav_word(l.key, mods | param_mods | l.extra_mods));
+            return;
+        }
+}
+
+} // namespace
+
+namespace {
+
+// Decodes one escape sequence whose introducer ('[' or 'O') is at p[0].
+// Gives the bytes used, 0 when more are needed, -1 when it is no sequence.
+int decode_sequence(const unsigned char* p, std::size_t n, int mods, int& buttons,
+                    std::vector<InputEvent>& out) {
+    if (n < 2) return 0;
+    if (p[0] == 'O') {
+        std::size_t i = 1;
+        int param = 0;
+        while (i < n && p[i] >= '0' && p[i] <= '9')
+            param = param * 10 + (p[i++] - '0');
+        if (i >= n) return 0;
+        for (const LetterKey& l : SS3_LETTERS)
+            if (l.final == static_cast<char>(p[i])) {
+                push_key(out, nav_word(l.key, mods | modifier_bits(param) | l.extra_mods));
+                return static_cast<int>(i + 1);
+            }
+        return p[i] >= 0x40 && p[i] <= 0x7E ? static_cast<int>(i + 1) : -1;
+    }
+    // CSI
+    if (p[1] == '[') { // Linux console F1-F5: ESC [ [ A .. E
+        if (n < 3) return 0;
+        if (p[2] >= 'A' && p[2] <= 'E')
+            push_key(out, nav_word(static_cast<NavKey>(NK_F1 + (p[2] - 'A')), mods));
+        return 3;
+    }
+    if (p[1] == 'M') { // X10 mouse: ESC [ M b x y, each + 32
+        if (n < 5) return 0;
+        int code = p[2] - 32;
+        buttons = update_buttons(buttons, code, (code & 3) == 3 && !(code & 32));
+        out.push_back({InputEvent::Kind::MOUSE, 0, p[3] - 33, p[4] - 33, buttons});
+        return 5;
+    }
+    Csi csi;
+    int used = parse_csi(p + 1, n - 1, csi);
+    if (used <= 0) return used;
+    csi_event(csi, mods, buttons, out);
+    return used + 1;
+}
+
+// Decodes one UTF-8 character as its CP437 key (scan code 0).
+std::size_t decode_utf8(const unsigned char* p, std::size_t n, bool final,
+                        std::vector<InputEvent>& out) {
+    unsigned char lead = p[0];
+    std::size_t len = lead >= 0xC2 && lead <= 0xDF   ? 2
+                      : lead >= 0xE0 && lead <= 0xEF ? 3
+                      : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                     : 0;
+    if (len == 0) return 1; // stray byte: dropped
+    if (n < len) return final ? 1 : 0;
+    char32_t u = lead & (0x7F >> len);
+    for (std::size_t i = 1; i < len; ++i) {
+        if ((p[i] & 0xC0) != 0x80) return 1;
+        u = (u << 6) | (p[i] & 0x3F);
+    }
+    static constexpr char32_t MIN[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (u < MIN[len] || u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF)) return len;
+    push_key(out, text::unicode_to_cp437(u));
+    return len;
+}
+
+} // namespace
+
+void KeyDecoder::feed(std::string_view bytes, std::vector<InputEvent>& out) {
+    while (!bytes.empty()) {
+        std::size_t room = HOLD_SIZE - held_len_;
+        std::size_t take = bytes.size() < room ? bytes.size() : room;
+        std::memcpy(held_.data() + held_len_, bytes.data(), take);
+        held_len_ += take;
+        bytes.remove_prefix(take);
+        drain(false, out);
+        if (held_len_ == HOLD_SIZE) drain(true, out); // an overlong sequence: give up on it
+    }
+}
+
+void KeyDecoder::flush(std::vector<InputEvent>& out) {
+    drain(true, out);
+}
+
+void KeyDecoder::reset() {
+    held_len_ = 0;
+    buttons_ = 0;
+}
+
+void KeyDecoder::drain(bool final, std::vector<InputEvent>& out) {
+    std::size_t pos = 0;
+    while (pos < held_len_) {
+        const unsigned char* p = held_.data() + pos;
+        std::size_t n = held_len_ - pos;
+        std::size_t used = 0;
+        if (p[0] != ESC) {
+            if (p[0] < 0x80) {
+                push_key(out, ascii_key_word(p[0]));
+                used = 1;
+            } else {
+                used = decode_utf8(p, n, final, out);
+            }
+        } else if (n == 1) {
+            if (final) {
+                push_key(out, 0x011B);
+                used = 1;
+            }
+        } else if (p[1] == '[' || p[1] == 'O') {
+            int r = decode_sequence(p + 1, n - 1, 0, buttons_, out);
+            if (r > 0) {
+                used = static_cast<std::size_t>(r) + 1;
+            } else if (r < 0) {
+                used = 2; // ESC [ followed by a control byte: dropped
+            } else if (final) {
+                if (n == 2) push_key(out, alt_key_word(p[1])); // Alt-[ or Alt-O typed
+                used = n; // an incomplete sequence that never finished: dropped
+            }
+        } else if (p[1] == ESC) {
+            // ESC ESC [ ...: an Alt-modified key (rxvt); otherwise two Esc keys.
+            if (n == 2) {
+                if (final) {
+                    push_key(out, 0x011B);
+                    used = 1;
+                }
+            } else if (p[2] == '[' || p[2] == 'O') {
+                int r = decode_sequence(p + 2, n - 2, MOD_ALT, buttons_, out);
+                if (r > 0) {
+                    used = static_cast<std::size_t>(r) + 2;
+                } else if (r < 0 || final) {
+                    push_key(out, 0x011B);
+                    used = 1;
+                }
+            } else {
+                push_key(out, 0x011B);
+                used = 1;
+            }
+        } else if (p[1] < 0x80 && alt_key_word(p[1]) != 0) {
+            push_key(out, alt_key_word(p[1]));
+            used = 2;
+        } else {
+            push_key(out, 0x011B);
+            used = 1;
+        }
+        if (used == 0) break; // wait for more bytes
+        pos += used;
+    }
+    std::memmove(held_.data(), held_.data() + pos, held_len_ - pos);
+    held_len_ -= pos;
+}
+
+} // namespace frontend

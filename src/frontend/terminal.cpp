@@ -1,0 +1,582 @@
+// Terminal presenter: ncursesw for the terminal's set-up, our renderer for
+// the frames, our decoder for the keys.
+#include "frontend/terminal.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <string>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+#include <vector>
+
+#include "frontend/key_decoder.h"
+#include "frontend/terminal_curses.h"
+#include "frontend/terminal_render.h"
+#include "pc/console.h"
+#include "pc/keyboard.h"
+#include "pc/mouse.h"
+
+namespace frontend {
+
+namespace {
+
+// ---- What the signal handlers need: plain data, set up before they are installed ----
+
+constexpr std::size_t SEQUENCE_SIZE = 256;
+
+struct SignalState {
+    int fd = -1;                 // the terminal
+    int wake_fd = -1;            // write end of the wake-up pipe
+    char leave[SEQUENCE_SIZE]{}; // gives the terminal back (ends with rmcup)
+    std::size_t leave_len = 0;
+    char enter[SEQUENCE_SIZE]{}; // takes it again (smcup, modes)
+    std::size_t enter_len = 0;
+    termios shell_modes{};             // as we found the terminal
+    termios program_modes{};           // raw, as ncurses set it
+    volatile sig_atomic_t taken = 0;   // the terminal is in our modes now
+    volatile sig_atomic_t lent = 0;    // suspend(): a child has the terminal
+    volatile sig_atomic_t resized = 0; // SIGWINCH came
+    volatile sig_atomic_t redraw = 0;  // contents unknown (after a stop)
+};
+
+SignalState sig;
+
+// Signals that end the process; the terminal is given back first.
+constexpr int ENDING_SIGNALS[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGABRT,
+                                  SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+constexpr int STOP_SIGNALS[] = {SIGTSTP, SIGTTIN, SIGTTOU};
+constexpr int MAX_SIGNAL = 65;
+struct sigaction previous[MAX_SIGNAL];
+bool handlers_installed = false;
+
+void write_raw(int fd, const char* data, std::size_t len) {
+    while (len > 0) {
+        ssize_t n = write(fd, data, len);
+        if (n > 0) {
+            data += n;
+            len -= static_cast<std::size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && errno == EAGAIN) {
+            pollfd p{fd, POLLOUT, 0};
+            poll(&p, 1, 100);
+        } else {
+            return;
+        }
+    }
+}
+
+void wake() {
+    if (sig.wake_fd >= 0) {
+        char b = 1;
+        ssize_t r = write(sig.wake_fd, &b, 1);
+        (void)r;
+    }
+}
+
+// Async-signal-safe: write() and tcsetattr() only.
+void give_back_terminal() {
+    if (!sig.taken) return;
+    int saved = errno;
+    write_raw(sig.fd, sig.leave, sig.leave_len);
+    tcsetattr(sig.fd, TCSADRAIN, &sig.shell_modes);
+    sig.taken = 0;
+    errno = saved;
+}
+
+void take_terminal() {
+    if (sig.taken || sig.fd < 0) return;
+    int saved = errno;
+    tcsetattr(sig.fd, TCSADRAIN, &sig.program_modes);
+    write_raw(sig.fd, sig.enter, sig.enter_len);
+    sig.taken = 1;
+    sig.redraw = 1;
+    errno = saved;
+    wake();
+}
+
+void on_ending_signal(int signo, siginfo_t* info, void*) {
+    if (sig.lent && (signo == SIGINT || signo == SIGQUIT)) return; // meant for the child
+    give_back_terminal();
+    if (signo > 0 && signo < MAX_SIGNAL) sigaction(signo, &previous[signo], nullptr);
+    bool fault = signo == SIGSEGV || signo == SIGBUS || signo == SIGFPE || signo == SIGILL;
+    if (fault && info && info->si_code > 0) return; // the fault repeats with the old handler
+    raise(signo);
+}
+
+void on_stop_signal(int signo) {
+    if (sig.lent) return;
+    give_back_terminal();
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    struct sigaction mine {};
+    sigaction(signo, &dfl, &mine);
+    sigset_t unblock;
+    sigemptyset(&unblock);
+    sigaddset(&unblock, signo);
+    sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+    raise(signo); // stops here until SIGCONT
+    sigaction(signo, &mine, nullptr);
+    take_terminal();
+}
+
+void on_continue(int) {
+    if (sig.lent) return;
+    if (sig.taken) { // stopped by SIGSTOP: the shell may have changed the modes
+        tcsetattr(sig.fd, TCSADRAIN, &sig.program_modes);
+        sig.redraw = 1;
+        wake();
+    } else {
+        take_terminal();
+    }
+}
+
+void on_resize(int) {
+    sig.resized = 1;
+    wake();
+}
+
+void install(int signo, void (*handler)(int), bool only_if_default) {
+    struct sigaction sa {};
+    sa.sa_handler = handler;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    struct sigaction old {};
+    sigaction(signo, nullptr, &old);
+    if (only_if_default && old.sa_handler == SIG_IGN) return; // e.g. nohup: leave it so
+    sigaction(signo, &sa, nullptr);
+}
+
+void install_handlers(const struct sigaction (&before)[MAX_SIGNAL]) {
+    for (int s : ENDING_SIGNALS) {
+        previous[s] = before[s];
+        if (before[s].sa_handler == SIG_IGN && !(before[s].sa_flags & SA_SIGINFO)) continue;
+        struct sigaction sa {};
+        sa.sa_sigaction = on_ending_signal;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_SIGINFO | SA_RESTART;
+        sigaction(s, &sa, nullptr);
+    }
+    for (int s : STOP_SIGNALS) {
+        previous[s] = before[s];
+        install(s, on_stop_signal, true);
+    }
+    previous[SIGCONT] = before[SIGCONT];
+    install(SIGCONT, on_continue, false);
+    previous[SIGWINCH] = before[SIGWINCH];
+    install(SIGWINCH, on_resize, false);
+    handlers_installed = true;
+}
+
+void remove_handlers() {
+    if (!handlers_installed) return;
+    for (int s : ENDING_SIGNALS)
+        sigaction(s, &previous[s], nullptr);
+    for (int s : STOP_SIGNALS)
+        sigaction(s, &previous[s], nullptr);
+    sigaction(SIGCONT, &previous[SIGCONT], nullptr);
+    sigaction(SIGWINCH, &previous[SIGWINCH], nullptr);
+    handlers_installed = false;
+}
+
+void save_dispositions(struct sigaction (&into)[MAX_SIGNAL]) {
+    for (int s : ENDING_SIGNALS)
+        sigaction(s, nullptr, &into[s]);
+    for (int s : STOP_SIGNALS)
+        sigaction(s, nullptr, &into[s]);
+    sigaction(SIGCONT, nullptr, &into[SIGCONT]);
+    sigaction(SIGWINCH, nullptr, &into[SIGWINCH]);
+}
+
+// ---- Terminal capabilities ----
+
+bool append_sequence(char (&buf)[SEQUENCE_SIZE], std::size_t& len, const char* s) {
+    if (!s) return true;
+    std::size_t n = std::strlen(s);
+    if (len + n >= SEQUENCE_SIZE) return false;
+    std::memcpy(buf + len, s, n);
+    len += n;
+    return true;
+}
+
+long long now_ms() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// The program polls the button state (int 33h), not the press counts, so a
+// press read together with its release must stay down for longer than one
+// poll of the menu loop (a timer tick, 55 ms) or the click is lost.
+constexpr int BUTTON_HOLD_MS = 70;
+
+constexpr const char* MOUSE_ON = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
+constexpr const char* MOUSE_OFF = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
+constexpr const char* MARGINS_OFF = "\x1b[?7l";
+constexpr const char* MARGINS_ON = "\x1b[?7h";
+
+int wake_read_fd = -1; // read end of the wake-up pipe
+
+class TerminalPresenter;
+TerminalPresenter* live = nullptr;
+bool atexit_registered = false;
+
+class TerminalPresenter final : public pc::Presenter {
+  public:
+    TerminalPresenter(int fd, FILE* curses_file, CursesScreen* screen, ColourMode colours,
+                      bool cursor_styles, bool mouse)
+        : fd_(fd), curses_file_(curses_file), screen_(screen), mouse_(mouse),
+          renderer_(colours, cursor_styles),
+          esc_delay_ms_(esc_delay_ms_from(std::getenv("MENU_ESC_DELAY_MS"))) {
+        read_size();
+        if (mouse_) pc::mouse_attach(3);
+    }
+    ~TerminalPresenter() override { close(); }
+    TerminalPresenter(const TerminalPresenter&) = delete;
+    TerminalPresenter& operator=(const TerminalPresenter&) = delete;
+
+    void present(const pc::Frame& frame) override;
+    bool wait_input(int timeout_ms) override;
+    void suspend() override;
+    void resume() override;
+    // Gives the terminal back for good (destructor, exit).
+    void close();
+
+    std::size_t leave_screen_len_ = 0; // the rmcup at the end of sig.leave
+
+  private:
+    void read_size();
+    void draw(const pc::Frame& frame);
+    void redraw_last();
+    void handle_signals();
+    // Reads what the terminal has; false when it has gone away.
+    bool read_input();
+    // Hands decoded events to the PC; true when something was delivered.
+    bool deliver();
+
+    int fd_;
+    FILE* curses_file_;
+    CursesScreen* screen_;
+    bool mouse_;
+    bool closed_ = false;
+    bool presented_ = false;
+    ScreenRenderer renderer_;
+    KeyDecoder decoder_;
+    int esc_delay_ms_;
+    long long esc_deadline_ = 0;
+    std::vector<InputEvent> events_; // decoded, not yet delivered
+    std::size_t next_event_ = 0;
+    int reported_buttons_ = 0;        // button state last handed to the mouse driver
+    long long button_hold_until_ = 0; // no other button change before this time
+    std::string out_;                 // one frame's output
+    std::array<std::uint16_t, pc::SCREEN_ROWS * pc::SCREEN_COLUMNS> last_cells_{};
+    pc::Frame last_frame_{};
+};
+
+void TerminalPresenter::read_size() {
+    winsize ws{};
+    int rows = pc::SCREEN_ROWS, columns = pc::SCREEN_COLUMNS;
+    if (ioctl(fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+        rows = ws.ws_row;
+        columns = ws.ws_col;
+    }
+    renderer_.set_terminal_size(rows, columns);
+}
+
+void TerminalPresenter::draw(const pc::Frame& frame) {
+    out_.clear();
+    renderer_.render(frame, out_);
+    if (!out_.empty()) write_raw(fd_, out_.data(), out_.size());
+}
+
+void TerminalPresenter::redraw_last() {
+    if (presented_) draw(last_frame_);
+}
+
+void TerminalPresenter::handle_signals() {
+    if (sig.resized) {
+        sig.resized = 0;
+        read_size();
+        renderer_.invalidate();
+        redraw_last();
+    }
+    if (sig.redraw) {
+        sig.redraw = 0;
+        read_size();
+        renderer_.invalidate();
+        redraw_last();
+    }
+}
+
+void TerminalPresenter::present(const pc::Frame& frame) {
+    if (closed_ || sig.lent) return;
+    std::copy(frame.cells, frame.cells + last_cells_.size(), last_cells_.begin());
+    last_frame_ = frame;
+    last_frame_.cells = last_cells_.data();
+    if (!presented_) {
+        presented_ = true;
+        pc::console_set_screen_active(true);
+    }
+    handle_signals();
+    draw(last_frame_);
+}
+
+bool TerminalPresenter::read_input() {
+    char buf[4096];
+    for (;;) {
+        ssize_t n = read(fd_, buf, sizeof buf);
+        if (n > 0) {
+            decoder_.feed(std::string_view(buf, static_cast<std::size_t>(n)), events_);
+            if (decoder_.pending()) esc_deadline_ = now_ms() + esc_delay_ms_;
+            return true;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+        return false; // end of file or EIO: hung up
+    }
+}
+
+bool TerminalPresenter::deliver() {
+    bool delivered = false;
+    bool discard = renderer_.too_small(); // the user cannot see what keys would do
+    while (next_event_ < events_.size()) {
+        const InputEvent& e = events_[next_event_];
+        if (e.kind == InputEvent::Kind::KEY) {
+            if (!discard) {
+                if (pc::keyboard_count() >= pc::KEYBOARD_CAPACITY) break; // the rest next time
+                pc::keyboard_push(e.key_word);
+                delivered = true;
+            }
+        } else if (mouse_ && !discard) {
+            // Of several reports with the same buttons only the last position matters.
+            // Each button change stays visible for a while (see BUTTON_HOLD_MS);
+            // what comes after it waits, keys included, so the order is kept.
+            if (e.buttons != reported_buttons_ && now_ms() < button_hold_until_) break;
+            bool superseded = next_event_ + 1 < events_.size() &&
+                              events_[next_event_ + 1].kind == InputEvent::Kind::MOUSE &&
+                              events_[next_event_ + 1].buttons == e.buttons;
+            if (!superseded) {
+                int x = 0, y = 0;
+                renderer_.driver_position(e.column, e.row, &x, &y);
+                pc::mouse_report(x, y, e.buttons);
+                delivered = true;
+                // A press and its release read together: the program polls the
+                // button state, so it sees the press before the release comes.
+                if (e.buttons != reported_buttons_) {
+                    reported_buttons_ = e.buttons;
+                    button_hold_until_ = now_ms() + BUTTON_HOLD_MS;
+                    ++next_event_;
+                    break;
+                }
+            }
+        }
+        ++next_event_;
+    }
+    if (next_event_ == events_.size()) {
+        events_.clear();
+        next_event_ = 0;
+    }
+    return delivered;
+}
+
+bool TerminalPresenter::wait_input(int timeout_ms) {
+    if (closed_) return false;
+    long long deadline = timeout_ms >= 0 ? now_ms() + timeout_ms : -1;
+    for (;;) {
+        handle_signals();
+        if (next_event_ < events_.size() && deliver()) return true;
+        long long now = now_ms();
+        int wait = -1;
+        if (deadline >= 0) wait = deadline > now ? static_cast<int>(deadline - now) : 0;
+        if (next_event_ < events_.size() && button_hold_until_ > now) {
+            int hold_wait = static_cast<int>(button_hold_until_ - now);
+            if (wait < 0 || hold_wait < wait) wait = hold_wait;
+        }
+        if (decoder_.pending()) {
+            int esc_wait = esc_deadline_ > now ? static_cast<int>(esc_deadline_ - now) : 0;
+            if (wait < 0 || esc_wait < wait) wait = esc_wait;
+        }
+        bool backlog = next_event_ < events_.size(); // the PC's buffer is full
+        pollfd fds[2] = {{fd_, static_cast<short>(backlog ? 0 : POLLIN), 0},
+                         {wake_read_fd, POLLIN, 0}};
+        int r = poll(fds, wake_read_fd >= 0 ? 2 : 1, wait);
+        if (r < 0 && errno != EINTR) return false;
+        if (r > 0 && (fds[1].revents & POLLIN)) {
+            char drain[64];
+            while (read(wake_read_fd, drain, sizeof drain) > 0) {
+            }
+        }
+        if (r > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
+            if (!read_input()) {
+                // The terminal went away: nobody can use the menu any more.
+                close();
+                std::exit(128 + SIGHUP);
+            }
+            continue;
+        }
+        if (decoder_.pending() && now_ms() >= esc_deadline_) {
+            decoder_.flush(events_);
+            continue;
+        }
+        if (deadline >= 0 && now_ms() >= deadline) return false;
+    }
+}
+
+void TerminalPresenter::suspend() {
+    if (closed_ || sig.lent) return;
+    pc::console_set_screen_active(false);
+    sig.lent = 1;
+    give_back_terminal();
+}
+
+void TerminalPresenter::resume() {
+    if (closed_ || !sig.lent) return;
+    sig.lent = 0;
+    tcflush(fd_, TCIFLUSH); // keys typed for the child are not ours
+    decoder_.reset();
+    take_terminal();
+    sig.redraw = 0;
+    read_size();
+    renderer_.invalidate();
+    redraw_last();
+    if (presented_) pc::console_set_screen_active(true);
+}
+
+void TerminalPresenter::close() {
+    if (closed_) return;
+    closed_ = true;
+    if (mouse_) pc::mouse_attach(0);
+    pc::console_set_screen_active(false);
+    remove_handlers();
+    sig.lent = 0;
+    if (sig.taken) {
+        // Everything but the alternate screen, which endwin leaves.
+        write_raw(fd_, sig.leave, sig.leave_len - leave_screen_len_);
+        sig.taken = 0;
+    }
+    curses_end(screen_);
+    screen_ = nullptr;
+    std::fclose(curses_file_);
+    ::close(fd_);
+    if (sig.wake_fd >= 0) ::close(sig.wake_fd);
+    if (wake_read_fd >= 0) ::close(wake_read_fd);
+    wake_read_fd = -1;
+    sig.fd = -1;
+    sig.wake_fd = -1;
+    if (live == this) live = nullptr;
+}
+
+void at_exit() {
+    if (live) live->close();
+}
+
+// Sequences that take the terminal (after ncurses' own set-up) and give it back.
+bool build_sequences(bool cursor_styles, bool mouse, std::size_t* leave_screen_len) {
+    bool ok = true;
+    sig.enter_len = sig.leave_len = 0;
+    ok &= append_sequence(sig.enter, sig.enter_len, curses_string("smcup"));
+    ok &= append_sequence(sig.enter, sig.enter_len, MARGINS_OFF);
+    if (mouse) ok &= append_sequence(sig.enter, sig.enter_len, MOUSE_ON);
+    if (mouse) ok &= append_sequence(sig.leave, sig.leave_len, MOUSE_OFF);
+    if (cursor_styles) {
+        const char* reset_style = curses_string("Se");
+        ok &= append_sequence(sig.leave, sig.leave_len, reset_style ? reset_style : "\x1b[0 q");
+    }
+    ok &= append_sequence(sig.leave, sig.leave_len, "\x1b[0m\x1b[?25h");
+    ok &= append_sequence(sig.leave, sig.leave_len, MARGINS_ON);
+    std::size_t before = sig.leave_len;
+    ok &= append_sequence(sig.leave, sig.leave_len, curses_string("rmcup"));
+    *leave_screen_len = sig.leave_len - before;
+    return ok;
+}
+
+bool supports_cursor_styles() {
+    if (curses_string("Ss")) return true;
+    const char* term = std::getenv("TERM");
+    return term && (std::strncmp(term, "xterm", 5) == 0 || std::strncmp(term, "tmux", 4) == 0);
+}
+
+void restore_dispositions(const struct sigaction (&before)[MAX_SIGNAL]) {
+    for (int s : ENDING_SIGNALS)
+        sigaction(s, &before[s], nullptr);
+    for (int s : STOP_SIGNALS)
+        sigaction(s, &before[s], nullptr);
+    sigaction(SIGCONT, &before[SIGCONT], nullptr);
+    sigaction(SIGWINCH, &before[SIGWINCH], nullptr);
+}
+
+} // namespace
+
+std::unique_ptr<pc::Presenter> make_terminal_presenter() {
+    if (live) return nullptr;
+    int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    termios shell_modes{};
+    int curses_fd = isatty(fd) && tcgetattr(fd, &shell_modes) == 0
+                        ? open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC)
+                        : -1;
+    FILE* file = curses_fd >= 0 ? fdopen(curses_fd, "r+") : nullptr;
+    if (!file) {
+        if (curses_fd >= 0) ::close(curses_fd);
+        ::close(fd);
+        return nullptr;
+    }
+    struct sigaction before[MAX_SIGNAL] = {};
+    save_dispositions(before); // ncurses installs handlers of its own; ours replace them
+    CursesScreen* screen = curses_start(file);
+    const char* cup = screen ? curses_string("cup") : nullptr;
+    int wake[2] = {-1, -1};
+    if (!screen || !cup || std::strncmp(cup, "\x1b[", 2) != 0 ||
+        pipe2(wake, O_NONBLOCK | O_CLOEXEC) != 0) {
+        curses_end(screen);
+        restore_dispositions(before);
+        std::fclose(file);
+        ::close(fd);
+        return nullptr;
+    }
+    const char* no_mouse = std::getenv("MENU_MOUSE");
+    bool mouse = !(no_mouse && std::strcmp(no_mouse, "0") == 0);
+    bool styles = supports_cursor_styles();
+    ColourMode colours =
+        colour_mode_for(curses_number("colors"), curses_flag("RGB") || curses_flag("Tc"),
+                        std::getenv("COLORTERM"), std::getenv("MENU_COLOURS"));
+
+    sig.fd = fd;
+    sig.wake_fd = wake[1];
+    wake_read_fd = wake[0];
+    sig.shell_modes = shell_modes;
+    tcgetattr(fd, &sig.program_modes);
+    std::size_t leave_screen_len = 0;
+    build_sequences(styles, mouse, &leave_screen_len);
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    // ncurses has entered the alternate screen; the rest of our modes now.
+    std::string modes = MARGINS_OFF;
+    if (mouse) modes += MOUSE_ON;
+    write_raw(fd, modes.data(), modes.size());
+    sig.taken = 1;
+    sig.lent = 0;
+    sig.resized = 0;
+    sig.redraw = 0;
+    install_handlers(before);
+    if (!atexit_registered) atexit_registered = std::atexit(at_exit) == 0;
+
+    auto presenter = std::make_unique<TerminalPresenter>(fd, file, screen, colours, styles, mouse);
+    presenter->leave_screen_len_ = leave_screen_len;
+    live = presenter.get();
+    return presenter;
+}
+
+void terminal_reset() {
+    if (live) live->close();
+    live = nullptr;
+}
+
+} // namespace frontend

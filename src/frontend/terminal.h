@@ -1,0 +1,32 @@
+// Terminal presenter: the virtual PC's 80x25 screen on the terminal the
+// program runs in, keys and mouse from it.
+//
+// It works on /dev/tty, not on the standard streams, so those stay free for
+// redirection. ncursesw sets the terminal up (terminfo, raw mode, the
+// alternate screen) and gives it back; frames are drawn by our own diffing
+// renderer (terminal_render.h), one write per frame, and input bytes are
+// decoded by the key decoder (key_decoder.h). The terminal is restored at
+// exit, on SIGTERM, SIGHUP, SIGINT and SIGQUIT, on a crash (SIGSEGV, SIGBUS,
+// SIGFPE, SIGILL, SIGABRT), and while the process is stopped.
+//
+// Settings (environment):
+//   MENU_ESC_DELAY_MS  how long a lone Esc waits for the rest of a sequence (0-1000, default 25)
+//   MENU_COLOURS       truecolor, 256, 16, 8 or mono instead of what the terminal reports
+//   MENU_MOUSE         0 leaves mouse reporting off (the terminal keeps its own selection)
+#pragma once
+
+#include <memory>
+
+#include "pc/presenter.h"
+
+namespace frontend {
+
+// A presenter on the controlling terminal, or null when there is none (no
+// /dev/tty, an unknown or non-ANSI terminal type) or one is already open.
+std::unique_ptr<pc::Presenter> make_terminal_presenter();
+
+// Back to the fresh state; a presenter still open is closed first, giving
+// the terminal back.
+void terminal_reset();
+
+} // namespace frontend

@@ -1,0 +1,56 @@
+// The ncursesw calls of the terminal presenter.
+#include "frontend/terminal_curses.h"
+
+#include <clocale>
+#include <cstring>
+#include <langinfo.h>
+#include <string>
+
+#include <curses.h>
+#include <term.h>
+
+namespace frontend {
+
+struct CursesScreen {
+    SCREEN* screen;
+};
+
+CursesScreen* curses_start(FILE* terminal) {
+    std::string old_ctype = std::setlocale(LC_CTYPE, nullptr);
+    std::setlocale(LC_CTYPE, "");
+    if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+    SCREEN* screen = newterm(nullptr, terminal, terminal);
+    std::setlocale(LC_CTYPE, old_ctype.c_str());
+    if (!screen) return nullptr;
+    raw();
+    noecho();
+    nonl();
+    intrflush(stdscr, FALSE);
+    keypad(stdscr, FALSE);
+    refresh();
+    return new CursesScreen{screen};
+}
+
+void curses_end(CursesScreen* screen) {
+    if (!screen) return;
+    set_term(screen->screen);
+    endwin();
+    delscreen(screen->screen);
+    delete screen;
+}
+
+const char* curses_string(const char* name) {
+    char* s = tigetstr(const_cast<char*>(name));
+    return s == nullptr || s == reinterpret_cast<char*>(-1) ? nullptr : s;
+}
+
+int curses_number(const char* name) {
+    int n = tigetnum(const_cast<char*>(name));
+    return n < 0 ? -1 : n;
+}
+
+bool curses_flag(const char* name) {
+    return tigetflag(const_cast<char*>(name)) > 0;
+}
+
+} // namespace frontend

@@ -1,0 +1,163 @@
+// Colours of the PC text screen on a terminal.
+#include "frontend/terminal_palette.h"
+
+#include <cstring>
+
+namespace frontend {
+
+namespace {
+
+constexpr Rgb VGA[16] = {
+    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
+    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
+    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
+};
+
+constexpr int CUBE_LEVELS[6] = {0, 95, 135, 175, 215, 255};
+
+int distance(Rgb a, int r, int g, int b) {
+    int dr = a.r - r, dg = a.g - g, db = a.b - b;
+    return dr * dr + dg * dg + db * db;
+}
+
+int luma(int pc_colour) {
+    Rgb c = VGA[pc_colour & 15];
+    return 299 * c.r + 587 * c.g + 114 * c.b;
+}
+
+void append_number(std::string& out, int n) {
+    out += std::to_string(n);
+}
+
+// The parameters that set one side (foreground or background) in a mode.
+void append_colour(ColourMode mode, bool background, int pc_colour, std::string& out) {
+    switch (mode) {
+    case ColourMode::TRUECOLOR: {
+        Rgb c = VGA[pc_colour];
+        out += background ? "48;2;" : "38;2;";
+        append_number(out, c.r);
+        out += ';';
+        append_number(out, c.g);
+        out += ';';
+        append_number(out, c.b);
+        break;
+    }
+    case ColourMode::INDEXED256:
+        out += background ? "48;5;" : "38;5;";
+        append_number(out, xterm256_index(VGA[pc_colour]));
+        break;
+    case ColourMode::ANSI16:
+        append_number(out, (pc_colour & 8 ? (background ? 100 : 90) : (background ? 40 : 30)) +
+                               ansi_index(pc_colour));
+        break;
+    case ColourMode::ANSI8:
+        append_number(out, (background ? 40 : 30) + ansi_index(pc_colour));
+        break;
+    case ColourMode::MONO: break;
+    }
+}
+
+// What a terminal of the mode shows for an attribute, as comparable parts.
+struct Look {
+    int fg, bg;
+    bool bold, reverse;
+};
+
+Look look_of(ColourMode mode, int attr) {
+    int fg = attr & 15, bg = (attr >> 4) & 15;
+    switch (mode) {
+    case ColourMode::ANSI8: return {fg & 7, bg & 7, (fg & 8) != 0, false};
+    case ColourMode::MONO: return {0, 0, (fg & 8) != 0 || bg == 15, luma(bg) > luma(fg)};
+    default: return {fg, bg, false, false};
+    }
+}
+
+} // namespace
+
+Rgb vga_colour(int pc_colour) {
+    return VGA[pc_colour & 15];
+}
+
+int xterm256_index(Rgb colour) {
+    int best = 16, best_d = 1 << 30;
+    for (int i = 0; i < 216; ++i) {
+        int d = distance(colour, CUBE_LEVELS[i / 36], CUBE_LEVELS[i / 6 % 6], CUBE_LEVELS[i % 6]);
+        if (d < best_d) best = 16 + i, best_d = d;
+    }
+    for (int i = 0; i < 24; ++i) {
+        int level = 8 + 10 * i;
+        int d = distance(colour, level, level, level);
+        if (d < best_d) best = 232 + i, best_d = d;
+    }
+    return best;
+}
+
+int ansi_index(int pc_colour) {
+    return (pc_colour & 2) | ((pc_colour & 1) << 2) | ((pc_colour & 4) >> 2);
+}
+
+ColourMode colour_mode_for(int terminfo_colours, bool terminfo_rgb, const char* colorterm,
+                           const char* setting) {
+    struct Named {
+        const char* name;
+        ColourMode mode;
+    };
+    static constexpr Named NAMES[] = {
+        {"truecolor", ColourMode::TRUECOLOR},
+        {"24bit", ColourMode::TRUECOLOR},
+        {"256", ColourMode::INDEXED256},
+        {"16", ColourMode::ANSI16},
+        {"8", ColourMode::ANSI8},
+        {"mono", ColourMode::MONO},
+    };
+    if (setting)
+        for (const Named& n : NAMES)
+            if (std::strcmp(setting, n.name) == 0) return n.mode;
+    if (terminfo_colours >= 8 || terminfo_rgb) {
+        if (terminfo_rgb) return ColourMode::TRUECOLOR;
+        if (colorterm &&
+            (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0))
+            return ColourMode::TRUECOLOR;
+    }
+    if (terminfo_colours >= 256) return ColourMode::INDEXED256;
+    if (terminfo_colours >= 16) return ColourMode::ANSI16;
+    if (terminfo_colours >= 8) return ColourMode::ANSI8;
+    return ColourMode::MONO;
+}
+
+void append_sgr(ColourMode mode, int from, int to, std::string& out) {
+    Look want = look_of(mode, to);
+    std::string params;
+    auto add = [&params](const char* p) {
+        if (!params.empty()) params += ';';
+        params += p;
+    };
+    auto add_colour = [&](bool background, int pc_colour) {
+        if (!params.empty()) params += ';';
+        append_colour(mode, background, pc_colour, params);
+    };
+    if (from < 0) {
+        add("0");
+        if (want.bold) add("1");
+        if (want.reverse) add("7");
+        if (mode != ColourMode::MONO) {
+            add_colour(false, want.fg);
+            add_colour(true, want.bg);
+        }
+    } else {
+        Look have = look_of(mode, from);
+        if (have.bold != want.bold) add(want.bold ? "1" : "22");
+        if (have.reverse != want.reverse) add(want.reverse ? "7" : "27");
+        if (mode != ColourMode::MONO) {
+            if (have.fg != want.fg) add_colour(false, want.fg);
+            if (have.bg != want.bg) add_colour(true, want.bg);
+        }
+    }
+    if (params.empty()) return;
+    out += "\x1b[";
+    out += params;
+    out += 'm';
+}
+
+} // namespace frontend

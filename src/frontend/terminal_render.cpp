@@ -1,0 +1,191 @@
+// The diffing renderer of the terminal presenter.
+#include "frontend/terminal_render.h"
+
+#include <cstdio>
+
+#include "text/cp437.h"
+
+namespace frontend {
+
+namespace {
+
+constexpr int CELLS = pc::SCREEN_ROWS * pc::SCREEN_COLUMNS;
+// Unchanged cells between two changes that are rewritten rather than jumped:
+// a cursor jump costs about as many bytes.
+constexpr int MAX_REWRITE_GAP = 4;
+
+void append_csi(std::string& out, int a, char final) {
+    char buf[24];
+    std::snprintf(buf, sizeof buf, "\x1b[%d%c", a, final);
+    out += buf;
+}
+
+} // namespace
+
+int cursor_style_for(std::uint8_t start_line, std::uint8_t end_line) {
+    int start = start_line & 0x1F, end = end_line & 0x1F;
+    return end >= start && end - start <= 2 ? 3 : 1;
+}
+
+ScreenRenderer::ScreenRenderer(ColourMode colours, bool cursor_styles)
+    : colours_(colours), cursor_styles_(cursor_styles) {}
+
+void ScreenRenderer::set_terminal_size(int rows, int columns) {
+    if (rows == rows_ && columns == columns_) return;
+    rows_ = rows;
+    columns_ = columns;
+    origin_row_ = rows > pc::SCREEN_ROWS ? (rows - pc::SCREEN_ROWS) / 2 : 0;
+    origin_column_ = columns > pc::SCREEN_COLUMNS ? (columns - pc::SCREEN_COLUMNS) / 2 : 0;
+    invalidate();
+}
+
+void ScreenRenderer::invalidate() {
+    shown_valid_ = false;
+    notice_shown_ = false;
+    attribute_ = -1;
+    cursor_row_ = cursor_column_ = -1;
+    cursor_visible_ = -1;
+    cursor_style_ = -1;
+}
+
+void ScreenRenderer::driver_position(int terminal_column, int terminal_row, int* x, int* y) const {
+    int column = terminal_column - origin_column_;
+    int row = terminal_row - origin_row_;
+    column = column < 0 ? 0 : column >= pc::SCREEN_COLUMNS ? pc::SCREEN_COLUMNS - 1 : column;
+    row = row < 0 ? 0 : row >= pc::SCREEN_ROWS ? pc::SCREEN_ROWS - 1 : row;
+    *x = column * 8;
+    *y = row * 8;
+}
+
+void ScreenRenderer::clear_terminal(std::string& out) {
+    out += "\x1b[0m\x1b[H\x1b[2J";
+    attribute_ = -1;
+    cursor_row_ = cursor_column_ = -1;
+}
+
+void ScreenRenderer::render_notice(std::string& out) {
+    if (notice_shown_) return;
+    clear_terminal(out);
+    if (cursor_visible_ != 0) out += "\x1b[?25l";
+    cursor_visible_ = 0;
+    char size_line[48];
+    std::snprintf(size_line, sizeof size_line, "This terminal is %dx%d.", columns_, rows_);
+    const char* lines[] = {"Terminal too small", "The screen needs 80x25;", size_line,
+                           "enlarge it to go on."};
+    constexpr int N = 4;
+    int top = rows_ > N ? (rows_ - N) / 2 : 0;
+    for (int i = 0; i < N && top + i < rows_; ++i) {
+        std::string line = lines[i];
+        if (static_cast<int>(line.size()) > columns_) line.resize(columns_ > 0 ? columns_ : 0);
+        int left = (columns_ - static_cast<int>(line.size())) / 2;
+        char move[32];
+        std::snprintf(move, sizeof move, "\x1b[%d;%dH", top + i + 1, left + 1);
+        out += move;
+        out += line;
+    }
+    notice_shown_ = true;
+    shown_valid_ = false;
+}
+
+void ScreenRenderer::move_to(int row, int column, std::string& out) {
+    if (row == cursor_row_ && column == cursor_column_) return;
+    if (row == cursor_row_ && cursor_column_ >= 0 && column > cursor_column_) {
+        int n = column - cursor_column_;
+        if (n == 1)
+            out += "\x1b[C";
+        else
+            append_csi(out, n, 'C');
+    } else {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "\x1b[%d;%dH", origin_row_ + row + 1,
+                      origin_column_ + column + 1);
+        out += buf;
+    }
+    cursor_row_ = row;
+    cursor_column_ = column;
+}
+
+void ScreenRenderer::put_cell(std::uint16_t cell, std::string& out) {
+    int attribute = cell >> 8;
+    if (attribute != attribute_) {
+        append_sgr(colours_, attribute_, attribute, out);
+        attribute_ = attribute;
+    }
+    char utf8[4];
+    std::size_t n = text::cp437_to_utf8(static_cast<unsigned char>(cell & 0xFF), utf8);
+    out.append(utf8, n);
+    // In the terminal's last column the cursor does not advance.
+    if (origin_column_ + cursor_column_ + 1 >= columns_)
+        cursor_column_ = -1, cursor_row_ = -1;
+    else
+        ++cursor_column_;
+}
+
+void ScreenRenderer::render_cursor(const pc::Frame& frame, std::string& out) {
+    bool visible = frame.cursor_visible && frame.cursor_row >= 0 &&
+                   frame.cursor_row < pc::SCREEN_ROWS && frame.cursor_column >= 0 &&
+                   frame.cursor_column < pc::SCREEN_COLUMNS;
+    if (!visible) {
+        if (cursor_visible_ != 0) out += "\x1b[?25l";
+        cursor_visible_ = 0;
+        return;
+    }
+    move_to(frame.cursor_row, frame.cursor_column, out);
+    if (cursor_styles_) {
+        int style = cursor_style_for(frame.cursor_start, frame.cursor_end);
+        if (style != cursor_style_) {
+            append_csi(out, style, ' ');
+            out += 'q';
+            cursor_style_ = style;
+        }
+    }
+    if (cursor_visible_ != 1) out += "\x1b[?25h";
+    cursor_visible_ = 1;
+}
+
+void ScreenRenderer::render(const pc::Frame& frame, std::string& out) {
+    if (too_small()) {
+        render_notice(out);
+        return;
+    }
+    bool full = !shown_valid_;
+    if (full) clear_terminal(out);
+    // Hide a visible cursor while cells change, so it does not run along the screen.
+    std::size_t start = out.size();
+    bool hid_cursor = false;
+    for (int row = 0; row < pc::SCREEN_ROWS; ++row) {
+        const std::uint16_t* want = frame.cells + row * pc::SCREEN_COLUMNS;
+        std::uint16_t* have = shown_.data() + row * pc::SCREEN_COLUMNS;
+        int column = 0;
+        while (column < pc::SCREEN_COLUMNS) {
+            if (!full && want[column] == have[column]) {
+                ++column;
+                continue;
+            }
+            if (!hid_cursor && cursor_visible_ != 0) {
+                out.insert(start, "\x1b[?25l");
+                cursor_visible_ = 0;
+            }
+            hid_cursor = true;
+            // Rewrite a short gap of unchanged cells in the current colours
+            // instead of jumping over it.
+            if (cursor_row_ == row && cursor_column_ >= 0 && cursor_column_ < column &&
+                column - cursor_column_ <= MAX_REWRITE_GAP) {
+                bool same_colours = true;
+                for (int c = cursor_column_; c < column; ++c)
+                    if ((want[c] >> 8) != attribute_) same_colours = false;
+                if (same_colours)
+                    for (int c = cursor_column_; c < column; ++c)
+                        put_cell(want[c], out);
+            }
+            move_to(row, column, out);
+            put_cell(want[column], out);
+            have[column] = want[column];
+            ++column;
+        }
+    }
+    shown_valid_ = true;
+    render_cursor(frame, out);
+}
+
+} // namespace frontend

@@ -1,0 +1,68 @@
+// The diffing renderer of the terminal presenter: turns frames of the virtual
+// PC's 80x25 screen into the escape sequences that bring a terminal from what
+// it shows to the new frame, writing only what changed.
+//
+// It keeps what the terminal shows (cells, colours, cursor) and appends all
+// output of one frame to one buffer, so the presenter writes a frame with a
+// single write. The screen is centred in a larger terminal; a smaller one
+// gets a notice instead. Auto-margins are assumed off (the presenter turns
+// them off), so a glyph in the last column never scrolls the terminal.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "frontend/terminal_palette.h"
+#include "pc/presenter.h"
+
+namespace frontend {
+
+// DECSCUSR style for a BIOS cursor shape: 1 (blinking block) or 3 (blinking
+// underline, for shapes of up to three scan lines).
+int cursor_style_for(std::uint8_t start_line, std::uint8_t end_line);
+
+class ScreenRenderer {
+  public:
+    ScreenRenderer(ColourMode colours, bool cursor_styles);
+
+    // The terminal's size; a change forces a full repaint at the next render.
+    void set_terminal_size(int rows, int columns);
+    // The terminal's contents are unknown (after a resize or a shell): the
+    // next render clears it and draws everything.
+    void invalidate();
+    // Appends what brings the terminal to the frame.
+    void render(const pc::Frame& frame, std::string& out);
+
+    bool too_small() const { return rows_ < pc::SCREEN_ROWS || columns_ < pc::SCREEN_COLUMNS; }
+    int origin_row() const { return origin_row_; }
+    int origin_column() const { return origin_column_; }
+    // Mouse position in driver units (640x200, 8 per cell) of a terminal cell,
+    // relative to the centred screen and kept inside it.
+    void driver_position(int terminal_column, int terminal_row, int* x, int* y) const;
+
+  private:
+    void clear_terminal(std::string& out);
+    void render_notice(std::string& out);
+    void move_to(int row, int column, std::string& out);
+    void put_cell(std::uint16_t cell, std::string& out);
+    void render_cursor(const pc::Frame& frame, std::string& out);
+
+    ColourMode colours_;
+    bool cursor_styles_;
+    int rows_ = pc::SCREEN_ROWS;
+    int columns_ = pc::SCREEN_COLUMNS;
+    int origin_row_ = 0;
+    int origin_column_ = 0;
+    std::array<std::uint16_t, pc::SCREEN_ROWS * pc::SCREEN_COLUMNS>
+        shown_{};               // cells on the terminal
+    bool shown_valid_ = false;  // false: the terminal must be cleared and drawn in full
+    bool notice_shown_ = false; // the too-small notice is on the terminal
+    int attribute_ = -1;        // attribute the terminal draws with; -1 unknown
+    int cursor_row_ = -1;       // terminal cursor position (screen cells); -1 unknown
+    int cursor_column_ = -1;
+    int cursor_visible_ = -1; // 1 shown, 0 hidden, -1 unknown
+    int cursor_style_ = -1;   // DECSCUSR style last set; -1 unknown
+};
+
+} // namespace frontend

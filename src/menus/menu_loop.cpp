@@ -1,0 +1,387 @@
+// Menu interaction loop.
+//
+//   start --(one selectable record)--> run it --> result
+//   start --(no selectable record)--> wait for any input --> 0
+//   start --> preselect (match) --> pass
+//   pass: nothing waiting   --> run_idle (everytime items) --> pass (blocks on input
+//                                when the menu has no everytime items)
+//         button            --> handle_button --> end | refresh
+//         key               --> handle_hotkeys --> end | pass
+//                           --> handle_key (table) --> select | move | shell | redraw | end
+//   refresh: redraw displays, highlight the current record --> pass
+#include "menus/menu_loop.h"
+
+#include <cstring>
+#include <strings.h>
+
+#include "menus/item_actions.h"
+#include "menus/menu_draw.h"
+#include "pc/exec.h"
+#include "screen/input.h"
+#include "screen/pages.h"
+#include "screen/text_screen.h"
+#include "shell/main.h"
+#include "shell/settings.h"
+#include "values/substitute.h"
+
+namespace menus {
+
+namespace {
+
+constexpr std::size_t MATCH_BUFFER_SIZE = 128;
+constexpr int CONTINUE = 0x7FFF0000; // no result yet: the loop goes on
+
+struct Loop {
+    Menu& menu;
+    MenuItem* current;
+    screen::CursorState hidden; // the loop's cursor state: hidden where it stood
+    bool has_everytime;
+};
+
+bool selectable(const MenuItem& item) {
+    return (item.flags & ITEM_ACTIONS) != 0;
+}
+bool movable(const MenuItem& item) {
+    return selectable(item) && (item.flags & ITEM_EVERYTIME) == 0;
+}
+
+template <typename Visit> void for_each_item(Menu& menu, Visit visit) {
+    MenuItem* item = menu.items;
+    for (int i = 0; i < menu.item_count && item != nullptr; ++i, item = item->next)
+        visit(*item);
+}
+
+void refresh(Loop& loop) {
+    for_each_item(loop.menu, [&](MenuItem& item) {
+        if ((item.flags & ITEM_DECORATION) && item.kind == DECORATION_DISPLAY)
+            draw_item(item, loop.menu, false);
+    });
+    draw_item(*loop.current, loop.menu, true);
+}
+
+void unhighlight(Loop& loop) {
+    draw_item(*loop.current, loop.menu, false);
+}
+
+// The next record (forward or back) from the current one that passes the test.
+template <typename Test> void step(Loop& loop, bool forward, Test test) {
+    MenuItem* item = loop.current;
+    for (int i = 0; i < loop.menu.item_count; ++i) {
+        item = forward ? item->next : item->prev;
+        if (test(*item)) {
+            loop.current = item;
+            return;
+        }
+    }
+}
+
+void step_forward(Loop& loop) {
+    step(loop, true, movable);
+}
+
+void move_geometric(Loop& loop, int dr, int dc) {
+    MenuItem* best = nullptr;
+    int best_distance = 0;
+    const MenuItem& cur = *loop.current;
+    for_each_item(loop.menu, [&](MenuItem& item) {
+        if (!movable(item) || &item == &cur) return;
+        int distance;
+        if (dc == 0) {
+            distance = (item.row - cur.row) * dr;
+            if (item.col != cur.col || distance <= 0) return;
+        } else {
+            distance = (item.col - cur.col) * dc;
+            if (item.row != cur.row || distance <= 0) return;
+        }
+        if (best == nullptr || distance < best_distance) {
+            best = &item;
+            best_distance = distance;
+        }
+    });
+    if (best != nullptr)
+        loop.current = best;
+    else
+        step(loop, dr > 0 || dc > 0, movable);
+}
+
+void move_corner(Loop& loop, bool top_left) {
+    MenuItem* best = nullptr;
+    for_each_item(loop.menu, [&](MenuItem& item) {
+        if (!selectable(item)) return;
+        if (best == nullptr) {
+            best = &item;
+            return;
+        }
+        bool better =
+            top_left ? (item.row < best->row || (item.row == best->row && item.col < best->col))
+                     : (item.row > best->row || (item.row == best->row && item.col > best->col));
+        if (better) best = &item;
+    });
+    if (best != nullptr) loop.current = best;
+}
+
+// Runs an item the loop chose; the result, or CONTINUE.
+int after_run(Loop& loop, int result) {
+    if (result != 0) return result;
+    if (loop.menu.style & MENU_NOSAVE) return 0;
+    return CONTINUE;
+}
+
+int select_current(Loop& loop) {
+    MenuItem& item = *loop.current;
+    if ((item.flags & ITEM_ONKEY) == 0) screen::read_key();
+    int r = after_run(loop, run_item(item, loop.menu));
+    if (r != CONTINUE) return r;
+    if (loop.current->flags2 & ITEM_AUTONEXT) {
+        unhighlight(loop);
+        step_forward(loop);
+    }
+    screen::screen_set_cursor_state(loop.hidden);
+    refresh(loop);
+    return CONTINUE;
+}
+
+int hand_key_to_item(Loop& loop) {
+    int r = after_run(loop, run_item(*loop.current, loop.menu));
+    if (r != CONTINUE) return r;
+    if (screen::key_ready() == 0 && (loop.current->flags2 & ITEM_AUTONEXT)) {
+        unhighlight(loop);
+        step_forward(loop);
+    }
+    refresh(loop);
+    return CONTINUE;
+}
+
+int open_hotkey_menu(const char* target) {
+    screen::read_key();
+    int r = shell::invoke_nested("menu", target);
+    return r == 0 ? CONTINUE : r - 1;
+}
+
+// Hotkeys of the current record and of the menu; CONTINUE when none matched
+// (sets *matched false) or the nested menu gave 0.
+int handle_hotkeys(Loop& loop, std::uint16_t key, bool* matched) {
+    *matched = true;
+    if (loop.current->hotkey != 0 && loop.current->hotkey == key)
+        return open_hotkey_menu(loop.current->hotkey_target);
+    for (MenuHotkey* h = loop.menu.hotkeys; h != nullptr; h = h->next)
+        if (h->key == key) return open_hotkey_menu(h->target);
+    *matched = false;
+    return CONTINUE;
+}
+
+void redraw(Loop& loop) {
+    draw_menu(loop.menu);
+    screen::screen_set_cursor_state(loop.hidden);
+    refresh(loop);
+}
+
+void dos_shell(Loop& loop) {
+    screen::restore_menu_screen(loop.menu.saved_region, loop.menu.saved_cursor,
+                                (loop.menu.style & MENU_NOSAVE) != 0);
+    pc::exec_interactive_shell();
+    redraw(loop);
+}
+
+void moved(Loop& loop, void (*move)(Loop&)) {
+    screen::read_key();
+    unhighlight(loop);
+    move(loop);
+    refresh(loop);
+}
+
+int handle_key(Loop& loop, std::uint16_t key) {
+    bool onkey = (loop.current->flags & ITEM_ONKEY) != 0;
+    unsigned char character = static_cast<unsigned char>(key & 0xFF);
+    unsigned char scan = static_cast<unsigned char>(key >> 8);
+    switch (character) {
+    case 13:
+    case 10: return select_current(loop);
+    case 27:
+        screen::read_key();
+        if (loop.menu.style & MENU_NOESCAPE) {
+            refresh(loop);
+            return CONTINUE;
+        }
+        return 0;
+    case 3: screen::read_key(); return -1;
+    case 4:
+        if (onkey) return select_current(loop);
+        screen::read_key();
+        return -1;
+    case 9:
+        if (onkey) return select_current(loop);
+        moved(loop, [](Loop& l) { step(l, true, selectable); });
+        return CONTINUE;
+    case 0x21:
+        if (onkey) return select_current(loop);
+        screen::read_key();
+        dos_shell(loop);
+        return CONTINUE;
+    case 0x40:
+        if (onkey) return select_current(loop);
+        screen::read_key();
+        redraw(loop);
+        return CONTINUE;
+    case 0:
+        switch (scan) {
+        case 0x48: moved(loop, [](Loop& l) { move_geometric(l, -1, 0); }); return CONTINUE;
+        case 0x50: moved(loop, [](Loop& l) { move_geometric(l, 1, 0); }); return CONTINUE;
+        case 0x4B: moved(loop, [](Loop& l) { move_geometric(l, 0, -1); }); return CONTINUE;
+        case 0x4D: moved(loop, [](Loop& l) { move_geometric(l, 0, 1); }); return CONTINUE;
+        case 0x49: moved(loop, [](Loop& l) { move_corner(l, true); }); return CONTINUE;
+        case 0x51: moved(loop, [](Loop& l) { move_corner(l, false); }); return CONTINUE;
+        case 0x0F: moved(loop, [](Loop& l) { step(l, false, movable); }); return CONTINUE;
+        default: break;
+        }
+        break;
+    default: break;
+    }
+    if (onkey) return hand_key_to_item(loop);
+    screen::read_key();
+    return CONTINUE;
+}
+
+int handle_button(Loop& loop, std::uint16_t buttons) {
+    if (buttons & screen::MOUSE_RIGHT) return (loop.menu.style & MENU_NOESCAPE) ? CONTINUE : 0;
+    std::int16_t row = 0, col = 0;
+    screen::mouse_position(&row, &col);
+    MenuItem* hit = nullptr;
+    for_each_item(loop.menu, [&](MenuItem& item) {
+        if (hit == nullptr && item.row == row && col >= item.col &&
+            col <= item.col + item.width - 1)
+            hit = &item;
+    });
+    if (hit == nullptr) return CONTINUE;
+    unhighlight(loop);
+    loop.current = hit;
+    draw_item(*hit, loop.menu, true);
+    int r = after_run(loop, run_item(*hit, loop.menu));
+    if (r != CONTINUE) return r;
+    if (hit->flags2 & ITEM_AUTONEXT) {
+        unhighlight(loop);
+        step_forward(loop);
+    }
+    refresh(loop);
+    return CONTINUE;
+}
+
+// The everytime items, with DEBUG held off; a result other than 0 ends the loop.
+int run_idle(Loop& loop) {
+    int result = CONTINUE;
+    shell::Settings& s = shell::settings();
+    MenuItem* item = loop.menu.items;
+    for (int i = 0; i < loop.menu.item_count && result == CONTINUE; ++i, item = item->next) {
+        if ((item->flags & ITEM_EVERYTIME) == 0) continue;
+        std::int16_t debug = s.DEBUG;
+        s.DEBUG = 0;
+        int r = run_item(*item, loop.menu);
+        s.DEBUG = debug;
+        if (r != 0) result = r;
+    }
+    return result;
+}
+
+struct Polled {
+    std::uint16_t key, buttons, event;
+    bool any() const { return key != 0 || buttons != 0 || event != 0; }
+};
+
+Polled poll(const Menu& menu) {
+    const shell::Settings& s = shell::settings();
+    Polled p{};
+    p.key = s.USEKEYBD != 0 ? screen::key_ready() : 0;
+    p.buttons = s.USEMOUSE != 0 ? static_cast<std::uint16_t>(screen::mouse_buttons() & 3) : 0;
+    p.event = s.USEQUEUE != 0 ? screen::poll_event_queue(&menu) : 0;
+    return p;
+}
+
+void flush_input(const Menu& menu) {
+    const shell::Settings& s = shell::settings();
+    if (s.USEKEYBD != 0)
+        while (screen::key_ready() != 0)
+            screen::read_key();
+    if (s.USEMOUSE != 0)
+        while ((screen::mouse_buttons() & 3) != 0)
+            screen::wait_for_input();
+    if (s.USEQUEUE != 0)
+        while (screen::poll_event_queue(&menu) != 0) {
+        }
+}
+
+// A menu with nothing to choose: any input ends it with 0.
+int wait_any(const Menu& menu) {
+    for (;;) {
+        Polled p = poll(menu);
+        if (p.event & 3 || p.buttons) return 0;
+        if (p.key != 0) {
+            screen::read_key();
+            return 0;
+        }
+        screen::wait_for_input();
+    }
+}
+
+void preselect(Loop& loop) {
+    if (loop.menu.match_text[0] == '\0') return;
+    MenuItem* item = loop.current;
+    for (int i = 0; i < loop.menu.item_count; ++i, item = item->next) {
+        if (!selectable(*item) || item->text == nullptr) continue;
+        char buffer[MATCH_BUFFER_SIZE] = {};
+        values::substitute_text(buffer, sizeof buffer, item->text);
+        if (strcasecmp(buffer, loop.menu.match_text) == 0) {
+            loop.current = item;
+            return;
+        }
+    }
+}
+
+int run_passes(Loop& loop) {
+    for (;;) {
+        Polled p = poll(loop.menu);
+        int r = CONTINUE;
+        if (!p.any()) {
+            r = run_idle(loop);
+            if (r == CONTINUE && !loop.has_everytime) screen::wait_for_input();
+        } else if (p.buttons != 0) {
+            r = handle_button(loop, p.buttons);
+        } else {
+            bool matched = false;
+            r = handle_hotkeys(loop, p.key, &matched);
+            if (!matched) r = handle_key(loop, p.key);
+        }
+        if (r != CONTINUE) return r;
+    }
+}
+
+} // namespace
+
+int menu_loop(Menu& menu) {
+    screen::CursorState saved{};
+    screen::screen_get_cursor_state(saved);
+    Loop loop{menu, nullptr, saved, false};
+    loop.hidden.shape = screen::CURSOR_HIDDEN;
+    screen::screen_set_cursor_state(loop.hidden);
+    if (shell::settings().USEMOUSE != 0) screen::mouse_show();
+    if (menu.style & MENU_FLUSHKEYS) flush_input(menu);
+    int count = 0;
+    for_each_item(menu, [&](MenuItem& item) {
+        if (selectable(item)) {
+            if (loop.current == nullptr) loop.current = &item;
+            ++count;
+        }
+        if (item.flags & ITEM_EVERYTIME) loop.has_everytime = true;
+    });
+    if (count == 1) {
+        draw_item(*loop.current, menu, true);
+        int r = run_item(*loop.current, menu);
+        screen::screen_set_cursor_state(saved);
+        return r;
+    }
+    if (count == 0) return wait_any(menu);
+    preselect(loop);
+    draw_item(*loop.current, menu, true);
+    return run_passes(loop);
+}
+
+} // namespace menus

@@ -1,0 +1,474 @@
+// DOS drives, current directories and the translation of DOS paths to host
+// paths, with the critical errors DOS raises on the way.
+//
+// A drive is a host directory. Each drive keeps its current directory as the
+// list of host names below its root, so "..", "." and relative paths are
+// worked out here, never by the host: the process's own working directory is
+// not touched. A name that does not exist with its exact case is looked up
+// without regard to case; when several host names match, the bytewise
+// smallest wins, so the choice does not depend on directory order.
+#include "pc/dos.h"
+
+#include "text/scanner.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+#include <vector>
+
+namespace pc {
+
+namespace {
+
+constexpr int DRIVE_COUNT = 26;
+constexpr int DRIVE_C = 3;
+
+struct Drive {
+    bool exists = false;
+    std::string root;                   // host directory; empty: no disk
+    std::vector<std::string> directory; // current directory, host names below root
+};
+
+struct DosState {
+    std::array<Drive, DRIVE_COUNT + 1> drives; // index 1 = A:
+    int current = DRIVE_C;
+    CriticalErrorHandler handler = nullptr;
+    bool in_handler = false;
+};
+
+DosState g_dos;
+bool g_ready = false;
+
+// Character devices: DOS finds these names in every directory, with any extension.
+constexpr text::KeywordEntry<const char*> DEVICE_ENTRIES[] = {
+    {"nul", "/dev/null"},    {"con", "/dev/tty"},   {"prn", "/dev/null"},  {"aux", "/dev/null"},
+    {"clock$", "/dev/null"}, {"com1", "/dev/null"}, {"com2", "/dev/null"}, {"com3", "/dev/null"},
+    {"com4", "/dev/null"},   {"lpt1", "/dev/null"}, {"lpt2", "/dev/null"}, {"lpt3", "/dev/null"},
+};
+constexpr auto DEVICE_WORDS = text::keyword_words(DEVICE_ENTRIES);
+constexpr auto DEVICE_PATHS = text::keyword_handlers(DEVICE_ENTRIES);
+
+void ensure_ready() {
+    if (!g_ready) dos_reset();
+}
+
+// A path already resolved to the host.
+struct Resolved {
+    int drive = 0;
+    std::string host;
+    std::vector<std::string> names; // components below the drive's root
+    bool device = false;
+    std::size_t existing = 0; // how many leading components exist on the host
+};
+
+void raise_critical(int code) {
+    if (!g_dos.handler || g_dos.in_handler) return;
+    g_dos.in_handler = true;
+    g_dos.handler(code);
+    g_dos.in_handler = false;
+}
+
+std::string strip_trailing_slashes(std::string path) {
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+void setup_drive(int number, const char* value) {
+    Drive& d = g_dos.drives[number];
+    d = Drive{};
+    d.exists = true;
+    if (!value || !*value) return;
+    char real[PATH_MAX];
+    std::string root = realpath(value, real) ? real : value;
+    if (root[0] != '/' && getcwd(real, sizeof real)) root = std::string(real) + "/" + root;
+    d.root = strip_trailing_slashes(root);
+}
+
+// The device path of a file name ("nul", "NUL.TXT"), or nullptr.
+const char* device_of(const std::string& name) {
+    const std::string base = name.substr(0, name.find('.'));
+    if (base.empty() || base.size() > 8) return nullptr;
+    for (char c : base)
+        if (text::is_space(c)) return nullptr;
+    const int found = text::find_keyword(base.c_str(), DEVICE_WORDS);
+    return found >= 0 ? DEVICE_PATHS[found] : nullptr;
+}
+
+std::string join_host(const std::string& dir, const std::string& name) {
+    return dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+
+// The host name of one component inside dir: the exact name when it exists,
+// else the smallest case-insensitive match; empty when there is none.
+std::string find_name(const std::string& dir, const std::string& name) {
+    struct stat st;
+    if (lstat(join_host(dir, name).c_str(), &st) == 0) return name;
+    DIR* d = opendir(dir.c_str());
+    if (!d) return {};
+    std::string best;
+    while (const dirent* e = readdir(d)) {
+        if (strcasecmp(e->d_name, name.c_str()) != 0) continue;
+        if (best.empty() || std::strcmp(e->d_name, best.c_str()) < 0) best = e->d_name;
+    }
+    closedir(d);
+    return best;
+}
+
+// Whether the drive has a disk: a host directory that is there.
+bool drive_ready(const Drive& d) {
+    struct stat st;
+    return !d.root.empty() && stat(d.root.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Splits a DOS path into drive and components and resolves it on the host.
+// A drive without a disk raises CRIT_NOT_READY; a drive letter without a drive
+// simply fails.
+int resolve(const char* dos_path, Resolved* out) {
+    ensure_ready();
+    if (!dos_path || !*dos_path) {
+        errno = ENOENT;
+        return -1;
+    }
+    const char* p = dos_path;
+    int drive = g_dos.current;
+    if (text::is_alpha(p[0]) && p[1] == ':') {
+        drive = (p[0] | 0x20) - 'a' + 1;
+        p += 2;
+    }
+    const Drive& d = g_dos.drives[drive];
+    if (!d.exists) {
+        errno = ENODEV;
+        return -1;
+    }
+    if (!drive_ready(d)) {
+        raise_critical(CRIT_NOT_READY);
+        errno = ENOMEDIUM;
+        return -1;
+    }
+    std::vector<std::string> names;
+    if (*p != '\\' && *p != '/') names = d.directory;
+    while (*p) {
+        while (*p == '\\' || *p == '/')
+            ++p;
+        const char* start = p;
+        while (*p && *p != '\\' && *p != '/')
+            ++p;
+        const std::string part(start, p);
+        if (part.empty() || part == ".") continue;
+        if (part == "..") {
+            if (!names.empty()) names.pop_back();
+            continue;
+        }
+        names.push_back(part);
+    }
+    out->drive = drive;
+    out->device = false;
+    std::string host = d.root;
+    std::size_t existing = 0;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        // A device name stands for the device in every existing directory
+        // (so "\DIR\NUL" exists exactly when DIR does, as DOS has it).
+        if (i + 1 == names.size() && existing == i) {
+            struct stat st;
+            const char* device = device_of(names[i]);
+            if (device && stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+                out->device = true;
+                out->host = device;
+                out->names = std::move(names);
+                out->existing = out->names.size();
+                return 0;
+            }
+        }
+        // Below the first missing component names stay as written.
+        if (existing == i) {
+            std::string found = find_name(host, names[i]);
+            if (!found.empty()) {
+                names[i] = std::move(found);
+                ++existing;
+            }
+        }
+        host = join_host(host, names[i]);
+    }
+    out->host = std::move(host);
+    out->names = std::move(names);
+    out->existing = existing;
+    return 0;
+}
+
+int copy_out(const std::string& s, char* buf, std::size_t size) {
+    if (!buf || s.size() + 1 > size) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    std::memcpy(buf, s.c_str(), s.size() + 1);
+    return 0;
+}
+
+// Parent of the last component exists and is a directory.
+bool parent_exists(const Resolved& r) {
+    if (r.names.empty()) return false;
+    if (r.existing + 1 < r.names.size()) return false;
+    const std::string parent = r.host.substr(0, r.host.rfind('/'));
+    struct stat st;
+    return stat(parent.empty() ? "/" : parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+int resolve_for_create(const char* dos_path, Resolved* r) {
+    if (resolve(dos_path, r) != 0) return -1;
+    if (r->device) return 0;
+    if (!parent_exists(*r)) {
+        errno = ENOENT;
+        return -1;
+    }
+    return 0;
+}
+
+} // namespace
+
+// Host failures DOS would meet as critical errors; others are plain error codes.
+void dos_report_host_error(int host_errno) {
+    switch (host_errno) {
+    case EROFS: raise_critical(CRIT_WRITE_PROTECTED); break;
+    case EIO: raise_critical(CRIT_GENERAL_FAILURE); break;
+    case ENOMEDIUM: raise_critical(CRIT_NOT_READY); break;
+    default: break;
+    }
+}
+
+void set_critical_error_handler(CriticalErrorHandler handler) {
+    ensure_ready();
+    g_dos.handler = handler;
+}
+
+void dos_reset() {
+    g_ready = true;
+    g_dos = DosState{};
+    setup_drive(1, "");
+    setup_drive(2, "");
+    setup_drive(DRIVE_C, "/");
+    for (int n = 1; n <= DRIVE_COUNT; ++n) {
+        const char name[] = {'M', 'E', 'N', 'U', '_', 'D',
+                             'R', 'I', 'V', 'E', '_', static_cast<char>('A' + n - 1),
+                             '\0'};
+        if (const char* value = std::getenv(name)) setup_drive(n, value);
+    }
+    // Start where the host process is, when a drive holds its directory.
+    char cwd[PATH_MAX];
+    std::size_t best_length = 0;
+    int best = 0;
+    if (getcwd(cwd, sizeof cwd)) {
+        const std::string here = cwd;
+        for (int n = 1; n <= DRIVE_COUNT; ++n) {
+            const std::string& root = g_dos.drives[n].root;
+            if (root.empty()) continue;
+            const bool inside =
+                here.compare(0, root.size(), root) == 0 &&
+                (root == "/" || here.size() == root.size() || here[root.size()] == '/');
+            // The innermost drive wins; on a tie the first letter.
+            if (inside && (!best || root.size() > best_length)) {
+                best = n;
+                best_length = root.size();
+            }
+        }
+        if (best) {
+            std::vector<std::string>& dir = g_dos.drives[best].directory;
+            std::size_t pos = best_length;
+            while (pos < here.size()) {
+                while (pos < here.size() && here[pos] == '/')
+                    ++pos;
+                const std::size_t end = std::min(here.find('/', pos), here.size());
+                if (end > pos) dir.push_back(here.substr(pos, end - pos));
+                pos = end;
+            }
+        }
+    }
+    if (!best) {
+        for (int n = DRIVE_C; n <= DRIVE_COUNT && !best; ++n)
+            if (!g_dos.drives[n].root.empty()) best = n;
+        if (!best) best = DRIVE_C;
+    }
+    g_dos.current = best;
+}
+
+int dos_current_drive() {
+    ensure_ready();
+    return g_dos.current;
+}
+
+int dos_set_drive(int drive) {
+    ensure_ready();
+    if (drive < 1 || drive > DRIVE_COUNT || !g_dos.drives[drive].exists) return -1;
+    g_dos.current = drive;
+    return 0;
+}
+
+int dos_get_drive_dir(int drive, char* buf, std::size_t size) {
+    ensure_ready();
+    if (drive == 0) drive = g_dos.current;
+    if (drive < 1 || drive > DRIVE_COUNT || !g_dos.drives[drive].exists) return -1;
+    std::string dir;
+    for (const std::string& name : g_dos.drives[drive].directory) {
+        if (!dir.empty()) dir += '\\';
+        dir += name;
+    }
+    return copy_out(dir, buf, size);
+}
+
+int dos_getcwd(char* buf, std::size_t size) {
+    char dir[HOST_PATH_SIZE];
+    if (dos_get_drive_dir(0, dir, sizeof dir) != 0) return -1;
+    std::string full = "A:\\";
+    full[0] = static_cast<char>('A' + g_dos.current - 1);
+    return copy_out(full + dir, buf, size);
+}
+
+int dos_chdir(const char* dos_path) {
+    Resolved r;
+    if (resolve(dos_path, &r) != 0) return -1;
+    struct stat st;
+    if (r.device || r.existing != r.names.size()) {
+        errno = ENOENT;
+        return -1;
+    }
+    if (stat(r.host.c_str(), &st) != 0) {
+        dos_report_host_error(errno);
+        return -1;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        errno = ENOTDIR;
+        return -1;
+    }
+    g_dos.drives[r.drive].directory = std::move(r.names);
+    return 0;
+}
+
+int dos_to_host(const char* dos_path, char* host, std::size_t host_size) {
+    Resolved r;
+    if (resolve(dos_path, &r) != 0) return -1;
+    return copy_out(r.host, host, host_size);
+}
+
+int dos_resolve_for_create(const char* dos_path, char* host, std::size_t host_size) {
+    Resolved r;
+    if (resolve_for_create(dos_path, &r) != 0) return -1;
+    return copy_out(r.host, host, host_size);
+}
+
+int dos_host_cwd(char* host, std::size_t host_size) {
+    ensure_ready();
+    const Drive& d = g_dos.drives[g_dos.current];
+    if (!drive_ready(d)) return -1;
+    std::string path = d.root;
+    for (const std::string& name : d.directory)
+        path = join_host(path, name);
+    return copy_out(path, host, host_size);
+}
+
+int dos_stat(const char* dos_path, DosStat* out) {
+    DosStat result{DOS_MISSING, 0, false};
+    Resolved r;
+    int rc = -1;
+    if (resolve(dos_path, &r) == 0) {
+        struct stat st;
+        if (r.device) {
+            result.kind = DOS_DEVICE;
+            rc = 0;
+        } else if (stat(r.host.c_str(), &st) == 0) {
+            if (S_ISDIR(st.st_mode))
+                result.kind = DOS_DIRECTORY;
+            else if (S_ISREG(st.st_mode))
+                result.kind = DOS_FILE;
+            else if (S_ISCHR(st.st_mode))
+                result.kind = DOS_DEVICE;
+            else
+                result.kind = DOS_OTHER;
+            result.size = S_ISREG(st.st_mode) ? static_cast<std::int64_t>(st.st_size) : 0;
+            result.read_only = access(r.host.c_str(), W_OK) != 0;
+            rc = 0;
+        } else {
+            dos_report_host_error(errno);
+        }
+    }
+    if (out) *out = result;
+    return rc;
+}
+
+int dos_mkdir(const char* dos_path) {
+    Resolved r;
+    if (resolve_for_create(dos_path, &r) != 0) return -1;
+    if (r.device || r.existing == r.names.size()) {
+        errno = EEXIST;
+        return -1;
+    }
+    if (mkdir(r.host.c_str(), 0777) != 0) {
+        dos_report_host_error(errno);
+        return -1;
+    }
+    return 0;
+}
+
+int dos_open_host(const char* dos_path, int flags, int mode) {
+    Resolved r;
+    const int rc = (flags & O_CREAT) ? resolve_for_create(dos_path, &r) : resolve(dos_path, &r);
+    if (rc != 0) return -1;
+    const int fd = open(r.host.c_str(), flags | O_CLOEXEC, mode);
+    if (fd < 0) dos_report_host_error(errno);
+    return fd;
+}
+
+int dos_rename(const char* from_dos_path, const char* to_dos_path) {
+    Resolved from, to;
+    if (resolve(from_dos_path, &from) != 0 || resolve_for_create(to_dos_path, &to) != 0) return -1;
+    if (from.device || to.device) {
+        errno = EACCES;
+        return -1;
+    }
+    if (rename(from.host.c_str(), to.host.c_str()) != 0) {
+        dos_report_host_error(errno);
+        return -1;
+    }
+    return 0;
+}
+
+int dos_remove(const char* dos_path) {
+    Resolved r;
+    if (resolve(dos_path, &r) != 0) return -1;
+    if (r.device) {
+        errno = EACCES;
+        return -1;
+    }
+    if (unlink(r.host.c_str()) != 0) {
+        dos_report_host_error(errno);
+        return -1;
+    }
+    return 0;
+}
+
+std::int64_t dos_free_space(int drive) {
+    ensure_ready();
+    if (drive == 0) drive = g_dos.current;
+    if (drive < 1 || drive > DRIVE_COUNT || !g_dos.drives[drive].exists) return -1;
+    const Drive& d = g_dos.drives[drive];
+    if (!drive_ready(d)) {
+        raise_critical(CRIT_NOT_READY);
+        return -1;
+    }
+    struct statvfs vfs;
+    if (statvfs(d.root.c_str(), &vfs) != 0) {
+        dos_report_host_error(errno);
+        return -1;
+    }
+    return static_cast<std::int64_t>(vfs.f_bavail) * static_cast<std::int64_t>(vfs.f_frsize);
+}
+
+} // namespace pc

@@ -1,0 +1,56 @@
+// The installed presenter and the frames handed to it.
+#include "pc/presenter.h"
+
+#include <array>
+
+#include "pc/bios_video.h"
+#include "pc/memory.h"
+
+namespace pc {
+
+namespace {
+
+struct PresenterState {
+    Presenter* presenter = nullptr;
+    std::array<std::uint16_t, SCREEN_ROWS * SCREEN_COLUMNS> cells{};
+};
+
+PresenterState state;
+
+} // namespace
+
+void set_presenter(Presenter* p) {
+    state.presenter = p;
+}
+Presenter* presenter() {
+    return state.presenter;
+}
+
+Frame current_frame() {
+    int page = video_active_page();
+    for (int r = 0; r < SCREEN_ROWS; ++r)
+        for (int c = 0; c < SCREEN_COLUMNS; ++c)
+            state.cells[static_cast<std::size_t>(r * SCREEN_COLUMNS + c)] = video_cell(page, r, c);
+    std::uint8_t row, col;
+    video_get_cursor(page, &row, &col);
+    std::uint16_t shape = video_cursor_shape();
+    Frame f{};
+    f.cells = state.cells.data();
+    f.cursor_row = row;
+    f.cursor_column = col;
+    f.cursor_start = static_cast<std::uint8_t>(shape >> 8);
+    f.cursor_end = static_cast<std::uint8_t>(shape);
+    f.cursor_visible = video_cursor_visible(shape) && row < SCREEN_ROWS && col < SCREEN_COLUMNS;
+    return f;
+}
+
+void present_screen() {
+    if (!state.presenter) return;
+    state.presenter->present(current_frame());
+}
+
+void presenter_reset() {
+    state = PresenterState{};
+}
+
+} // namespace pc

@@ -1,0 +1,108 @@
+// BIOS tick count from the host clock (or an installed one).
+#include "pc/timer.h"
+
+#include <ctime>
+#include <time.h>
+
+#include "pc/memory.h"
+
+namespace pc {
+
+namespace {
+
+constexpr FarPtr TICK_COUNT = far_ptr(0x0040, 0x006C);
+constexpr FarPtr MIDNIGHT_FLAG = far_ptr(0x0040, 0x0070);
+constexpr std::int64_t MS_PER_DAY = 86400000;
+
+std::int64_t host_now_ms(void*) {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    std::time_t secs = ts.tv_sec;
+    std::tm local{};
+    localtime_r(&secs, &local);
+    std::int64_t ms =
+        (static_cast<std::int64_t>(local.tm_hour) * 3600 + local.tm_min * 60 + local.tm_sec) *
+            1000 +
+        ts.tv_nsec / 1000000;
+    return ms % MS_PER_DAY;
+}
+
+void host_sleep_ms(void*, int ms) {
+    if (ms <= 0) return;
+    timespec ts{ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
+    while (nanosleep(&ts, &ts) != 0) {
+    }
+}
+
+struct TimerState {
+    Clock clock{host_now_ms, host_sleep_ms, nullptr};
+    bool have_last = false;
+    std::uint32_t last_ticks = 0;
+};
+
+TimerState state;
+
+// Ticks of a time of day: ms * 1193180 / 65536 / 1000.
+std::uint32_t ticks_of(std::int64_t ms) {
+    if (ms < 0) ms = 0;
+    ms %= MS_PER_DAY;
+    std::uint32_t t = static_cast<std::uint32_t>(ms * 1193180 / 65536000);
+    return t >= TICKS_PER_DAY ? TICKS_PER_DAY - 1 : t;
+}
+
+} // namespace
+
+void timer_set_clock(const Clock& clock) {
+    state.clock.now_ms = clock.now_ms ? clock.now_ms : host_now_ms;
+    state.clock.sleep_ms = clock.sleep_ms ? clock.sleep_ms : host_sleep_ms;
+    state.clock.context = clock.context;
+    state.have_last = false;
+}
+
+Clock timer_clock() {
+    return state.clock;
+}
+
+void timer_use_host_clock() {
+    timer_set_clock(Clock{nullptr, nullptr, nullptr});
+}
+
+std::uint32_t timer_ticks() {
+    std::uint32_t t = ticks_of(state.clock.now_ms(state.clock.context));
+    if (state.have_last && t < state.last_ticks) poke8(MIDNIGHT_FLAG, 1);
+    state.have_last = true;
+    state.last_ticks = t;
+    poke32(TICK_COUNT, t);
+    return t;
+}
+
+std::uint8_t timer_take_midnight_flag() {
+    std::uint8_t f = peek8(MIDNIGHT_FLAG);
+    poke8(MIDNIGHT_FLAG, 0);
+    return f;
+}
+
+void timer_sleep_tick() {
+    std::int64_t now = state.clock.now_ms(state.clock.context);
+    std::uint32_t t = ticks_of(now);
+    // Time of the next tick boundary: the first ms whose tick count differs.
+    // The day's last tick lasts until midnight.
+    std::int64_t next_ms = t + 1 >= TICKS_PER_DAY
+                               ? MS_PER_DAY
+                               : (static_cast<std::int64_t>(t) + 1) * 65536000 / 1193180 + 1;
+    int wait = static_cast<int>(next_ms - now);
+    if (wait < 1) wait = 1;
+    if (wait > TICK_MS) wait = TICK_MS;
+    state.clock.sleep_ms(state.clock.context, wait);
+}
+
+void timer_sleep_ms(int ms) {
+    state.clock.sleep_ms(state.clock.context, ms);
+}
+
+void timer_reset() {
+    state = TimerState{};
+    poke8(MIDNIGHT_FLAG, 0);
+}
+
+} // namespace pc

@@ -1,0 +1,104 @@
+// Keyboard through int 16h, mouse through int 33h, the event-queue hook.
+#include "screen/input.h"
+
+#include "pc/interrupts.h"
+#include "pc/keyboard.h"
+#include "pc/mouse.h"
+#include "pc/presenter.h"
+#include "shell/settings.h"
+
+namespace screen {
+
+namespace {
+
+bool graphics() {
+    return shell::settings().GRAPHICS != 0;
+}
+
+// A key word of 0 would read as "no key".
+std::uint16_t nonzero_key(std::uint16_t key) {
+    return key == 0 ? 0xFFFF : key;
+}
+
+pc::Registers mouse_call(std::uint16_t ax, std::uint16_t bx = 0) {
+    pc::Registers r{};
+    r.ax = ax;
+    r.bx = bx;
+    pc::int86(0x33, r);
+    return r;
+}
+
+} // namespace
+
+std::uint16_t key_ready() {
+    pc::Registers r{};
+    r.set_ah(0x01);
+    pc::int86(0x16, r);
+    return r.zero() ? 0 : nonzero_key(r.ax);
+}
+
+std::uint16_t read_key() {
+    pc::Registers r{};
+    r.set_ah(0x00);
+    pc::int86(0x16, r);
+    return nonzero_key(r.ax);
+}
+
+void flush_keyboard() {
+    // Only the keys already typed go; the loop does not wait for more.
+    std::uint16_t key;
+    while (pc::keyboard_peek(&key))
+        read_key();
+}
+
+std::uint16_t mouse_init() {
+    if (graphics()) return 0; // the graphics kit's mouse comes with the graphics layer
+    pc::Registers r = mouse_call(0x0000);
+    if ((r.ax >> 8) == 0) return r.ax;
+    return static_cast<std::uint16_t>((r.bl() << 8) | 0xFF);
+}
+
+void mouse_show() {
+    if (!graphics()) mouse_call(0x0001);
+}
+
+void mouse_hide() {
+    if (!graphics()) mouse_call(0x0002);
+}
+
+std::uint16_t mouse_buttons() {
+    // Without a driver int 33h leaves AX as it was (5), which would read as
+    // buttons held down.
+    if (graphics() || !pc::mouse_driver_present()) return 0;
+    return mouse_call(0x0005, 0).ax;
+}
+
+void mouse_position(std::int16_t* row, std::int16_t* col) {
+    if (graphics()) {
+        *row = 0;
+        *col = 0;
+        return;
+    }
+    pc::Registers r{};
+    r.ax = 0x0003;
+    pc::int86(0x33, r);
+    *row = static_cast<std::int16_t>(static_cast<std::int16_t>(r.dx) / 8);
+    *col = static_cast<std::int16_t>(static_cast<std::int16_t>(r.cx) / 8);
+}
+
+std::uint16_t poll_event_queue(const menus::Menu*) {
+    return 0;
+}
+
+void wait_for_input() {
+    if (pc::keyboard_peek(nullptr)) {
+        // A key is already there: do not block, but let the presenter hand
+        // over what else is pending (a caller may be waiting for a mouse
+        // button to come up while the key waits).
+        if (pc::Presenter* p = pc::presenter()) p->wait_input(0);
+        return;
+    }
+    pc::input_wait();
+}
+
+} // namespace screen

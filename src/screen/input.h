@@ -1,0 +1,68 @@
+// Keyboard, mouse and event-queue input.
+//
+// Keys come through the BIOS keyboard service (int 16h), the mouse through
+// the mouse driver (int 33h) in text mode. A key word is scan code << 8 |
+// character; 0 means no key, so a key word of 0 is passed on as 0xFFFF.
+//
+// Idle waiting: a key poll that finds nothing shows the screen and waits up
+// to one timer tick for input; read_key waits until a key comes. So a program
+// that only waits for input uses no processor time.
+#pragma once
+
+#include <cstdint>
+
+namespace menus {
+struct Menu;
+}
+
+namespace screen {
+
+// Common key words.
+constexpr std::uint16_t KEY_ENTER = 0x1C0D;
+constexpr std::uint16_t KEY_ESC = 0x011B;
+constexpr std::uint16_t KEY_TAB = 0x0F09;
+constexpr std::uint16_t KEY_SHIFT_TAB = 0x0F00;
+constexpr std::uint16_t KEY_BACKSPACE = 0x0E08;
+constexpr std::uint16_t KEY_UP = 0x4800;
+constexpr std::uint16_t KEY_DOWN = 0x5000;
+constexpr std::uint16_t KEY_LEFT = 0x4B00;
+constexpr std::uint16_t KEY_RIGHT = 0x4D00;
+constexpr std::uint16_t KEY_HOME = 0x4700;
+constexpr std::uint16_t KEY_END = 0x4F00;
+constexpr std::uint16_t KEY_PGUP = 0x4900;
+constexpr std::uint16_t KEY_PGDN = 0x5100;
+constexpr std::uint16_t KEY_INS = 0x5200;
+constexpr std::uint16_t KEY_DEL = 0x5300;
+constexpr std::uint16_t KEY_F1 = 0x3B00; // F1-F10: 3B00h-4400h
+
+// Button state bits.
+constexpr std::uint16_t MOUSE_LEFT = 0x0001;
+constexpr std::uint16_t MOUSE_RIGHT = 0x0002;
+constexpr std::uint16_t MOUSE_MIDDLE = 0x0004;
+
+// 0 when no key waits; otherwise the waiting key word (left in the buffer).
+std::uint16_t key_ready();
+// Waits for a key and takes it.
+std::uint16_t read_key();
+// Drops every key already in the buffer (does not wait for more).
+void flush_keyboard();
+
+// Low byte 0xFF when a mouse answers (text mode: number of buttons in the
+// high byte; graphics mode: 0xFFFF); 0 without a mouse.
+std::uint16_t mouse_init();
+void mouse_show();
+void mouse_hide();
+// Button state (bit 0 left, 1 right, 2 middle).
+std::uint16_t mouse_buttons();
+// The text cell under the pointer.
+void mouse_position(std::int16_t* row, std::int16_t* col);
+
+// The event-queue hook: an event word, 0 = none. This system's hook gives 0.
+std::uint16_t poll_event_queue(const menus::Menu* menu);
+
+// Nothing else to do: shows the screen and blocks until input arrives (keys
+// or mouse). When a key already waits it does not block: it only lets the
+// presenter deliver what is pending, and gives at once.
+void wait_for_input();
+
+} // namespace screen

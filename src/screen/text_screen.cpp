@@ -1,0 +1,219 @@
+// Text screen primitives over the video BIOS (text mode) or the shadow page
+// (graphics mode; the glyphs themselves are drawn by the graphics kit layer).
+#include "screen/text_screen.h"
+
+#include "pc/interrupts.h"
+#include "shell/settings.h"
+
+namespace screen {
+
+namespace {
+
+std::uint8_t* shadow = nullptr;
+
+bool graphics() {
+    return shell::settings().GRAPHICS != 0;
+}
+
+std::uint8_t low(int v) {
+    return static_cast<std::uint8_t>(v);
+}
+
+// int 10h with the registers built by the caller.
+pc::Registers video_call(std::uint8_t ah, std::uint8_t al = 0) {
+    pc::Registers r{};
+    r.set_ah(ah);
+    r.set_al(al);
+    return r;
+}
+
+void move_cursor(std::uint8_t page, std::int16_t row, std::int16_t col) {
+    pc::Registers r = video_call(0x02);
+    r.set_bh(page);
+    r.set_dh(low(row));
+    r.set_dl(low(col));
+    pc::int86(0x10, r);
+}
+
+void write_char(std::uint8_t page, unsigned char c, std::uint8_t attr, std::uint16_t count) {
+    pc::Registers r = video_call(0x09, c);
+    r.set_bh(page);
+    r.set_bl(attr);
+    r.cx = count;
+    pc::int86(0x10, r);
+}
+
+Cell read_char(std::uint8_t page) {
+    pc::Registers r = video_call(0x08);
+    r.set_bh(page);
+    pc::int86(0x10, r);
+    return r.ax;
+}
+
+// The shadow cell's byte offset, or -1 outside the 25x80 page. A column
+// past 79 goes on in the next row, as the page layout puts it.
+long shadow_offset(long row, long col) {
+    long index = row * SCREEN_COLUMNS + col;
+    if (row < 0 || col < 0 || index >= SCREEN_ROWS * SCREEN_COLUMNS) return -1;
+    return index * 2;
+}
+
+void shadow_put(long row, long col, Cell cell) {
+    long off = shadow_offset(row, col);
+    if (!shadow || off < 0) return;
+    shadow[off] = cell_character(cell);
+    shadow[off + 1] = cell_attribute(cell);
+}
+
+Cell shadow_get(long row, long col) {
+    long off = shadow_offset(row, col);
+    if (!shadow || off < 0) return make_cell(' ', 0x07);
+    return make_cell(shadow[off], shadow[off + 1]);
+}
+
+} // namespace
+
+// ---- BIOS video operations ----
+
+void bios_get_cursor_state(CursorState& state) {
+    pc::Registers r = video_call(0x03);
+    r.set_bh(0);
+    pc::int86(0x10, r);
+    state.page = r.bh();
+    state.shape = static_cast<std::int16_t>(r.cx);
+    state.row = r.dh();
+    state.col = r.dl();
+}
+
+void bios_set_cursor_state(const CursorState& state) {
+    pc::Registers r = video_call(0x01);
+    r.cx = static_cast<std::uint16_t>(state.shape);
+    pc::int86(0x10, r);
+    move_cursor(low(state.page), state.row, state.col);
+}
+
+void bios_set_cursor(std::int16_t row, std::int16_t col) {
+    move_cursor(0, row, col);
+}
+
+void bios_write_text(std::int16_t row, std::int16_t col, const char* text,
+                     std::uint16_t attr_word) {
+    if (!text) return;
+    std::uint8_t attr = static_cast<std::uint8_t>(attr_word >> 8);
+    for (; *text; ++text, ++col) {
+        move_cursor(0, row, col);
+        write_char(0, static_cast<unsigned char>(*text), attr, 1);
+    }
+}
+
+void bios_write_cells(const Cell* src, std::int16_t row, std::int16_t col, std::int16_t count) {
+    for (std::int16_t i = 0; i < count; ++i, ++col) {
+        move_cursor(0, row, col);
+        write_char(0, cell_character(src[i]), cell_attribute(src[i]), 1);
+    }
+}
+
+void bios_fill_cells(Cell cell, std::int16_t row, std::int16_t col, std::int16_t count) {
+    if (count <= 0) return;
+    move_cursor(0, row, col);
+    write_char(0, cell_character(cell), cell_attribute(cell), static_cast<std::uint16_t>(count));
+}
+
+void bios_read_cells(Cell* dest, std::int16_t row, std::int16_t col, std::int16_t count) {
+    for (std::int16_t i = 0; i < count; ++i, ++col) {
+        move_cursor(0, row, col);
+        dest[i] = read_char(0);
+    }
+}
+
+Cell bios_read_cell(std::int16_t row, std::int16_t col) {
+    move_cursor(0, row, col);
+    return read_char(0);
+}
+
+void bios_set_page(std::int16_t page) {
+    pc::Registers r = video_call(0x05, low(page));
+    pc::int86(0x10, r);
+}
+
+void bios_set_mode(std::int16_t mode) {
+    pc::Registers r = video_call(0x00, low(mode));
+    pc::int86(0x10, r);
+}
+
+// ---- Screen operations ----
+
+void screen_set_cursor(std::int16_t row, std::int16_t col) {
+    if (graphics()) return; // the pointer is the graphics kit's; nothing to move yet
+    bios_set_cursor(row, col);
+}
+
+void screen_get_cursor_state(CursorState& state) {
+    if (graphics()) {
+        state = CursorState{};
+        state.shape = GRAPHICS_CURSOR_SHAPE;
+        return;
+    }
+    CursorState s = state;
+    bios_get_cursor_state(s);
+    state = s;
+}
+
+void screen_set_cursor_state(const CursorState& state) {
+    if (graphics()) return;
+    bios_set_cursor_state(state);
+}
+
+void screen_read_cells(Cell* dest, std::int16_t row, std::int16_t col, std::int16_t count) {
+    if (!graphics()) return bios_read_cells(dest, row, col, count);
+    for (std::int16_t i = 0; i < count; ++i)
+        dest[i] = shadow_get(row, col + i);
+}
+
+void screen_write_cells(const Cell* src, std::int16_t row, std::int16_t col, std::int16_t count) {
+    if (!graphics()) return bios_write_cells(src, row, col, count);
+    for (std::int16_t i = 0; i < count; ++i)
+        shadow_put(row, col + i, src[i]);
+}
+
+void screen_fill_cells(Cell cell, std::int16_t row, std::int16_t col, std::int16_t count) {
+    if (!graphics()) return bios_fill_cells(cell, row, col, count);
+    for (std::int16_t i = 0; i < count; ++i)
+        shadow_put(row, col + i, cell);
+}
+
+Cell screen_read_cell(std::int16_t row, std::int16_t col) {
+    if (!graphics()) return bios_read_cell(row, col);
+    return shadow_get(row, col);
+}
+
+void screen_write_text(std::int16_t row, std::int16_t col, const char* text,
+                       std::uint16_t attr_word) {
+    if (!graphics()) return bios_write_text(row, col, text, attr_word);
+    if (!text) return;
+    std::uint8_t attr = static_cast<std::uint8_t>(attr_word >> 8);
+    for (long i = 0; text[i]; ++i)
+        shadow_put(row, col + i, make_cell(static_cast<unsigned char>(text[i]), attr));
+}
+
+void shadow_blank(std::int16_t row, std::int16_t col, std::int16_t width, std::int16_t height,
+                  std::uint16_t attr_word) {
+    if (!graphics()) return;
+    std::uint8_t attr = static_cast<std::uint8_t>(attr_word >> 8);
+    for (long r = row; r < row + height; ++r)
+        for (long c = col; c < col + width; ++c)
+            if (c >= 0 && c < SCREEN_COLUMNS) shadow_put(r, c, make_cell(' ', attr));
+}
+
+void set_shadow_page(std::uint8_t* page) {
+    shadow = page;
+}
+std::uint8_t* shadow_page() {
+    return shadow;
+}
+
+void text_screen_reset() {
+    shadow = nullptr;
+}
+
+} // namespace screen

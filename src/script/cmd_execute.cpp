@@ -1,0 +1,55 @@
+// The script command execute.
+#include "script/cmd_execute.h"
+
+#include "script/execute.h"
+#include "shell/settings.h"
+#include "text/scanner.h"
+
+namespace script {
+
+// execute [-FLAGS] PROGRAM [ARGUMENTS ...]
+char* cmd_execute(Script&, char* text) {
+    char* p = text::skip_space(text);
+    int streams = 0;
+    if (*p == '-') {
+        for (++p; *p != '\0' && !text::is_space(*p); ++p) {
+            if (*p == 'e')
+                streams |= STREAM_STDERR;
+            else if (*p == 'o')
+                streams |= STREAM_STDOUT;
+        }
+        p = text::skip_space(p);
+    }
+    // The words as they stand (quotes mean nothing here), split in place; the
+    // rest of the line is never looked at as further commands.
+    char* end = end_of_line(p);
+    const char* argv[MAX_EXECUTE_WORDS + 1] = {};
+    int argc = 0;
+    bool too_many = false;
+    while (*p != '\0') {
+        if (argc == MAX_EXECUTE_WORDS) {
+            too_many = true;
+            break;
+        }
+        argv[argc++] = p;
+        p = text::skip_to_space(p);
+        if (*p != '\0')
+            *p++ = '\0';
+        p = text::skip_space(p);
+    }
+    // No program, or more words than the list holds: nothing is started.
+    if (argc == 0 || too_many) {
+        store_errorlevel(-1);
+        return end;
+    }
+    const bool quiet = shell::settings().DEBUG == 0 && streams != 0;
+    if (quiet)
+        silence_streams(streams);
+    const int code = start_program(argv);
+    store_errorlevel(code);
+    if (quiet)
+        restore_streams(streams);
+    return end;
+}
+
+} // namespace script

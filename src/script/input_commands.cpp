@@ -1,0 +1,422 @@
+// Keyboard input commands: getchar, getstring and the field editor edit_field.
+#include "script/input_commands.h"
+
+#include <cstdio>
+#include <memory>
+#include <new>
+
+#include "pc/console.h"
+#include "screen/input.h"
+#include "screen/text_screen.h"
+#include "shell/messages.h"
+#include "shell/settings.h"
+#include "text/scanner.h"
+#include "values/variables.h"
+
+namespace script {
+
+namespace {
+
+// ---- getchar ----
+
+enum class CharTest { LETTER, LOWERCASE, UPPERCASE, NUMBER };
+
+constexpr const char* CHAR_TEST_WORDS[] = {"letter", "lowercase", "uppercase", "number", ""};
+constexpr std::size_t MAX_CHAR_TESTS = 32;
+
+// Applies the tests in order; false when the character is rejected.
+bool pass_char_tests(const CharTest* tests, std::size_t count, char* c) {
+    for (std::size_t i = 0; i < count; ++i) {
+        switch (tests[i]) {
+        case CharTest::LETTER:
+            if (!text::is_alpha(*c))
+                return false;
+            break;
+        case CharTest::LOWERCASE:
+            if (text::is_upper(*c))
+                *c = static_cast<char>(*c + 32);
+            break;
+        case CharTest::UPPERCASE:
+            if (text::is_lower(*c))
+                *c = static_cast<char>(*c - 32);
+            break;
+        case CharTest::NUMBER:
+            if (!text::is_digit(*c))
+                return false;
+            break;
+        }
+    }
+    return true;
+}
+
+// The character of a key word (0 for keys without one).
+char key_character(std::uint16_t key) {
+    return key == 0xFFFF ? '\0' : static_cast<char>(key & 0xFF);
+}
+std::uint8_t key_scan(std::uint16_t key) {
+    return key == 0xFFFF ? 0 : static_cast<std::uint8_t>(key >> 8);
+}
+
+// ---- getstring ----
+
+enum : unsigned {
+    WANT_UPPER = 0x001,
+    WANT_LOWER = 0x002,
+    WORD_ONLY = 0x004,
+    ALLOW_NULL = 0x008,
+    NUMBER_ONLY = 0x010,
+    HEX_ONLY = 0x020,
+    DEC_ONLY = 0x040,
+    GRAB_IT = 0x080,
+};
+
+struct GetstringRequest {
+    std::int32_t length;
+    unsigned flags;
+    std::uint16_t type;
+};
+
+enum GetstringWord : int {
+    GS_LENGTH, GS_UPPERCASE, GS_LOWERCASE, GS_WORDONLY, GS_ALLOWNULL, GS_NUMBERONLY,
+    GS_HEXNUMONLY, GS_DECNUMONLY, GS_INTVALTYPE, GS_LNGVALTYPE, GS_STRVALTYPE, GS_PTRVALTYPE,
+    GS_GRABIT,
+};
+constexpr const char* GETSTRING_WORDS[] = {
+    "length",     "uppercase",  "lowercase",  "wordonly",   "allownull",  "numberonly", "hexnumonly",
+    "decnumonly", "intvaltype", "lngvaltype", "strvaltype", "ptrvaltype", "grabit",     ""};
+static_assert(std::size(GETSTRING_WORDS) == GS_GRABIT + 2);
+
+// The words after NAME, in any order.
+GetstringRequest read_getstring_words(const char* p) {
+    GetstringRequest request{0, 0, values::TYPE_STR};
+    for (p = text::skip_space(p); *p != '\0'; p = text::skip_space(p)) {
+        const std::int16_t word = text::find_keyword(p, GETSTRING_WORDS);
+        const char* next = text::next_word(p);
+        switch (word) {
+        case GS_LENGTH:
+            request.length = 0;
+            next = values::parse_decimal(next, &request.length);
+            break;
+        case GS_UPPERCASE: request.flags = (request.flags & ~WANT_LOWER) | WANT_UPPER; break;
+        case GS_LOWERCASE: request.flags = (request.flags & ~WANT_UPPER) | WANT_LOWER; break;
+        case GS_WORDONLY: request.flags |= WORD_ONLY; break;
+        case GS_ALLOWNULL: request.flags |= ALLOW_NULL; break;
+        case GS_NUMBERONLY: request.flags |= NUMBER_ONLY; break;
+        case GS_HEXNUMONLY: request.flags |= HEX_ONLY; break;
+        case GS_DECNUMONLY: request.flags |= DEC_ONLY; break;
+        case GS_INTVALTYPE: request.type = values::TYPE_INT; break;
+        case GS_LNGVALTYPE: request.type = values::TYPE_LONG; break;
+        case GS_STRVALTYPE: request.type = values::TYPE_STR; break;
+        case GS_PTRVALTYPE: request.type = values::TYPE_PTR; break;
+        case GS_GRABIT: request.flags |= GRAB_IT; break;
+        default:
+            shell::show_message("warning: unknown getstring keyword: %s", p);
+            next = text::skip_to_space(p);
+            break;
+        }
+        p = next;
+    }
+    return request;
+}
+
+bool is_hex_digit(char c) {
+    return text::is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+bool all_characters(const char* s, bool (*allowed)(char)) {
+    for (; *s != '\0'; ++s)
+        if (!allowed(*s))
+            return false;
+    return true;
+}
+
+// The messages of the checks the text fails, in order; gives their number.
+std::size_t failed_checks(const char* field, unsigned flags, const char* messages[3]) {
+    std::size_t n = 0;
+    if ((flags & ALLOW_NULL) == 0 && field[0] == '\0')
+        messages[n++] = "Input is required";
+    if ((flags & WORD_ONLY) != 0 && !all_characters(field, [](char c) { return !text::is_space(c); }))
+        messages[n++] = "Spaces are not allowed";
+    bool numeric = true;
+    if (flags & NUMBER_ONLY)
+        numeric = all_characters(field, [](char c) { return text::is_digit(c) || c == 'h'; });
+    else if (flags & HEX_ONLY)
+        numeric = all_characters(field, [](char c) { return is_hex_digit(c) || c == 'h'; });
+    else if (flags & DEC_ONLY)
+        numeric = all_characters(field, [](char c) { return text::is_digit(c); });
+    if (!numeric)
+        messages[n++] = "Numeric input required";
+    return n;
+}
+
+} // namespace
+
+// getchar NAME [letter | lowercase | uppercase | number ...]
+char* cmd_getchar(Script&, char* text) {
+    const char* name = text::skip_space(text);
+    CharTest tests[MAX_CHAR_TESTS];
+    std::size_t test_count = 0;
+    for (const char* p = text::next_word(name); *p != '\0'; p = text::next_word(p)) {
+        const std::int16_t word = text::find_keyword(p, CHAR_TEST_WORDS);
+        if (word < 0)
+            shell::show_message("warning: unknown getchar keyword: %s", p);
+        else if (test_count < MAX_CHAR_TESTS)
+            tests[test_count++] = static_cast<CharTest>(word);
+    }
+
+    screen::CursorState saved{};
+    screen::screen_get_cursor_state(saved);
+    screen::CursorState block = saved;
+    block.shape = SHAPE_BLOCK;
+    screen::screen_set_cursor_state(block);
+
+    char c = '\0';
+    for (;;) {
+        c = key_character(screen::read_key());
+        if (c == '\0')
+            continue;
+        pc::console_write(pc::CONSOLE_STDOUT, &c, 1);
+        if (pass_char_tests(tests, test_count, &c))
+            break;
+    }
+    if (*name != '\0') {
+        const char word[2] = {c, '\0'};
+        values::Value v{};
+        values::make_str_value(word, &v);
+        values::store_variable(name, v);
+    }
+    screen::screen_set_cursor_state(saved);
+    return end_of_line(text);
+}
+
+int edit_field(int length, const screen::CursorState& cursor, char* buffer) {
+    const std::int16_t row = cursor.row;
+    const std::int16_t first = cursor.col;
+    const std::uint8_t attr = screen::cell_attribute(screen::screen_read_cell(row, first));
+    auto read_char = [&](int i) {
+        return static_cast<char>(screen::cell_character(
+            screen::screen_read_cell(row, static_cast<std::int16_t>(first + i))));
+    };
+    auto write_char = [&](int i, char c) {
+        screen::screen_fill_cells(screen::make_cell(static_cast<unsigned char>(c), attr), row,
+                                  static_cast<std::int16_t>(first + i), 1);
+    };
+
+    screen::CursorState state = cursor;
+    state.shape = SHAPE_OVERWRITE;
+    auto show_shape = [&](std::int16_t shape) {
+        screen::CursorState s = state;
+        s.shape = shape;
+        screen::screen_set_cursor_state(s);
+    };
+    show_shape(SHAPE_OVERWRITE);
+    for (int i = 0; i < length; ++i) {
+        buffer[i] = read_char(i);
+        write_char(i, buffer[i]);
+    }
+    buffer[length] = '\0';
+
+    int position = 0;       // cells from the first cell
+    int cursor_col = first; // the column last set
+    bool insert = false;
+    screen::screen_set_cursor(row, first);
+    auto delete_at_cursor = [&]() {
+        show_shape(SHAPE_MOVING);
+        for (int i = position; i < length - 1; ++i)
+            write_char(i, read_char(i + 1));
+        write_char(length - 1, ' ');
+        show_shape(state.shape);
+    };
+
+    for (;;) {
+        std::uint16_t key;
+        while ((key = screen::key_ready()) == 0) {
+        }
+        if (cursor_col - first != position) {
+            char message[64];
+            std::snprintf(message, sizeof message, "l= %2d - col- cursor->col= %2d", position,
+                          cursor_col - first);
+            shell::show_message_box(message);
+        }
+        const char c = key_character(key);
+        const std::uint8_t scan = key_scan(key);
+        if (c == 27 || c == 3) {
+            screen::read_key();
+            screen::screen_set_cursor_state(cursor);
+            return -1;
+        }
+        if (c == '\0' && scan >= 0x3B && scan <= 0x44) {
+            screen::screen_set_cursor_state(cursor);
+            return -1; // F1 to F10 stay in the buffer for the caller
+        }
+        if (c == 13 || c == 10 || c == 9) {
+            screen::read_key();
+            break;
+        }
+        if (c == '\0' && (scan == 0x48 || scan == 0x50))
+            break; // Up and Down stay in the buffer
+        if (c == '\0') {
+            switch (scan) {
+            case 0x53: delete_at_cursor(); break;
+            case 0x4B:
+                if (position > 0)
+                    --position;
+                break;
+            case 0x4D:
+                if (position < length - 1)
+                    ++position;
+                break;
+            case 0x47: position = 0; break;
+            case 0x4F: {
+                position = 0;
+                for (int i = length - 1; i >= 0; --i) {
+                    const char ch = read_char(i);
+                    if (ch != '\0' && !text::is_space(ch)) {
+                        position = i + 1;
+                        break;
+                    }
+                }
+                break;
+            }
+            case 0x52:
+                insert = !insert;
+                state.shape = insert ? SHAPE_INSERT : SHAPE_OVERWRITE;
+                show_shape(state.shape);
+                break;
+            default: break;
+            }
+        } else if (c == 4) {
+            for (int i = position; i < length; ++i)
+                write_char(i, ' ');
+        } else if (c == 8) {
+            if (position > 0) {
+                --position;
+                delete_at_cursor();
+            }
+        } else {
+            if (insert) {
+                show_shape(SHAPE_MOVING);
+                for (int i = length - 1; i > position; --i)
+                    write_char(i, read_char(i - 1));
+                show_shape(state.shape);
+            }
+            write_char(position, c);
+            ++position;
+        }
+        screen::read_key();
+        if (position > length - 1)
+            position = length - 1;
+        cursor_col = first + position;
+        screen::screen_set_cursor(row, static_cast<std::int16_t>(cursor_col));
+    }
+
+    // Accept: the field's text with the white space at its end removed.
+    for (int i = 0; i < length; ++i)
+        buffer[i] = read_char(i);
+    buffer[length] = '\0';
+    for (int i = length - 1; i >= 0 && (text::is_space(buffer[i]) || buffer[i] == '\0'); --i)
+        buffer[i] = '\0';
+    screen::screen_set_cursor_state(cursor);
+    return 0;
+}
+
+// getstring NAME length N [uppercase | lowercase | wordonly | allownull |
+//   numberonly | hexnumonly | decnumonly | intvaltype | lngvaltype |
+//   strvaltype | ptrvaltype | grabit ...]
+char* cmd_getstring(Script&, char* text) {
+    const char* name = text::skip_space(text);
+    const GetstringRequest request = read_getstring_words(text::skip_to_space(name));
+
+    screen::CursorState saved{};
+    screen::screen_get_cursor_state(saved);
+    // The field lies on the cursor's row: grabit reads the cells after the
+    // cursor, the editor the cells from it. A field that does not fit the row
+    // is refused like a missing length.
+    const bool grab = (request.flags & GRAB_IT) != 0;
+    const std::int32_t last_column = saved.col + request.length - (grab ? 0 : 1);
+    if (request.length <= 0 || saved.col < 0 || last_column >= screen::SCREEN_COLUMNS) {
+        shell::show_message_box("error: 0 zero string length");
+        return nullptr;
+    }
+    const int length = static_cast<int>(request.length);
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[static_cast<std::size_t>(length) + 3]());
+    if (!buffer) {
+        shell::show_message_box("error: no memory for word buffer");
+        return nullptr;
+    }
+    buffer[0] = '"';
+    char* field = buffer.get() + 1;
+
+    const bool mouse = shell::settings().USEMOUSE != 0;
+    if (mouse)
+        screen::mouse_hide();
+    screen::CursorState block = saved;
+    block.shape = SHAPE_BLOCK;
+    screen::screen_set_cursor_state(block);
+    auto finish = [&]() {
+        screen::screen_set_cursor_state(saved);
+        if (mouse)
+            screen::mouse_show();
+    };
+
+    for (;;) {
+        if (grab) {
+            for (int i = 0; i < length; ++i)
+                field[i] = static_cast<char>(screen::cell_character(screen::screen_read_cell(
+                    saved.row, static_cast<std::int16_t>(saved.col + 1 + i))));
+            field[length] = '\0';
+        } else if (edit_field(length, block, field) != 0) {
+            finish();
+            return nullptr;
+        }
+        if (request.flags & WANT_UPPER)
+            text::text_to_upper(field);
+        else if (request.flags & WANT_LOWER)
+            text::text_to_lower(field);
+        const char* messages[3];
+        const std::size_t failed = failed_checks(field, request.flags, messages);
+        if (failed == 0)
+            break;
+        if (!grab) {
+            shell::show_message_box(messages[0]);
+            continue; // edited again, from what the screen shows
+        }
+        // The grabbed text cannot be edited again: each failed check is shown once.
+        for (std::size_t i = 0; i < failed; ++i)
+            shell::show_message_box(messages[i]);
+        break;
+    }
+    if (*name == '\0') {
+        finish();
+        return end_of_line(text);
+    }
+
+    values::Value v{request.type, 0};
+    std::int32_t number = 0;
+    switch (request.type) {
+    case values::TYPE_INT:
+    case values::TYPE_LONG:
+        if (request.flags & HEX_ONLY)
+            values::parse_hex(field, &number);
+        else if (request.flags & DEC_ONLY)
+            values::parse_decimal(field, &number);
+        else
+            values::parse_number(field, &number);
+        v.cell = static_cast<std::uint32_t>(number);
+        if (request.type == values::TYPE_INT)
+            v.cell &= 0xFFFF;
+        break;
+    case values::TYPE_PTR:
+        values::parse_hex(field, &number);
+        v.cell = static_cast<std::uint32_t>(number);
+        break;
+    default:
+        values::make_str_value(buffer.get(), &v);
+        break;
+    }
+    values::store_variable(name, v);
+    finish();
+    return end_of_line(text);
+}
+
+} // namespace script

@@ -1,0 +1,354 @@
+// Script run loop and control flow: if, else, endif, goto, return, runmenu,
+// runscript, set, and the command table that dispatches every line.
+//
+// The run loop (run_script) has three states:
+//
+//   NEXT LINE --line found--> substitute it into the buffer, q = its start --> DISPATCH
+//   NEXT LINE --no line-----> END
+//   DISPATCH  --q at a command word--> [DEBUG echo] handler(q after the word)
+//                 handler gives a position --> q = position, DISPATCH
+//                 handler gives nullptr    --> END
+//   DISPATCH  --q at anything else (label, unknown line, rest of a line)-->
+//                 current_line + 1, NEXT LINE
+//   END       --> release the buffer, give 0
+//
+// A handler moves current_line itself when it jumps (goto) or passes over
+// lines (if, run_block); the loop then goes on with the line after the one
+// current_line names. The blocks of if ... then run through the same loop on a
+// copy of the record whose first line is the line after the if or else line;
+// when the copy's run ends, its position is added back to the record.
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "pc/console.h"
+#include "script/cmd_execute.h"
+#include "script/conditions.h"
+#include "script/input_commands.h"
+#include "script/keyword_index.h"
+#include "script/script.h"
+#include "script/system_commands.h"
+#include "shell/main.h"
+#include "shell/messages.h"
+#include "shell/settings.h"
+#include "values/substitute.h"
+
+namespace script {
+
+namespace {
+
+constexpr text::KeywordEntry<CommandHandler> COMMAND_ENTRIES[] = {
+    {"getchar", cmd_getchar},       {"getstring", cmd_getstring}, {"if", cmd_if},
+    {"return", cmd_return},         {"goto", cmd_goto},           {"runmenu", cmd_runmenu},
+    {"runscript", cmd_runscript},   {"set", cmd_set},             {"mkdir", cmd_mkdir},
+    {"execute", cmd_execute},       {"sedit", cmd_sedit},         {"interrupt", cmd_interrupt},
+    {"breakpoint", cmd_breakpoint}, {"display", cmd_display},     {"inp", cmd_inp},
+    {"outp", cmd_outp},             {"trim", cmd_trim},           {"unset", cmd_unset},
+    {"else", cmd_else},             {"endif", cmd_endif},
+};
+static_assert(std::size(COMMAND_ENTRIES) == SCRIPT_COMMAND_COUNT);
+
+// Blocks running at once, over all invocations: each holds stack and a line
+// buffer, so a runaway nesting of if ... then lines is stopped here.
+constexpr int MAX_BLOCK_DEPTH = 200;
+int block_depth = 0;
+RunGuard run_guard = nullptr;
+
+} // namespace
+
+const std::array<const char*, SCRIPT_COMMAND_COUNT + 1> SCRIPT_COMMANDS =
+    text::keyword_words(COMMAND_ENTRIES);
+const std::array<CommandHandler, SCRIPT_COMMAND_COUNT> SCRIPT_HANDLERS =
+    text::keyword_handlers(COMMAND_ENTRIES);
+
+// What one run (and the blocks it runs) shares: the label lines of the whole
+// script, collected at the first goto so that a jump does not walk the lines.
+struct RunContext {
+    struct Label {
+        const char* word;  // the label's name, after the colon and white space
+        const char* line;  // the label line
+        std::int16_t number; // its number in the whole script
+    };
+    const char* first_line;
+    std::int16_t line_count;
+    bool labels_built;
+    std::vector<Label> labels;
+};
+
+namespace {
+
+const KeywordIndex<SCRIPT_COMMAND_COUNT>& command_index() {
+    static const KeywordIndex<SCRIPT_COMMAND_COUNT> index(SCRIPT_COMMANDS);
+    return index;
+}
+
+const KeywordIndex<CONDITION_COUNT>& condition_index() {
+    static const KeywordIndex<CONDITION_COUNT> index(CONDITIONS);
+    return index;
+}
+
+void substitute_line(char* buffer, const char* line) {
+    values::substitute_text(buffer, LINE_BUFFER_SIZE, line);
+}
+
+void build_labels(RunContext& context) {
+    const char* line = context.first_line;
+    for (std::int16_t n = 0; n < context.line_count; ++n) {
+        if (line[0] == ':')
+            context.labels.push_back({text::skip_space(line + 1), line, n});
+        line += std::strlen(line) + 1;
+    }
+    context.labels_built = true;
+}
+
+// Finds the label named by the first word of target among the script's lines.
+// Gives its line number (within the script record) and its line, or -1.
+std::int16_t find_label(Script& script, const char* target, const char** label_line) {
+    RunContext* context = script.context;
+    if (context == nullptr) {
+        const char* line = script.first_line;
+        for (std::int16_t n = 0; n < script.line_count; ++n) {
+            if (line[0] == ':' && text::word_is(line + 1, target)) {
+                *label_line = line;
+                return n;
+            }
+            line += std::strlen(line) + 1;
+        }
+        return -1;
+    }
+    if (!context->labels_built)
+        build_labels(*context);
+    const std::int32_t first = script.base_line;
+    const std::int32_t last = first + script.line_count;
+    for (const RunContext::Label& label : context->labels) {
+        if (label.number < first || label.number >= last)
+            continue;
+        if (text::word_is(label.word, target)) {
+            *label_line = label.line;
+            return static_cast<std::int16_t>(label.number - first);
+        }
+    }
+    return -1;
+}
+
+void debug_echo(const char* text) {
+    const shell::Settings& s = shell::settings();
+    if (s.DEBUG != 0)
+        pc::console_printf(pc::CONSOLE_STDOUT, "%*s%s\n", s.nesting_depth, "", text::skip_space(text));
+}
+
+// Decimal digits at the start of text, no sign, wrapping in 32 bits.
+std::uint32_t read_digits(const char* p) {
+    std::uint32_t n = 0;
+    while (text::is_digit(*p))
+        n = n * 10 + static_cast<std::uint32_t>(*p++ - '0');
+    return n;
+}
+
+} // namespace
+
+int run_script(Script& script) {
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[LINE_BUFFER_SIZE]());
+    if (!buffer) {
+        shell::show_message_box("error: not enough memory for subline");
+        return -1;
+    }
+    RunContext own_context{script.first_line, script.line_count, false, {}};
+    const bool owns_context = script.context == nullptr;
+    if (owns_context) {
+        script.context = &own_context;
+        script.base_line = 0;
+    }
+    script.current_line = 0;
+    const char* line = line_at(script);
+    while (line != nullptr) {
+        substitute_line(buffer.get(), line);
+        char* q = buffer.get();
+        for (;;) {
+            const std::int16_t command = command_index().find(q);
+            if (command < 0)
+                break; // a label, an unknown line or the rest of a line: next line
+            if (run_guard != nullptr && !run_guard(command)) {
+                line = nullptr;
+                break;
+            }
+            debug_echo(q);
+            q = SCRIPT_HANDLERS[static_cast<std::size_t>(command)](script, text::next_word(q));
+            if (q == nullptr) {
+                line = nullptr;
+                break;
+            }
+        }
+        if (line == nullptr)
+            break;
+        ++script.current_line;
+        line = line_at(script);
+    }
+    if (owns_context)
+        script.context = nullptr;
+    return 0;
+}
+
+char* run_block(Script& script, char* text) {
+    if (block_depth >= MAX_BLOCK_DEPTH) {
+        shell::show_message_box("error: if blocks nested too deep");
+        return nullptr;
+    }
+    Script copy = script;
+    ++script.current_line;
+    copy.first_line = line_at(script);
+    copy.line_count = static_cast<std::int16_t>(script.line_count - script.current_line);
+    if (copy.first_line == nullptr)
+        copy.line_count = 0;
+    copy.current_line = 0;
+    copy.base_line = static_cast<std::int16_t>(script.base_line + script.current_line);
+    copy.cached_line = nullptr;
+    copy.cached_number = 0;
+    ++block_depth;
+    run_script(copy);
+    --block_depth;
+    script.current_line = static_cast<std::int16_t>(script.current_line + copy.current_line);
+    // The block ended at its else or endif line (or jumped); the run goes on
+    // after the first endif line from there.
+    for (const char* line = line_at(script); line != nullptr; line = line_at(script)) {
+        if (text::word_is(line, "endif"))
+            return end_of_line(text);
+        ++script.current_line;
+    }
+    return nullptr;
+}
+
+// if [not] CONDITION OPERANDS [then | COMMAND ...]
+char* cmd_if(Script& script, char* text) {
+    bool negate = false;
+    char* p = text::skip_space(text);
+    if (text::word_is(p, "not")) {
+        negate = true;
+        p = text::next_word(p);
+    }
+    const std::int16_t condition = condition_index().find(p);
+    if (condition < 0) {
+        shell::show_message("error: unknown if word: %s", p);
+        return end_of_line(p);
+    }
+    int result = -1;
+    char* q = CONDITION_HANDLERS[static_cast<std::size_t>(condition)](text::next_word(p), &result);
+    if (q == nullptr || result < 0)
+        return end_of_line(p);
+    const bool truth = negate ? result == 0 : result == 1;
+    const bool then = text::word_is(q, "then");
+    if (truth)
+        return then ? run_block(script, q) : q;
+    if (!then)
+        return end_of_line(q);
+    // False with then: pass over the lines up to the first else or endif.
+    for (;;) {
+        ++script.current_line;
+        const char* line = line_at(script);
+        if (line == nullptr)
+            return nullptr;
+        if (text::word_is(line, "else"))
+            return run_block(script, q);
+        if (text::word_is(line, "endif"))
+            return end_of_line(q);
+    }
+}
+
+// else and endif end the run of a block (or of the script, outside a block).
+char* cmd_else(Script&, char*) { return nullptr; }
+char* cmd_endif(Script&, char*) { return nullptr; }
+
+// goto LABEL
+char* cmd_goto(Script& script, char* text) {
+    const char* label_line = nullptr;
+    const std::int16_t number = find_label(script, text, &label_line);
+    if (number < 0) {
+        shell::show_message("error: goto target not found: %s", text);
+        return nullptr;
+    }
+    script.current_line = number;
+    script.cached_line = label_line;
+    script.cached_number = number;
+    return end_of_line(text);
+}
+
+// return VALUE: stores VALUE in the result variable, read by its type; ends the run.
+char* cmd_return(Script& script, char* text) {
+    if (script.result_value == nullptr || script.result_name[0] == '\0')
+        return nullptr;
+    // The caller's variable may have been changed or removed by the script:
+    // its tag is taken from the store again, or from when the script was found.
+    std::uint16_t type = script.result_type;
+    if (script.result_source[0] != '\0') {
+        if (values::Value* now = values::lookup_variable(script.result_source))
+            type = now->type;
+    } else {
+        type = script.result_value->type;
+    }
+    values::Value v{type, 0};
+    std::int32_t number = 0;
+    switch (type) {
+    case values::TYPE_INT:
+        v.cell = read_digits(text) & 0xFFFF;
+        break;
+    case values::TYPE_LONG:
+        v.cell = read_digits(text);
+        break;
+    case values::TYPE_STR:
+        values::make_str_value(text, &v);
+        break;
+    case values::TYPE_PTR:
+    case values::TYPE_INT | values::TYPE_HEX:
+    case values::TYPE_LONG | values::TYPE_HEX:
+        values::parse_hex(text, &number);
+        v.cell = static_cast<std::uint32_t>(number);
+        if ((type & values::TYPE_BASE_MASK) == values::TYPE_INT)
+            v.cell &= 0xFFFF;
+        break;
+    default:
+        return nullptr; // an array (or an unknown tag) is left as it is
+    }
+    values::store_variable(script.result_name, v);
+    return nullptr;
+}
+
+// runscript NAME [RESULT]
+char* cmd_runscript(Script&, char* text) {
+    shell::invoke_nested("script", text);
+    return text::skip_to_space(text);
+}
+
+// runmenu NAME
+char* cmd_runmenu(Script&, char* text) {
+    shell::invoke_nested("menu", text);
+    return text::skip_to_space(text);
+}
+
+// set STATEMENT
+char* cmd_set(Script&, char* text) { return const_cast<char*>(values::set_statement(text)); }
+
+int run_named_script(const char* name) {
+    std::unique_ptr<Script> script(new (std::nothrow) Script());
+    if (!script) {
+        pc::console_printf(pc::CONSOLE_STDERR, "error: no memory for script.\n");
+        return -1;
+    }
+    if (find_script(name, *script) != 0)
+        return -1;
+    const int result = run_script(*script);
+    release_script_lines(*script);
+    return result;
+}
+
+void install() { shell::set_script_runner(run_named_script); }
+
+void set_run_guard(RunGuard guard) { run_guard = guard; }
+
+void script_reset() {
+    block_depth = 0;
+    run_guard = nullptr;
+    set_sedit_entry(nullptr);
+}
+
+} // namespace script

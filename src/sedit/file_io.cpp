@@ -1,0 +1,295 @@
+// sedit file layer: line reader, checked writer, system-call seam.
+#include "sedit/file_io.h"
+
+#include "text/scanner.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace sedit {
+
+namespace {
+
+constexpr std::size_t BLOCK_SIZE = 256 * 1024;
+
+ssize_t sys_read(int fd, void* buf, std::size_t len) { return ::read(fd, buf, len); }
+ssize_t sys_write(int fd, const void* buf, std::size_t len) { return ::write(fd, buf, len); }
+int sys_fsync(int fd) { return ::fsync(fd); }
+int sys_close(int fd) { return ::close(fd); }
+int sys_rename(const char* from, const char* to) { return ::rename(from, to); }
+int sys_link(const char* from, const char* to) { return ::link(from, to); }
+
+constexpr FileOps SYSTEM_OPS = {sys_read, sys_write, sys_fsync, sys_close, sys_rename, sys_link};
+const FileOps* current_ops = &SYSTEM_OPS;
+
+} // namespace
+
+void set_file_ops(const FileOps* ops) { current_ops = ops ? ops : &SYSTEM_OPS; }
+const FileOps& file_ops() { return *current_ops; }
+
+int write_all(int fd, const void* data, std::size_t len) {
+    const char* p = static_cast<const char*>(data);
+    while (len > 0) {
+        ssize_t n = file_ops().write(fd, p, len);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = ENOSPC;
+            return -1;
+        }
+        p += n;
+        len -= static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+// ---- LineReader -------------------------------------------------------------
+
+LineReader::LineReader() : buf_(BLOCK_SIZE) {}
+
+void LineReader::attach(int fd) {
+    fd_ = fd;
+    from_memory_ = false;
+    pos_ = len_ = 0;
+    eof_ = false;
+    error_ = 0;
+    eol_known_ = crlf_ = false;
+    fill();
+    // The file's line end is that of its first line, when it lies in the first block.
+    if (const void* nl = std::memchr(buf_.data(), '\n', len_)) {
+        std::size_t at = static_cast<const char*>(nl) - buf_.data();
+        crlf_ = at > 0 && buf_[at - 1] == '\r';
+        eol_known_ = true;
+    }
+}
+
+void LineReader::attach_text(std::string_view text) {
+    fd_ = -1;
+    from_memory_ = true;
+    buf_.assign(text.begin(), text.end());
+    pos_ = 0;
+    len_ = text.size();
+    eof_ = true;
+    error_ = 0;
+    eol_known_ = crlf_ = false;
+    if (const void* nl = std::memchr(buf_.data(), '\n', len_)) {
+        std::size_t at = static_cast<const char*>(nl) - buf_.data();
+        crlf_ = at > 0 && buf_[at - 1] == '\r';
+        eol_known_ = true;
+    }
+}
+
+bool LineReader::fill() {
+    if (pos_ < len_)
+        return true;
+    pos_ = len_ = 0;
+    if (eof_ || error_ != 0 || from_memory_)
+        return false;
+    if (buf_.size() < BLOCK_SIZE)
+        buf_.resize(BLOCK_SIZE);
+    for (;;) {
+        ssize_t n = file_ops().read(fd_, buf_.data(), buf_.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            error_ = errno ? errno : EIO;
+            return false;
+        }
+        if (n == 0) {
+            eof_ = true;
+            return false;
+        }
+        len_ = static_cast<std::size_t>(n);
+        return true;
+    }
+}
+
+int LineReader::peek() {
+    if (!fill())
+        return -1;
+    return static_cast<unsigned char>(buf_[pos_]);
+}
+
+bool LineReader::read_line(Line& line) {
+    line.length = 0;
+    line.had_cr = false;
+    line.text[0] = '\0';
+    constexpr std::size_t ROOM = LINE_SIZE - 1; // characters, the line feed included
+    while (line.length < ROOM && fill()) {
+        std::size_t n = std::min(len_ - pos_, ROOM - line.length);
+        const char* from = buf_.data() + pos_;
+        const void* nl = std::memchr(from, '\n', n);
+        std::size_t take = nl ? static_cast<const char*>(nl) - from + 1 : n;
+        std::memcpy(line.text + line.length, from, take);
+        line.length += take;
+        pos_ += take;
+        if (nl)
+            break;
+    }
+    // A full line whose last character is the CR of a CR LF still gets its line end.
+    if (line.length == ROOM && line.text[ROOM - 1] == '\r' && peek() == '\n') {
+        line.text[ROOM - 1] = '\n';
+        line.had_cr = true;
+        ++pos_;
+    } else if (line.length >= 2 && line.text[line.length - 1] == '\n' &&
+               line.text[line.length - 2] == '\r') {
+        line.text[line.length - 2] = '\n';
+        --line.length;
+        line.had_cr = true;
+    }
+    line.text[line.length] = '\0';
+    if (!eol_known_ && line.has_newline()) {
+        crlf_ = line.had_cr;
+        eol_known_ = true;
+    }
+    return line.length > 0;
+}
+
+bool LineReader::skip_bom() {
+    if (!fill() || len_ - pos_ < 3)
+        return false;
+    if (std::memcmp(buf_.data() + pos_, "\xEF\xBB\xBF", 3) != 0)
+        return false;
+    pos_ += 3;
+    return true;
+}
+
+void LineReader::pass_lines_not_starting_with(char first, LineWriter& out) {
+    while (fill()) {
+        const char* base = buf_.data();
+        std::size_t start = pos_, p = pos_;
+        while (p < len_) {
+            std::size_t limit = std::min(len_, p + (LINE_SIZE - 1));
+            const void* found = std::memchr(base + p, '\n', limit - p);
+            if (!found)
+                break; // longer than a line, or running past the block: read_line's work
+            std::size_t end = static_cast<const char*>(found) - base;
+            std::size_t q = p;
+            while (q < end && text::is_space(base[q]))
+                ++q;
+            if (q < end && base[q] == first)
+                break;
+            p = end + 1;
+        }
+        if (p > start)
+            out.write_raw(std::string_view(base + start, p - start));
+        pos_ = p;
+        if (p < len_)
+            return;
+    }
+}
+
+std::string_view LineReader::next_block() {
+    if (!fill())
+        return {};
+    std::string_view block(buf_.data() + pos_, len_ - pos_);
+    pos_ = len_;
+    return block;
+}
+
+// ---- LineWriter -------------------------------------------------------------
+
+LineWriter::LineWriter() : buf_(BLOCK_SIZE) {}
+
+void LineWriter::attach(int fd) {
+    fd_ = fd;
+    sink_ = false;
+    string_ = nullptr;
+    restart();
+}
+
+void LineWriter::attach_sink() {
+    fd_ = -1;
+    sink_ = true;
+    string_ = nullptr;
+    restart();
+}
+
+void LineWriter::attach_string(std::string* out) {
+    fd_ = -1;
+    sink_ = false;
+    string_ = out;
+    restart();
+}
+
+void LineWriter::restart() {
+    used_ = 0;
+    error_ = 0;
+    at_line_start_ = true;
+    if (string_)
+        string_->clear();
+}
+
+void LineWriter::put(std::string_view bytes) {
+    if (bytes.empty())
+        return;
+    at_line_start_ = bytes.back() == '\n';
+    if (error_ != 0 || sink_)
+        return;
+    if (string_) {
+        string_->append(bytes);
+        return;
+    }
+    if (bytes.size() > buf_.size() - used_) {
+        if (flush() != 0)
+            return;
+        if (bytes.size() >= buf_.size()) {
+            if (write_all(fd_, bytes.data(), bytes.size()) != 0)
+                error_ = errno ? errno : EIO;
+            return;
+        }
+    }
+    std::memcpy(buf_.data() + used_, bytes.data(), bytes.size());
+    used_ += bytes.size();
+}
+
+void LineWriter::write_raw(std::string_view bytes) { put(bytes); }
+
+void LineWriter::write_text(std::string_view text) {
+    if (!crlf_) {
+        put(text);
+        return;
+    }
+    while (!text.empty()) {
+        std::size_t nl = text.find('\n');
+        if (nl == std::string_view::npos) {
+            put(text);
+            return;
+        }
+        put(text.substr(0, nl));
+        put("\r\n");
+        text.remove_prefix(nl + 1);
+    }
+}
+
+void LineWriter::write_line(const Line& line) {
+    if (!line.has_newline()) {
+        put(line.view());
+        return;
+    }
+    put(std::string_view(line.text, line.length - 1));
+    put(line.had_cr ? "\r\n" : "\n");
+}
+
+int LineWriter::flush() {
+    if (error_ != 0)
+        return -1;
+    if (used_ > 0 && fd_ >= 0) {
+        if (write_all(fd_, buf_.data(), used_) != 0) {
+            error_ = errno ? errno : EIO;
+            used_ = 0;
+            return -1;
+        }
+    }
+    used_ = 0;
+    return 0;
+}
+
+} // namespace sedit

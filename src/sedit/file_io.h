@@ -1,0 +1,134 @@
+// sedit file layer: buffered line reading and checked writing on host file
+// descriptors, exclusive creation of numbered files, and the seam through
+// which tests inject read and write failures.
+//
+// Bytes are opaque: a line is the bytes up to and including a line feed (a CR
+// directly before it is remembered, not kept in the text), at most 511
+// characters; a longer line comes out as several. Lines copied unchanged are
+// written back exactly as read, so CR LF, LF, a missing last line end, NUL
+// bytes and any code page survive.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sedit {
+
+// The system calls the editor's file work goes through. Tests replace some of
+// them to simulate a full disk, an I/O error or a short write.
+struct FileOps {
+    ssize_t (*read)(int fd, void* buf, std::size_t len);
+    ssize_t (*write)(int fd, const void* buf, std::size_t len);
+    int (*fsync)(int fd);
+    int (*close)(int fd);
+    int (*rename)(const char* from, const char* to);
+    int (*link)(const char* from, const char* to);
+};
+// nullptr restores the system calls.
+void set_file_ops(const FileOps* ops);
+const FileOps& file_ops();
+
+// Room for a line of 511 characters (its line feed included) and a NUL.
+constexpr std::size_t LINE_SIZE = 512;
+
+struct Line {
+    char text[LINE_SIZE]; // NUL-terminated; may hold NUL bytes before length
+    std::size_t length;   // characters in text, the line feed included
+    bool had_cr;          // the line feed was preceded by a CR in the file
+    std::string_view view() const { return {text, length}; }
+    bool has_newline() const { return length > 0 && text[length - 1] == '\n'; }
+};
+
+class LineReader {
+  public:
+    LineReader();
+    LineReader(const LineReader&) = delete;
+    LineReader& operator=(const LineReader&) = delete;
+
+    // Starts reading fd from its current offset (the reader does not own fd).
+    void attach(int fd);
+    // Reads a text held in memory (tests, and nothing else).
+    void attach_text(std::string_view text);
+    // Gives false at the end of the input or on a read error (see failed()).
+    bool read_line(Line& line);
+    // Skips a UTF-8 byte-order mark at the current position; true when there was one.
+    bool skip_bom();
+    // Writes out, exactly as read, the whole lines (of at most LINE_SIZE - 1
+    // bytes) whose first non-blank character is not first, and stops at the
+    // start of any other line. What read_line would give, only faster.
+    void pass_lines_not_starting_with(char first, LineWriter& out);
+    // Hands out the rest of the input in blocks: a view of the next bytes, or
+    // an empty view at the end or on error.
+    std::string_view next_block();
+
+    bool failed() const { return error_ != 0; }
+    int error() const { return error_; }
+    // The line end of the file's first line: true for CR LF.
+    bool crlf() const { return crlf_; }
+
+  private:
+    bool fill();
+    int peek();
+
+    int fd_ = -1;
+    std::string_view memory_;
+    bool from_memory_ = false;
+    std::vector<char> buf_;
+    std::size_t pos_ = 0, len_ = 0;
+    bool eof_ = false;
+    bool eol_known_ = false;
+    bool crlf_ = false;
+    int error_ = 0;
+};
+
+class LineWriter {
+  public:
+    LineWriter();
+    LineWriter(const LineWriter&) = delete;
+    LineWriter& operator=(const LineWriter&) = delete;
+
+    // Writes to fd (not owned); attach_sink discards everything (a dry run);
+    // attach_string collects into a string (tests).
+    void attach(int fd);
+    void attach_sink();
+    void attach_string(std::string* out);
+
+    // Bytes as given.
+    void write_raw(std::string_view bytes);
+    // Text made by the editor: every '\n' becomes the file's line end.
+    void write_text(std::string_view text);
+    // A line exactly as it was read.
+    void write_line(const Line& line);
+    // Writes out the buffer; 0, or -1 when a write failed (now or earlier).
+    int flush();
+    // Forgets everything written: buffer, error, line state (the caller empties the file).
+    void restart();
+
+    bool failed() const { return error_ != 0; }
+    int error() const { return error_; }
+    // Whether the next byte starts a line (nothing written yet, or a '\n' last).
+    bool at_line_start() const { return at_line_start_; }
+    void set_crlf(bool crlf) { crlf_ = crlf; }
+    bool crlf() const { return crlf_; }
+
+  private:
+    void put(std::string_view bytes);
+
+    int fd_ = -1;
+    bool sink_ = false;
+    std::string* string_ = nullptr;
+    std::vector<char> buf_;
+    std::size_t used_ = 0;
+    bool at_line_start_ = true;
+    bool crlf_ = false;
+    int error_ = 0;
+};
+
+// Writes all of len bytes (short writes are continued); 0, or -1 with errno.
+int write_all(int fd, const void* data, std::size_t len);
+
+} // namespace sedit

@@ -1,0 +1,119 @@
+// sedit: the configuration-file editor. Finds a section, keyword or command in
+// an INI file, a batch file or a CONFIG-style keyword file and adds, changes,
+// comments out, removes, shows or reports it, keeping numbered backups.
+//
+// The script command `sedit` calls sedit_command with its whole line; the
+// standalone `sedit` tool calls sedit_main with its argument vector. Both give
+// the result code below; progress goes to standard output, errors to standard
+// error (through the console device).
+#pragma once
+
+#include <cstddef>
+
+namespace sedit {
+
+class LineReader;
+class LineWriter;
+
+enum FileKind : int { KIND_NONE = 0, KIND_INI = 1, KIND_BATCH = 2, KIND_CONFIG = 3 };
+
+// Result codes of sedit_main and sedit_command (besides -1, 0 and 1 as success).
+enum SeditCode : int {
+    SEDIT_BAD_ARGUMENT = 1,
+    SEDIT_NO_KIND = 2,
+    SEDIT_NO_PATH = 3,
+    SEDIT_NO_FILE = 4,
+    SEDIT_NO_SECTION = 5,
+    SEDIT_NO_KEYWORD = 6,
+    SEDIT_NO_VALUE = 7,
+    SEDIT_BAD_DRIVE = 8,
+    SEDIT_BAD_DIRECTORY = 9,
+    SEDIT_NO_BACKUP_NAME = 10,
+    SEDIT_CANNOT_READ = 11,
+    SEDIT_CANNOT_BACKUP = 12,
+    SEDIT_NO_OUTPUT_NAME = 13,
+    SEDIT_CANNOT_WRITE = 14,
+    SEDIT_BACKUP_FAILED = 15,
+};
+
+// Most words a command text is split into, "sedit" included.
+constexpr int SEDIT_MAX_WORDS = 20;
+
+// One run's request. Text fields point into the words handed to
+// sedit_parse_arguments; nothing is copied.
+struct SeditRequest {
+    const char* path;
+    const char* file;
+    const char* section;         // KIND_INI only
+    const char* keyword;         // key[=[+]name], or a batch command pattern
+    const char* value;           // text to add or set
+    const char* action;          // "display" when not given
+    const char* receive_address; // hex [segment:]offset for action 'p'
+    FileKind kind;
+    bool show_progress;  // -d
+    bool check_changes;  // -n
+    bool no_backup;      // -q
+    bool write_back;     // -w
+    bool edit_mark;      // -a
+};
+
+SeditRequest& request();
+
+// Clears the request and the split command text. Installed hooks
+// (set_receive_mode, set_file_ops) stay as they are.
+void sedit_reset();
+
+// Where action 'p' puts the found line.
+enum ReceiveMode : int {
+    RECEIVE_MEMORY = 0, // at receive_address in the virtual PC's memory (script command)
+    RECEIVE_STDOUT = 1, // written to standard output (standalone tool; no address needed)
+};
+void set_receive_mode(ReceiveMode mode);
+
+// Receives everything sedit writes to standard output (stream 1) and standard
+// error (stream 2) instead of the console device; nullptr restores the console.
+using OutputHook = void (*)(int stream, const char* data, std::size_t len);
+void set_output_hook(OutputHook hook);
+
+// The script command: splits "sedit ..." into words (double quotes group a
+// word), resets the request and runs sedit_main. Gives the result code.
+int sedit_command(const char* command_text);
+
+// Word 0 is the program name; the rest are flags and positional words.
+int sedit_main(int word_count, char** words);
+
+// Fills request() from the words; 0 or a code 1 to 7.
+int sedit_parse_arguments(int word_count, char** words);
+
+// Reports a code on standard error and gives it back.
+int sedit_fail(int code);
+
+// NAME.nnn from file (up to 8 characters before its first '.', then a three-digit
+// number): the first name that does not exist in the current DOS directory.
+// 1 with the name in buffer, 0 when NAME.000 to NAME.999 all exist.
+int make_numbered_name(const char* file, char* buffer, std::size_t buffer_size);
+// The same name for a given number (0 to 999), without the existence check.
+void numbered_name(const char* file, int number, char* buffer, std::size_t buffer_size);
+
+// Copies what is left of source to destination; 0, or -1 when a read or write fails.
+int copy_lines(LineReader& source, LineWriter& destination);
+// 1 when both hold the same sequence of lines (byte for byte), else 0.
+int same_lines(LineReader& first, LineReader& second);
+
+// Changes to the saved "D:\DIR" directory and makes its drive current; 0 or -1.
+int restore_directory(const char* saved_directory);
+
+// The engine: one pass from source to output for the request. 0; 1 for the
+// found report of 'l' and 'p' and for a missing batch command with 'm'; -1
+// when reading the source or writing the output fails.
+int edit_file(LineReader& source, LineWriter& output, FileKind kind);
+
+// Stores the found line (or an empty text when not found) where the receive
+// mode says; gives 1 when found, else 0.
+int store_found_line(const char* line, int found);
+// The comment line "<marker> added (mm/dd/yy) by NAME".
+void write_edit_mark(LineWriter& output);
+// 1 when text is not empty and ends with '\n'.
+int ends_with_newline(const char* text);
+
+} // namespace sedit

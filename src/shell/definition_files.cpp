@@ -1,0 +1,207 @@
+// Definition file reader: lines are read straight into the file's text block,
+// normalised in place and packed; include lines load further files into the
+// following slots, top-level set lines run at once.
+#include "shell/definition_files.h"
+
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "pc/dos.h"
+#include "shell/messages.h"
+#include "text/scanner.h"
+#include "values/variables.h"
+
+namespace shell {
+
+namespace {
+
+struct FreeDeleter {
+    void operator()(char* p) const { std::free(p); }
+};
+using Block = std::unique_ptr<char, FreeDeleter>;
+
+constexpr std::size_t MAX_READ = 4096; // longest read: 4095 characters
+constexpr std::size_t END_MARKER = 4;  // NUL bytes after the last line's NUL
+constexpr const char* INCLUDE_FAILED = "can not read include file.\n";
+
+DefinitionFiles g_files{};
+std::array<Block, MAX_DEFINITION_FILES> g_blocks;
+SetLineRunner g_runner = values::set_statement;
+
+// ---- normalising ----
+
+// The scanner's white-space class, cached for the per-character loops below.
+const std::array<bool, 256> SPACE = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0; c < 256; ++c)
+        t[static_cast<std::size_t>(c)] =
+            text::char_class(static_cast<unsigned char>(c)) & text::CHAR_SPACE;
+    return t;
+}();
+bool blank(char c) {
+    return SPACE[static_cast<unsigned char>(c)];
+}
+
+const char* skip_blanks(const char* p) {
+    while (blank(*p))
+        ++p;
+    return p;
+}
+
+void invert(char* line) {
+    if (static_cast<unsigned char>(line[0]) < 0x80) return;
+    std::size_t len = std::strlen(line);
+    for (std::size_t i = 0; i < len; ++i)
+        if (line[i] != '\n') line[i] = static_cast<char>(~line[i]);
+}
+
+// A line whose first non-blank character is '#' is empty; otherwise a TAB
+// directly before a '#' ends it.
+void remove_comment(char* line) {
+    if (*text::skip_space(line) == '#') {
+        line[0] = '\0';
+        return;
+    }
+    if (char* tab = std::strstr(line, "\t#")) *tab = '\0';
+}
+
+// Trims the line and, outside double quotes, makes every run of white space
+// one space, in one pass. A quoted string is copied as written; one without
+// its closing quote runs to the (trimmed) end of the line.
+void trim_and_collapse(char* line) {
+    char* out = line;
+    const char* in = skip_blanks(line);
+    while (*in) {
+        if (*in == '"') {
+            char* quote = out;
+            *out++ = *in++;
+            while (*in && *in != '"')
+                *out++ = *in++;
+            if (*in) {
+                *out++ = *in++;
+            } else {
+                while (out > quote + 1 && blank(out[-1]))
+                    --out;
+            }
+        } else if (blank(*in)) {
+            in = skip_blanks(in);
+            if (*in) *out++ = ' ';
+        } else {
+            *out++ = *in++;
+        }
+    }
+    *out = '\0';
+}
+
+// ---- reading ----
+
+void report_include(const char* name) {
+    show_message2("%s: %s", name, INCLUDE_FAILED);
+}
+
+// include NAME: loads NAME into the next slot; a name that cannot be loaded
+// (missing, unreadable, too long, or no slot left) is reported.
+void include_file(const char* line) {
+    const char* name = text::next_word(line);
+    std::size_t len = static_cast<std::size_t>(text::skip_to_space(name) - name);
+    std::array<char, 2 * DEFINITION_PATH_SIZE> shown{};
+    text::copy_plain_word(shown.data(), shown.size(), name);
+    if (len == 0 || len >= DEFINITION_PATH_SIZE || g_files.count >= MAX_DEFINITION_FILES) {
+        report_include(shown.data());
+        return;
+    }
+    text::copy_plain_word(g_files.path[g_files.count], DEFINITION_PATH_SIZE, name);
+    if (load_definition_file() == 0) report_include(shown.data());
+}
+
+// What becomes of one normalised line: stored (true) or used up here.
+bool handle_line(const char* line, bool* block_begun) {
+    if (*line == '\0') return false;
+    if (text::word_is(line, "include")) {
+        include_file(line);
+        return false;
+    }
+    if (!*block_begun && text::word_is(line, "set")) {
+        g_runner(text::next_word(line));
+        return false;
+    }
+    if (text::word_is(line, "menu") || text::word_is(line, "script")) *block_begun = true;
+    return true;
+}
+
+} // namespace
+
+DefinitionFiles& definition_files() {
+    return g_files;
+}
+
+void normalise_line(char* line) {
+    if (!line) return;
+    invert(line);
+    remove_comment(line);
+    trim_and_collapse(line);
+}
+
+int load_definition_file() {
+    const int i = g_files.count;
+    if (i < 0 || i >= MAX_DEFINITION_FILES) return 0;
+    const char* path = g_files.path[i];
+    if (strnlen(path, DEFINITION_PATH_SIZE) >= DEFINITION_PATH_SIZE) return 0;
+
+    pc::DosStat st{};
+    if (pc::dos_stat(path, &st) != 0 || st.kind != pc::DOS_FILE || st.size < 0) return 0;
+    const auto size = static_cast<std::size_t>(st.size);
+    // Lines are never split in a file shorter than one read; longer lines are
+    // read in parts of limit - 1 characters, each part a line of its own.
+    const std::size_t limit = size < MAX_READ ? size + 2 : MAX_READ;
+    // Every part without its line feed stores one byte more than it read.
+    const std::size_t capacity = size + size / (limit - 1) + 1 + END_MARKER + 16;
+    Block block(static_cast<char*>(std::calloc(capacity, 1)));
+    if (!block) return 0;
+
+    auto reader = std::make_unique<pc::DosTextReader>();
+    if (reader->open(path) != 0) return 0;
+    g_files.count = static_cast<std::int16_t>(i + 1);
+    g_files.text[i] = block.get();
+    g_blocks[i] = std::move(block);
+
+    char* buffer = g_blocks[i].get();
+    std::size_t write = 0;
+    int stored = 0;
+    bool block_begun = false;
+    for (;;) {
+        // Never beyond the buffer, even when the file grew since the stat.
+        std::size_t room = capacity - END_MARKER - write;
+        std::size_t n = room < limit ? room : limit;
+        if (n < 2 || reader->read_line(buffer + write, n) == 0) break;
+        char* line = buffer + write;
+        normalise_line(line);
+        if (handle_line(line, &block_begun)) {
+            write += std::strlen(line) + 1;
+            ++stored;
+        }
+    }
+    reader->close();
+    std::memset(buffer + write, 0, END_MARKER);
+    if (char* shrunk = static_cast<char*>(std::realloc(buffer, write + END_MARKER))) {
+        (void)g_blocks[i].release();
+        g_blocks[i].reset(shrunk);
+        g_files.text[i] = shrunk;
+    }
+    return stored + 1;
+}
+
+void definition_files_reset() {
+    for (Block& b : g_blocks)
+        b.reset();
+    g_files = DefinitionFiles{};
+    g_runner = values::set_statement;
+}
+
+void set_set_line_runner(SetLineRunner runner) {
+    g_runner = runner ? runner : values::set_statement;
+}
+
+} // namespace shell

@@ -1,0 +1,54 @@
+// The message box, drawn as an item-less menu window.
+#include "shell/message_box.h"
+
+#include <cstring>
+
+#include "menus/menu.h"
+#include "menus/menu_draw.h"
+#include "pc/console.h"
+#include "screen/input.h"
+#include "screen/pages.h"
+#include "shell/messages.h"
+
+namespace shell {
+
+namespace {
+
+constexpr std::uint8_t BOX_ATTR = 0x4F;
+constexpr int BOX_ROW = 10;
+// The widest text that fits: the box is the text plus 8 columns.
+constexpr int MAX_TEXT = 72;
+
+} // namespace
+
+void draw_message_box(const char* text) {
+    if (text == nullptr) text = "";
+    int len = static_cast<int>(std::strlen(text));
+    if (len > MAX_TEXT) len = MAX_TEXT;
+    menus::Menu box{};
+    box.row = BOX_ROW;
+    box.width = static_cast<std::int16_t>(len + 8);
+    box.col = static_cast<std::int16_t>((80 - box.width) / 2);
+    box.height = 3;
+    box.attr = BOX_ATTR;
+    if (menus::draw_window(box) != 0) {
+        // No memory to save the screen: the text goes to standard error.
+        pc::console_printf(pc::CONSOLE_STDERR, "%s\n", text);
+        menus::free_menu(box);
+        return;
+    }
+    char shown[MAX_TEXT + 1];
+    std::memcpy(shown, text, static_cast<std::size_t>(len));
+    shown[len] = '\0';
+    menus::put_text(static_cast<std::int16_t>(BOX_ROW + 1), static_cast<std::int16_t>(box.col + 2),
+                    shown, BOX_ATTR);
+    screen::read_key();
+    screen::restore_menu_screen(box.saved_region, box.saved_cursor, false);
+    menus::free_menu(box);
+}
+
+void install_message_box() {
+    set_message_box_presenter(draw_message_box);
+}
+
+} // namespace shell

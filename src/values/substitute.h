@@ -1,0 +1,35 @@
+// Substitution: copies a text into a buffer, replacing variable references
+// ($NAME, ${NAME}, %NAME%) by the values' text forms, with the escape and
+// quoting forms {$} {%} {$...} {%...%} '...' '' $$ %%, and the file-name
+// modifiers :e :h :r :N after a braced reference.
+//
+// The destination is bounded by its size: a result that does not fit is cut,
+// always NUL-terminated, and nothing is written past dest[dest_size - 1].
+#pragma once
+
+#include <cstddef>
+
+#include "values/variables.h"
+
+namespace values {
+
+// Substitutes source into dest (which must not overlap it). 0 when the whole
+// result fitted, -1 when it was cut to dest_size - 1 characters (or dest_size
+// is 0 and nothing was written).
+int substitute_text(char* dest, std::size_t dest_size, const char* source);
+template <std::size_t N> int substitute_text(char (&dest)[N], const char* source) {
+    return substitute_text(dest, N, source);
+}
+
+// Writes the text form of v ("%d", "%X", the text, "%ld", "%lX", "%Fp";
+// nothing for other tags) into dest, cut to dest_size - 1 characters and
+// NUL-terminated. Gives the number of characters written.
+std::size_t format_value(char* dest, std::size_t dest_size, const Value& v);
+
+// Applies the modifiers that start at p (a ':' in the source, after a braced
+// reference) to text, the value's text just produced, in place (modifiers only
+// shorten it). Gives the source position after the modifiers (and after a '}'
+// that directly follows them).
+const char* apply_modifiers(char* text, const char* p);
+
+} // namespace values

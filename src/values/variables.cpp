@@ -1,0 +1,351 @@
+// The variable store, the number readers and str values.
+//
+// Records come from a fixed host pool of MAX_VARIABLES; an open-addressing
+// index (linear probing, backward-shift deletion) keyed on the case-folded
+// name finds them in constant time. Names are folded as word_is compares them
+// (each character | 0x20) and end at white space. Texts and element storage
+// live in the virtual PC's heap.
+#include "values/variables.h"
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "pc/dos.h"
+#include "shell/messages.h"
+#include "text/scanner.h"
+
+namespace values {
+
+namespace {
+
+constexpr std::size_t INDEX_SIZE = MAX_VARIABLES * 2; // a power of two
+constexpr std::size_t INDEX_MASK = INDEX_SIZE - 1;
+constexpr std::size_t NAME_MAX_LENGTH = VARIABLE_NAME_SIZE - 1;
+static_assert((INDEX_SIZE & INDEX_MASK) == 0);
+
+struct Slot {
+    Variable var;
+    std::uint32_t hash;
+    std::uint8_t length; // name length
+};
+
+// The folded name of the first word of a text, cut to NAME_MAX_LENGTH.
+struct Key {
+    const char* start; // the name as written
+    std::uint8_t length;
+    std::uint32_t hash;
+};
+
+struct Store {
+    std::array<Slot, MAX_VARIABLES> slots;
+    std::array<std::int16_t, INDEX_SIZE> index;        // slot number, or -1
+    std::array<std::int16_t, MAX_VARIABLES> free_list; // free slot numbers
+    std::size_t free_count;
+    bool ready;
+};
+
+Store g_store{};
+
+void store_init() {
+    g_store.index.fill(-1);
+    for (std::size_t i = 0; i < MAX_VARIABLES; ++i)
+        g_store.free_list[i] = static_cast<std::int16_t>(MAX_VARIABLES - 1 - i);
+    g_store.free_count = MAX_VARIABLES;
+    g_store.ready = true;
+}
+
+void ensure_ready() {
+    if (!g_store.ready) store_init();
+}
+
+char fold(char c) {
+    return static_cast<char>(c | 0x20);
+}
+
+bool make_key(const char* name, Key* key) {
+    const char* p = text::skip_space(name);
+    std::uint32_t hash = 2166136261u; // FNV-1a
+    std::size_t n = 0;
+    while (p[n] != '\0' && !text::is_space(p[n]) && n < NAME_MAX_LENGTH) {
+        hash = (hash ^ static_cast<unsigned char>(fold(p[n]))) * 16777619u;
+        ++n;
+    }
+    key->start = p;
+    key->length = static_cast<std::uint8_t>(n);
+    key->hash = hash;
+    return n > 0;
+}
+
+bool same_name(const Slot& slot, const Key& key) {
+    if (slot.hash != key.hash || slot.length != key.length) return false;
+    for (std::size_t i = 0; i < key.length; ++i)
+        if (fold(slot.var.name[i]) != fold(key.start[i])) return false;
+    return true;
+}
+
+// Index position holding the key's slot, or the empty position where it would go.
+std::size_t probe(const Key& key, bool* found) {
+    std::size_t i = key.hash & INDEX_MASK;
+    while (g_store.index[i] >= 0) {
+        if (same_name(g_store.slots[g_store.index[i]], key)) {
+            *found = true;
+            return i;
+        }
+        i = (i + 1) & INDEX_MASK;
+    }
+    *found = false;
+    return i;
+}
+
+Slot* find_slot(const char* name) {
+    ensure_ready();
+    Key key;
+    if (!make_key(name, &key)) return nullptr;
+    bool found = false;
+    const std::size_t i = probe(key, &found);
+    return found ? &g_store.slots[g_store.index[i]] : nullptr;
+}
+
+// Removes index position i, moving later entries of the probe run back.
+void erase_index(std::size_t i) {
+    g_store.index[i] = -1;
+    std::size_t j = i;
+    for (;;) {
+        j = (j + 1) & INDEX_MASK;
+        if (g_store.index[j] < 0) return;
+        const std::size_t home = g_store.slots[g_store.index[j]].hash & INDEX_MASK;
+        // The entry at j may move to i when its home is not cyclically in (i, j].
+        const bool stays = (i <= j) ? (home > i && home <= j) : (home > i || home <= j);
+        if (!stays) {
+            g_store.index[i] = g_store.index[j];
+            g_store.index[j] = -1;
+            i = j;
+        }
+    }
+}
+
+// A fresh heap copy of a whole text (length + 2 zero-filled bytes), or 0.
+pc::FarPtr copy_text_to_heap(const char* text) {
+    const std::size_t len = std::strlen(text);
+    const pc::FarPtr block = pc::heap_alloc(len + 2);
+    if (block != 0) pc::copy_to_memory(block, text, len);
+    return block;
+}
+
+// Stores a text computed for a recomputed or imported name; 1 on success.
+int store_text(const char* name, const char* text) {
+    const pc::FarPtr block = copy_text_to_heap(text);
+    if (block == 0) return 0;
+    if (!store_variable(name, Value{TYPE_STR, block})) {
+        pc::heap_free(block);
+        return 0;
+    }
+    return 1;
+}
+
+// Recomputed names: each handler stores the name's current value.
+using Recompute = void (*)(const char* name);
+
+void recompute_date(const char* name) {
+    const pc::DosDate d = pc::dos_get_date();
+    char buf[22] = {};
+    std::snprintf(buf, sizeof buf, "%02d/%02d/%02d", d.month, d.day, d.year % 100);
+    store_text(name, buf);
+}
+
+void recompute_time(const char* name) {
+    const pc::DosTime t = pc::dos_get_time();
+    char buf[22] = {};
+    std::snprintf(buf, sizeof buf, "%2d:%02d:%02d", t.hour, t.minute, t.second);
+    store_text(name, buf);
+}
+
+void recompute_cwd(const char* name) {
+    char buf[256] = {};
+    if (pc::dos_getcwd(buf, sizeof buf) == 0) store_text(name, buf);
+}
+
+void recompute_secs(const char* name) {
+    const pc::DosTime t = pc::dos_get_time();
+    const std::int32_t secs = (t.hour * 60 + t.minute) * 60 + t.second;
+    store_variable(name, Value{TYPE_LONG, static_cast<std::uint32_t>(secs)});
+}
+
+constexpr text::KeywordEntry<Recompute> RECOMPUTED[] = {
+    {"date", recompute_date},
+    {"time", recompute_time},
+    {"cwd", recompute_cwd},
+    {"secs", recompute_secs},
+};
+constexpr auto RECOMPUTED_WORDS = text::keyword_words(RECOMPUTED);
+constexpr auto RECOMPUTED_HANDLERS = text::keyword_handlers(RECOMPUTED);
+
+// Imports the environment variable of the name's upper-case form.
+Value* import_environment(const Key& key) {
+    char upper[VARIABLE_NAME_SIZE] = {};
+    std::memcpy(upper, key.start, key.length);
+    text::text_to_upper(upper);
+    const char* value = std::getenv(upper);
+    if (value == nullptr || !store_text(upper, value)) return nullptr;
+    Slot* slot = find_slot(upper);
+    return slot ? &slot->var.value : nullptr;
+}
+
+} // namespace
+
+bool value_owns_storage(std::uint16_t type) {
+    return (type & TYPE_ARRAY) != 0 || (type & TYPE_BASE_MASK) == TYPE_STR;
+}
+
+void release_value(Value* v) {
+    if (value_owns_storage(v->type)) pc::heap_free(v->cell);
+    *v = Value{0, 0};
+}
+
+Value* lookup_variable(const char* name) {
+    ensure_ready();
+    Key key;
+    if (!make_key(name, &key)) return nullptr;
+    bool found = false;
+    const std::size_t i = probe(key, &found);
+    if (!found) return import_environment(key);
+    Slot& slot = g_store.slots[g_store.index[i]];
+    const std::int16_t k = text::find_keyword(name, RECOMPUTED_WORDS);
+    if (k >= 0) RECOMPUTED_HANDLERS[k](name);
+    return &slot.var.value;
+}
+
+const Variable* find_variable(const char* name) {
+    const Slot* slot = find_slot(name);
+    return slot ? &slot->var : nullptr;
+}
+
+int store_variable(const char* name, Value value, std::uint16_t count) {
+    ensure_ready();
+    Key key;
+    if (!make_key(name, &key)) return 0;
+    bool found = false;
+    const std::size_t i = probe(key, &found);
+    Slot* slot;
+    if (found) {
+        slot = &g_store.slots[g_store.index[i]];
+        Value& old = slot->var.value;
+        const bool same_storage = value_owns_storage(value.type) && value.cell == old.cell;
+        if (!same_storage) release_value(&old);
+    } else {
+        if (g_store.free_count == 0) return 0;
+        const std::int16_t n = g_store.free_list[--g_store.free_count];
+        slot = &g_store.slots[n];
+        *slot = Slot{};
+        slot->hash = key.hash;
+        slot->length = key.length;
+        g_store.index[i] = n;
+    }
+    // The record takes the letter case of its latest store.
+    std::memcpy(slot->var.name, key.start, key.length);
+    slot->var.name[key.length] = '\0';
+    const bool is_int = (value.type & TYPE_BASE_MASK) == TYPE_INT && !(value.type & TYPE_ARRAY);
+    slot->var.value.type = value.type;
+    slot->var.value.cell = is_int ? (value.cell & 0xFFFF) : value.cell;
+    slot->var.count = (value.type & TYPE_ARRAY) ? count : 0;
+    return 1;
+}
+
+void remove_variable(const char* name) {
+    ensure_ready();
+    Key key;
+    if (!make_key(name, &key)) return;
+    bool found = false;
+    const std::size_t i = probe(key, &found);
+    if (!found) return;
+    const std::int16_t n = g_store.index[i];
+    release_value(&g_store.slots[n].var.value);
+    erase_index(i);
+    g_store.free_list[g_store.free_count++] = n;
+}
+
+void free_all_variables() {
+    ensure_ready();
+    for (std::size_t i = 0; i < INDEX_SIZE; ++i)
+        if (g_store.index[i] >= 0) release_value(&g_store.slots[g_store.index[i]].var.value);
+    store_init();
+}
+
+std::uint16_t variable_count(const char* name) {
+    const Slot* slot = find_slot(name);
+    return (slot && (slot->var.value.type & TYPE_ARRAY)) ? slot->var.count : 0;
+}
+
+std::size_t variables_in_use() {
+    ensure_ready();
+    return MAX_VARIABLES - g_store.free_count;
+}
+
+const char* value_text(const Value& v) {
+    if ((v.type & TYPE_BASE_MASK) != TYPE_STR || (v.type & TYPE_ARRAY) || v.cell == 0) return "";
+    const char* text = pc::host_text(v.cell);
+    return text ? text : "";
+}
+
+void values_reset() {
+    if (g_store.ready) free_all_variables();
+    store_init();
+}
+
+// Number readers. Arithmetic is 32-bit and wraps, so it is done unsigned.
+
+const char* parse_decimal(const char* p, std::int32_t* target) {
+    const bool negative = *p == '-';
+    if (negative) ++p;
+    auto n = static_cast<std::uint32_t>(*target);
+    for (; text::is_digit(*p); ++p)
+        n = n * 10u + static_cast<std::uint32_t>(*p - '0');
+    *target = static_cast<std::int32_t>(negative ? 0u - n : n);
+    return p;
+}
+
+namespace {
+int hex_digit(char c) {
+    if (text::is_digit(c)) return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+} // namespace
+
+const char* parse_hex(const char* p, std::int32_t* target) {
+    const bool negative = *p == '-';
+    if (negative) ++p;
+    auto n = static_cast<std::uint32_t>(*target);
+    for (int d; (d = hex_digit(*p)) >= 0; ++p)
+        n = n * 16u + static_cast<std::uint32_t>(d);
+    if (*p == 'h') ++p;
+    *target = static_cast<std::int32_t>(negative ? 0u - n : n);
+    return p;
+}
+
+const char* parse_number(const char* p, std::int32_t* target) {
+    const char* q = p;
+    if (*q == '-') ++q;
+    while (hex_digit(*q) >= 0)
+        ++q;
+    return *q == 'h' ? parse_hex(p, target) : parse_decimal(p, target);
+}
+
+const char* make_str_value(const char* p, Value* v) {
+    const std::size_t size = text::word_length(p) + 2;
+    const pc::FarPtr block = pc::heap_alloc(size);
+    v->type = TYPE_STR;
+    v->cell = 0;
+    if (block == 0) {
+        shell::show_message("warning: no memory for string: %s", p);
+        return text::skip_word(p);
+    }
+    char* dest = reinterpret_cast<char*>(pc::host_span(pc::linear(block), size));
+    v->cell = block;
+    return text::copy_word(dest, size, p);
+}
+
+} // namespace values

@@ -1,0 +1,342 @@
+// Headless presenter: key scripts, delivery, exhaustion, screen text and the environment.
+#include "frontend/headless.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+#include "pc/bios_video.h"
+#include "pc/keyboard.h"
+#include "pc/memory.h"
+#include "pc/mouse.h"
+#include "pc/presenter.h"
+#include "pc/timer.h"
+#include "screen/input.h"
+#include "screen/pages.h"
+#include "screen/text_screen.h"
+#include "shell/settings.h"
+
+namespace {
+
+using frontend::HeadlessOptions;
+using frontend::HeadlessPresenter;
+using frontend::KeyStep;
+
+std::vector<std::uint16_t> keys_of(const char* script) {
+    std::vector<KeyStep> steps;
+    std::string error;
+    EXPECT_EQ(frontend::parse_key_script(script, steps, &error), 0) << script << ": " << error;
+    std::vector<std::uint16_t> keys;
+    for (const KeyStep& s : steps)
+        keys.push_back(s.kind == KeyStep::KEY ? s.key : 0xDEAD);
+    return keys;
+}
+
+TEST(KeyScript, KeysBecomeBiosKeyWords) {
+    struct {
+        const char* script;
+        std::vector<std::uint16_t> keys;
+    } cases[] = {
+        {"abc", {0x1E61, 0x3062, 0x2E63}},
+        {"A 1!", {0x1E41, 0x3920, 0x0231, 0x0221}},
+        {"{Enter}{Esc}{Tab}{Shift-Tab}{Backspace}", {0x1C0D, 0x011B, 0x0F09, 0x0F00, 0x0E08}},
+        {"{F1}{f10}{F12}{Shift-F1}{Ctrl-F2}{Alt-F10}",
+         {0x3B00, 0x4400, 0x8600, 0x5400, 0x5F00, 0x7100}},
+        {"{Up}{Down}{Left}{Right}{Home}{End}{PgUp}{PgDn}{Ins}{Del}",
+         {0x4800, 0x5000, 0x4B00, 0x4D00, 0x4700, 0x4F00, 0x4900, 0x5100, 0x5200, 0x5300}},
+        {"{Alt-X}{alt-a}{Ctrl-C}{CTRL-z}{Alt-1}{Alt-0}{Shift-q}",
+         {0x2D00, 0x1E00, 0x2E03, 0x2C1A, 0x7800, 0x8100, 0x1051}},
+        {"{Ctrl-Left}{Ctrl-Enter}", {0x7300, 0x1C0A}},
+        {"{Down*3}x", {0x5000, 0x5000, 0x5000, 0x2D78}},
+        {"{key 3B00}{key 0}", {0x3B00, 0x0000}},
+        {"{{}{LBrace}", {0x1A7B, 0x1B7D, 0x1A7B}},
+        {"a\r\nb\tc", {0x1E61, 0x3062, 0x0F09, 0x2E63}},
+        {"\xC3\xA9\xE2\x95\x94", {0x0082, 0x00C9}}, // e acute and a double box corner in CP437
+        {"", {}},
+    };
+    for (auto& c : cases)
+        EXPECT_EQ(keys_of(c.script), c.keys) << c.script;
+}
+
+TEST(KeyScript, WaitsAndMouseSteps) {
+    std::vector<KeyStep> steps;
+    ASSERT_EQ(
+        frontend::parse_key_script(
+            "{wait}{wait 500}{Click 6,12}{RClick}{Move 0,79}{Press 1,1}{Release}", steps, nullptr),
+        0);
+    ASSERT_EQ(steps.size(), 9u);
+    EXPECT_EQ(steps[0].kind, KeyStep::POLL);
+    EXPECT_EQ(steps[1].kind, KeyStep::WAIT_MS);
+    EXPECT_EQ(steps[1].ms, 500);
+    struct {
+        int x, y, buttons;
+    } mouse[] = {{96, 48, 1}, {96, 48, 0}, {96, 48, 2}, {96, 48, 0},
+                 {632, 0, 0}, {8, 8, 1},   {8, 8, 0}};
+    for (std::size_t i = 0; i < 7; ++i) {
+        const KeyStep& s = steps[i + 2];
+        EXPECT_EQ(s.kind, KeyStep::MOUSE) << i;
+        EXPECT_EQ(s.x, mouse[i].x) << i;
+        EXPECT_EQ(s.y, mouse[i].y) << i;
+        EXPECT_EQ(s.buttons, mouse[i].buttons) << i;
+    }
+}
+
+TEST(KeyScript, ErrorsNameTheOffendingText) {
+    const char* bad[] = {"{Nope}",      "ab{Enter",     "{Down*0}",        "{Down*x}",
+                         "{wait x}",    "{Click 30,1}", "{Ctrl-1}",        "{key 12345}",
+                         "{Enter now}", "a\x01",        "{Alt-Ctrl-Shift}"};
+    for (const char* script : bad) {
+        std::vector<KeyStep> steps;
+        std::string error;
+        EXPECT_EQ(frontend::parse_key_script(script, steps, &error), -1) << script;
+        EXPECT_NE(error.find("key script"), std::string::npos) << error;
+    }
+    std::vector<KeyStep> steps;
+    std::string error;
+    frontend::parse_key_script("ab{Frob}", steps, &error);
+    EXPECT_NE(error.find("Frob"), std::string::npos) << error;
+}
+
+class HeadlessTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        pc::memory_reset();
+        pc::bios_video_reset();
+        pc::keyboard_reset();
+        pc::timer_reset();
+        pc::mouse_reset();
+        pc::presenter_reset();
+        shell::settings_reset();
+    }
+    void TearDown() override {
+        pc::presenter_reset();
+        pc::timer_reset();
+        pc::mouse_reset();
+    }
+    static std::string read_file(const std::string& path) {
+        std::ifstream in(path);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+};
+
+void count_exhaustion(HeadlessPresenter&, void* context) {
+    ++*static_cast<int*>(context);
+}
+
+TEST_F(HeadlessTest, DeliversOneStepPerWaitThenEscapesThenExhausts) {
+    HeadlessOptions options;
+    options.keys = "ab{wait}{F1}";
+    options.esc_limit = 2;
+    HeadlessPresenter h(options);
+    ASSERT_EQ(h.load_keys(), 0);
+    int exhausted = 0;
+    h.set_exhaustion_handler(count_exhaustion, &exhausted);
+    h.install();
+    EXPECT_EQ(pc::presenter(), &h);
+
+    EXPECT_EQ(screen::read_key(), 0x1E61);
+    EXPECT_EQ(screen::key_ready(), 0); // the poll brings 'b' in for the next look
+    EXPECT_EQ(screen::key_ready(), 0x3062);
+    EXPECT_EQ(screen::read_key(), 0x3062);
+    EXPECT_EQ(screen::key_ready(), 0); // {wait}: a poll that finds nothing
+    EXPECT_EQ(screen::key_ready(), 0); // brings F1
+    EXPECT_EQ(screen::read_key(), 0x3B00);
+    EXPECT_EQ(h.steps_left(), 0u);
+    EXPECT_EQ(screen::read_key(), screen::KEY_ESC);
+    EXPECT_EQ(screen::read_key(), screen::KEY_ESC);
+    EXPECT_EQ(h.escapes_delivered(), 2);
+    EXPECT_FALSE(h.exhausted());
+    EXPECT_EQ(screen::read_key(), screen::KEY_ESC); // the BIOS's answer when no input can come
+    EXPECT_TRUE(h.exhausted());
+    EXPECT_EQ(exhausted, 1);
+    screen::key_ready();
+    EXPECT_EQ(exhausted, 1); // once only
+}
+
+TEST_F(HeadlessTest, WaitingCallerSkipsPollsAndTimedWaits) {
+    HeadlessOptions options;
+    options.keys = "{wait}{wait 1000}x";
+    HeadlessPresenter h(options);
+    ASSERT_EQ(h.load_keys(), 0);
+    h.install();
+    EXPECT_EQ(screen::read_key(), 0x2D78);
+    EXPECT_EQ(h.virtual_elapsed_ms(), 1000);
+}
+
+TEST_F(HeadlessTest, TimedWaitPassesOnTheVirtualClock) {
+    HeadlessOptions options;
+    options.keys = "{wait 550}x";
+    HeadlessPresenter h(options);
+    ASSERT_EQ(h.load_keys(), 0);
+    h.install();
+    std::uint32_t start = pc::timer_ticks();
+    int empty_polls = 0;
+    while (screen::key_ready() == 0 && empty_polls < 100)
+        ++empty_polls;
+    EXPECT_EQ(empty_polls, 11); // ten polls of a tick spend the wait, the eleventh brings x
+    EXPECT_GE(pc::timer_ticks() - start, 9u);
+    // Timer waits advance the same clock without sleeping.
+    std::int64_t before = h.virtual_elapsed_ms();
+    screen::wait_ticks(18);
+    EXPECT_GE(h.virtual_elapsed_ms() - before, 17 * 54); // 18 tick starts: 17 whole ticks at least
+    h.uninstall();
+    EXPECT_EQ(pc::presenter(), nullptr);
+    EXPECT_NE(pc::timer_clock().context, &h);
+}
+
+TEST_F(HeadlessTest, MouseStepsReachTheDriver) {
+    HeadlessOptions options;
+    options.keys = "{Click 6,12}";
+    HeadlessPresenter h(options);
+    ASSERT_EQ(h.load_keys(), 0);
+    h.install();
+    ASSERT_EQ(screen::mouse_init() & 0xFF, 0xFF);
+    screen::key_ready();
+    EXPECT_EQ(screen::mouse_buttons() & 3, screen::MOUSE_LEFT);
+    std::int16_t row = 0, col = 0;
+    screen::mouse_position(&row, &col);
+    EXPECT_EQ(row, 6);
+    EXPECT_EQ(col, 12);
+    screen::key_ready();
+    EXPECT_EQ(screen::mouse_buttons() & 3, 0);
+    h.uninstall();
+    EXPECT_EQ(screen::mouse_init(), 0);
+
+    HeadlessOptions no_mouse;
+    no_mouse.mouse_buttons = 0;
+    HeadlessPresenter h2(no_mouse);
+    h2.install();
+    EXPECT_EQ(screen::mouse_init(), 0);
+}
+
+TEST_F(HeadlessTest, ScreenTextAttributesAndDumpFiles) {
+    char dir[] = "/tmp/headless_test_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string dump = std::string(dir) + "/screen.txt";
+    std::string attrs = std::string(dir) + "/attrs.txt";
+    {
+        HeadlessOptions options;
+        options.keys = "q";
+        options.dump_path = dump;
+        options.attrs_path = attrs;
+        HeadlessPresenter h(options);
+        ASSERT_EQ(h.load_keys(), 0);
+        h.install();
+        EXPECT_EQ(h.row_text(0), std::string(80, ' ')); // blank before the first frame
+        screen::screen_write_text(0, 0, "\xC9\xCD\xBB Menu", 0x1F00);
+        screen::screen_write_text(24, 79, "\x01", 0x4E00);
+        screen::screen_set_cursor(10, 20);
+        EXPECT_EQ(screen::read_key(), 0x1071);
+        EXPECT_EQ(h.frames_presented(), 1);
+        EXPECT_EQ(h.cell(0, 0), 0x1FC9);
+        EXPECT_EQ(h.attribute(24, 79), 0x4E);
+        EXPECT_EQ(h.cursor_row(), 10);
+        EXPECT_EQ(h.cursor_column(), 20);
+        EXPECT_TRUE(h.cursor_visible());
+        std::string text = h.screen_text();
+        EXPECT_EQ(text.substr(0, text.find('\n')), "\xE2\x95\x94\xE2\x95\x90\xE2\x95\x97 Menu");
+        EXPECT_EQ(text.substr(text.rfind('\n', text.size() - 2) + 1),
+                  std::string(79, ' ') + "\xE2\x98\xBA\n");
+        std::string a = h.attribute_text();
+        EXPECT_EQ(a.substr(0, 6), "1F1F1F");
+        EXPECT_EQ(a.substr(a.size() - 3), "4E\n");
+    } // the destructor writes the dump files
+    std::string text = read_file(dump);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 25);
+    EXPECT_EQ(text.substr(0, 3), "\xE2\x95\x94");
+    EXPECT_EQ(read_file(attrs).size(), 25u * 161u);
+    std::remove(dump.c_str());
+    std::remove(attrs.c_str());
+    rmdir(dir);
+}
+
+TEST_F(HeadlessTest, MenuStyleLoopIdlesUntilInput) {
+    // A menu without everytime items: poll once, then block until input.
+    HeadlessOptions options;
+    options.keys = "{wait}{wait}{Enter}";
+    HeadlessPresenter h(options);
+    ASSERT_EQ(h.load_keys(), 0);
+    h.install();
+    int rounds = 0;
+    std::uint16_t key = 0;
+    while ((key = screen::key_ready()) == 0 && rounds < 10) {
+        screen::wait_for_input();
+        ++rounds;
+    }
+    EXPECT_EQ(key, screen::KEY_ENTER);
+    EXPECT_EQ(rounds, 1); // the polls were skipped by the blocking wait
+}
+
+using HeadlessDeathTest = HeadlessTest;
+
+TEST_F(HeadlessDeathTest, DefaultExhaustionEndsTheRun) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            HeadlessOptions options;
+            options.esc_limit = 1;
+            HeadlessPresenter h(options);
+            h.install();
+            for (int i = 0; i < 1000; ++i)
+                screen::read_key(); // a program that ignores Esc
+        },
+        ::testing::ExitedWithCode(frontend::HEADLESS_EXHAUSTED_EXIT_CODE), "key script exhausted");
+}
+
+TEST_F(HeadlessTest, EnvironmentSelectsAndConfigures) {
+    const char* vars[] = {"MENU_HEADLESS_KEYS",  "MENU_HEADLESS_KEYS_FILE", "MENU_HEADLESS_DUMP",
+                          "MENU_HEADLESS_ATTRS", "MENU_HEADLESS_ESC_LIMIT", "MENU_HEADLESS_CLOCK",
+                          "MENU_HEADLESS_MOUSE"};
+    for (const char* v : vars)
+        unsetenv(v);
+    std::string error = "x";
+    EXPECT_FALSE(frontend::headless_requested());
+    EXPECT_EQ(frontend::make_headless_from_environment(&error), nullptr);
+    EXPECT_TRUE(error.empty());
+
+    setenv("MENU_HEADLESS_KEYS", "a{Enter}", 1);
+    setenv("MENU_HEADLESS_ESC_LIMIT", "0", 1);
+    auto h = frontend::make_headless_from_environment(&error);
+    ASSERT_NE(h, nullptr) << error;
+    EXPECT_EQ(h->steps_left(), 2u);
+    int exhausted = 0;
+    h->set_exhaustion_handler(count_exhaustion, &exhausted);
+    h->install();
+    EXPECT_EQ(screen::read_key(), 0x1E61);
+    EXPECT_EQ(screen::read_key(), 0x1C0D);
+    screen::read_key();
+    EXPECT_EQ(exhausted, 1); // no Esc with a limit of 0
+    h.reset();
+
+    struct {
+        const char* var;
+        const char* value;
+    } bad[] = {{"MENU_HEADLESS_KEYS", "{Bogus}"},
+               {"MENU_HEADLESS_ESC_LIMIT", "many"},
+               {"MENU_HEADLESS_MOUSE", "9"},
+               {"MENU_HEADLESS_CLOCK", "sundial"}};
+    for (auto& b : bad) {
+        setenv("MENU_HEADLESS_KEYS", "a", 1);
+        unsetenv("MENU_HEADLESS_ESC_LIMIT");
+        setenv(b.var, b.value, 1);
+        EXPECT_EQ(frontend::make_headless_from_environment(&error), nullptr) << b.var;
+        EXPECT_NE(error.find("headless"), std::string::npos) << error;
+        unsetenv(b.var);
+    }
+
+    unsetenv("MENU_HEADLESS_KEYS");
+    setenv("MENU_HEADLESS_KEYS_FILE", "/nonexistent/keys", 1);
+    EXPECT_TRUE(frontend::headless_requested());
+    EXPECT_EQ(frontend::make_headless_from_environment(&error), nullptr);
+    EXPECT_NE(error.find("/nonexistent/keys"), std::string::npos);
+    for (const char* v : vars)
+        unsetenv(v);
+}
+
+} // namespace

@@ -1,0 +1,326 @@
+// Terminal presenter's renderer and colours: the output is run through a
+// terminal emulator (libvterm) and the emulated screen is compared with the frame.
+#include "frontend/terminal_render.h"
+
+#include <gtest/gtest.h>
+#include <vterm.h>
+
+#include <array>
+#include <cstring>
+#include <random>
+#include <string>
+
+#include "text/cp437.h"
+
+namespace {
+
+using frontend::ColourMode;
+using frontend::ScreenRenderer;
+
+constexpr int CELLS = pc::SCREEN_ROWS * pc::SCREEN_COLUMNS;
+
+// A terminal emulator of the given size fed with the renderer's output.
+class Emulator {
+  public:
+    Emulator(int rows, int columns) : rows_(rows), columns_(columns) {
+        vt_ = vterm_new(rows, columns);
+        vterm_set_utf8(vt_, 1);
+        screen_ = vterm_obtain_screen(vt_);
+        vterm_screen_reset(screen_, 1);
+    }
+    ~Emulator() { vterm_free(vt_); }
+    Emulator(const Emulator&) = delete;
+    Emulator& operator=(const Emulator&) = delete;
+
+    void write(const std::string& bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
+    VTermScreenCell cell(int row, int column) const {
+        VTermScreenCell c;
+        vterm_screen_get_cell(screen_, VTermPos{row, column}, &c);
+        return c;
+    }
+    char32_t glyph(int row, int column) const {
+        VTermScreenCell c = cell(row, column);
+        return c.chars[0] ? c.chars[0] : U' ';
+    }
+    VTermPos cursor() const {
+        VTermPos p;
+        vterm_state_get_cursorpos(vterm_obtain_state(vt_), &p);
+        return p;
+    }
+    std::string row_text(int row) const {
+        std::string s;
+        for (int c = 0; c < columns_; ++c) {
+            char32_t g = glyph(row, c);
+            s += g < 128 ? static_cast<char>(g) : '#';
+        }
+        return s;
+    }
+
+  private:
+    int rows_, columns_;
+    VTerm* vt_;
+    VTermScreen* screen_;
+};
+
+struct TestFrame {
+    std::array<std::uint16_t, CELLS> cells{};
+    pc::Frame frame() const { return {cells.data(), cursor_row, cursor_column, 6, 7, visible}; }
+    int cursor_row = 0, cursor_column = 0;
+    bool visible = false;
+};
+
+// Every cell of the emulated screen shows the frame's glyph and VGA colours.
+void expect_screen_matches(const Emulator& emu, const TestFrame& f, int top, int left,
+                           const char* what) {
+    int mismatches = 0;
+    for (int r = 0; r < pc::SCREEN_ROWS; ++r)
+        for (int c = 0; c < pc::SCREEN_COLUMNS; ++c) {
+            std::uint16_t cell = f.cells[r * pc::SCREEN_COLUMNS + c];
+            char32_t want = text::cp437_to_unicode(static_cast<unsigned char>(cell));
+            VTermScreenCell got = emu.cell(top + r, left + c);
+            char32_t glyph = got.chars[0] ? got.chars[0] : U' ';
+            frontend::Rgb fg = frontend::vga_colour(cell >> 8 & 15);
+            frontend::Rgb bg = frontend::vga_colour(cell >> 12 & 15);
+            bool ok = glyph == want && VTERM_COLOR_IS_RGB(&got.fg) && got.fg.rgb.red == fg.r &&
+                      got.fg.rgb.green == fg.g && got.fg.rgb.blue == fg.b &&
+                      VTERM_COLOR_IS_RGB(&got.bg) && got.bg.rgb.red == bg.r &&
+                      got.bg.rgb.green == bg.g && got.bg.rgb.blue == bg.b;
+            if (!ok && ++mismatches <= 3)
+                ADD_FAILURE() << what << ": cell " << r << "," << c << " glyph "
+                              << static_cast<std::uint32_t>(glyph) << " want "
+                              << static_cast<std::uint32_t>(want);
+        }
+    EXPECT_EQ(mismatches, 0) << what;
+}
+
+TestFrame sample_frame() {
+    TestFrame f;
+    for (int i = 0; i < CELLS; ++i)
+        f.cells[i] = static_cast<std::uint16_t>(((i * 7) & 0xFF) << 8 | (i & 0xFF));
+    return f;
+}
+
+TEST(TerminalRender, FullFrameCentredWithGlyphsAndColours) {
+    Emulator emu(31, 100);
+    ScreenRenderer r(ColourMode::TRUECOLOR, true);
+    r.set_terminal_size(31, 100);
+    TestFrame f = sample_frame(); // every character code, every attribute incl. bit 7
+    std::string out;
+    r.render(f.frame(), out);
+    emu.write(out);
+    EXPECT_EQ(r.origin_row(), 3);
+    EXPECT_EQ(r.origin_column(), 10);
+    expect_screen_matches(emu, f, 3, 10, "full frame");
+    // Outside the centred screen the terminal stays blank.
+    EXPECT_EQ(emu.glyph(2, 10), U' ');
+    EXPECT_EQ(emu.glyph(3, 9), U' ');
+    EXPECT_EQ(emu.glyph(28, 90), U' ');
+}
+
+TEST(TerminalRender, UnchangedFrameWritesNothing) {
+    ScreenRenderer r(ColourMode::INDEXED256, true);
+    TestFrame f = sample_frame();
+    f.visible = true;
+    f.cursor_row = 5;
+    f.cursor_column = 7;
+    std::string out;
+    r.render(f.frame(), out);
+    ASSERT_FALSE(out.empty());
+    out.clear();
+    r.render(f.frame(), out);
+    EXPECT_EQ(out, "");
+}
+
+// A run of random changes: after each diff the emulated terminal equals the frame.
+TEST(TerminalRender, DiffsKeepTerminalEqualToFrame) {
+    Emulator emu(25, 80);
+    ScreenRenderer r(ColourMode::TRUECOLOR, true);
+    TestFrame f;
+    f.cells.fill(0x0720);
+    std::string out;
+    r.render(f.frame(), out);
+    emu.write(out);
+    std::mt19937 rng(42);
+    for (int step = 0; step < 200; ++step) {
+        int changes = static_cast<int>(rng() % 40);
+        for (int k = 0; k < changes; ++k) {
+            int at = static_cast<int>(rng() % CELLS);
+            int run = static_cast<int>(rng() % 12);
+            std::uint16_t cell = static_cast<std::uint16_t>(rng() & 0xFFFF);
+            for (int i = at; i < at + run && i < CELLS; ++i)
+                f.cells[i] = (rng() % 3) ? cell : static_cast<std::uint16_t>(rng() & 0xFFFF);
+        }
+        f.visible = rng() % 2;
+        f.cursor_row = static_cast<int>(rng() % 25);
+        f.cursor_column = static_cast<int>(rng() % 80);
+        out.clear();
+        r.render(f.frame(), out);
+        emu.write(out);
+        if (f.visible) {
+            VTermPos p = emu.cursor();
+            EXPECT_EQ(p.row, f.cursor_row);
+            EXPECT_EQ(p.col, f.cursor_column);
+        }
+    }
+    expect_screen_matches(emu, f, 0, 0, "after 200 diffs");
+}
+
+TEST(TerminalRender, HighlightMoveWritesOnlyTheTwoRows) {
+    ScreenRenderer r(ColourMode::TRUECOLOR, false);
+    TestFrame f;
+    f.cells.fill(0x1720);
+    for (int c = 30; c < 50; ++c) {
+        f.cells[10 * 80 + c] = 0x7041; // highlighted item
+        f.cells[11 * 80 + c] = 0x1F42;
+    }
+    std::string out;
+    r.render(f.frame(), out);
+    for (int c = 30; c < 50; ++c) {
+        f.cells[10 * 80 + c] = 0x1F41;
+        f.cells[11 * 80 + c] = 0x7042;
+    }
+    out.clear();
+    r.render(f.frame(), out);
+    EXPECT_EQ(out.find("\x1b[2J"), std::string::npos);
+    EXPECT_EQ(out.find("\x1b[11;31H"), 0u);
+    EXPECT_NE(out.find("\x1b[12;31H"), std::string::npos);
+    EXPECT_LT(out.size(), 120u);
+}
+
+TEST(TerminalRender, SmallTerminalGetsNoticeThenScreenOnEnlarge) {
+    ScreenRenderer r(ColourMode::TRUECOLOR, true);
+    r.set_terminal_size(20, 60);
+    EXPECT_TRUE(r.too_small());
+    TestFrame f = sample_frame();
+    std::string out;
+    r.render(f.frame(), out);
+    Emulator small(20, 60);
+    small.write(out);
+    bool found = false;
+    for (int row = 0; row < 20; ++row)
+        if (small.row_text(row).find("Terminal too small") != std::string::npos) found = true;
+    EXPECT_TRUE(found);
+    out.clear();
+    r.render(f.frame(), out); // nothing new to say
+    EXPECT_EQ(out, "");
+    r.set_terminal_size(25, 80);
+    Emulator big(25, 80);
+    r.render(f.frame(), out);
+    big.write(out);
+    expect_screen_matches(big, f, 0, 0, "after enlarging");
+}
+
+TEST(TerminalRender, LastColumnOfTerminalDoesNotScroll) {
+    Emulator emu(25, 80);
+    ScreenRenderer r(ColourMode::TRUECOLOR, false);
+    TestFrame f = sample_frame();
+    std::string out = "\x1b[?7l"; // the presenter turns auto-margins off
+    r.render(f.frame(), out);
+    f.cells[24 * 80 + 79] = 0x4F58;
+    f.cells[24 * 80 + 78] = 0x4F59;
+    r.render(f.frame(), out);
+    emu.write(out);
+    expect_screen_matches(emu, f, 0, 0, "bottom-right");
+}
+
+TEST(TerminalRender, CursorShapeAndVisibility) {
+    EXPECT_EQ(frontend::cursor_style_for(6, 7), 3);
+    EXPECT_EQ(frontend::cursor_style_for(13, 14), 3);
+    EXPECT_EQ(frontend::cursor_style_for(0, 7), 1);
+    EXPECT_EQ(frontend::cursor_style_for(4, 7), 1);
+    ScreenRenderer r(ColourMode::TRUECOLOR, true);
+    TestFrame f;
+    f.cells.fill(0x0720);
+    f.visible = true;
+    f.cursor_row = 3;
+    f.cursor_column = 4;
+    std::string out;
+    r.render(f.frame(), out);
+    EXPECT_NE(out.find("\x1b[4;5H"), std::string::npos);
+    EXPECT_NE(out.find("\x1b[3 q"), std::string::npos);
+    EXPECT_NE(out.find("\x1b[?25h"), std::string::npos);
+    out.clear();
+    f.visible = false;
+    r.render(f.frame(), out);
+    EXPECT_EQ(out, "\x1b[?25l");
+}
+
+TEST(TerminalPalette, NearestFixedColoursOf256) {
+    // The VGA palette on the cube and grey ramp of xterm's 256 colours.
+    const int expected[16] = {16,  19, 34, 37, 124, 127, 130, 248,
+                              240, 63, 83, 87, 203, 207, 227, 231};
+    for (int c = 0; c < 16; ++c)
+        EXPECT_EQ(frontend::xterm256_index(frontend::vga_colour(c)), expected[c]) << c;
+    EXPECT_EQ(frontend::ansi_index(1), 4); // PC blue is ANSI blue (4)
+    EXPECT_EQ(frontend::ansi_index(4), 1); // PC red is ANSI red (1)
+    EXPECT_EQ(frontend::ansi_index(6), 3);
+    EXPECT_EQ(frontend::ansi_index(14), 3);
+}
+
+TEST(TerminalPalette, ColourModeChoice) {
+    struct Case {
+        int colours;
+        bool rgb;
+        const char* colorterm;
+        const char* setting;
+        ColourMode mode;
+    };
+    const Case cases[] = {
+        {256, false, nullptr, nullptr, ColourMode::INDEXED256},
+        {256, false, "truecolor", nullptr, ColourMode::TRUECOLOR},
+        {256, false, "24bit", nullptr, ColourMode::TRUECOLOR},
+        {256, true, nullptr, nullptr, ColourMode::TRUECOLOR},
+        {16, false, nullptr, nullptr, ColourMode::ANSI16},
+        {8, false, nullptr, nullptr, ColourMode::ANSI8},
+        {-1, false, "truecolor", nullptr, ColourMode::MONO},
+        {256, false, "truecolor", "8", ColourMode::ANSI8},
+        {8, false, nullptr, "truecolor", ColourMode::TRUECOLOR},
+        {256, false, nullptr, "bogus", ColourMode::INDEXED256},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(frontend::colour_mode_for(c.colours, c.rgb, c.colorterm, c.setting), c.mode)
+            << c.colours << " " << (c.setting ? c.setting : "-");
+}
+
+TEST(TerminalPalette, SgrPerMode) {
+    struct Case {
+        ColourMode mode;
+        int from, to;
+        const char* sgr;
+    };
+    const Case cases[] = {
+        {ColourMode::TRUECOLOR, -1, 0x1F, "\x1b[0;38;2;255;255;255;48;2;0;0;170m"},
+        {ColourMode::TRUECOLOR, 0x1F, 0x1E, "\x1b[38;2;255;255;85m"},
+        {ColourMode::TRUECOLOR, 0x1F, 0x9F, "\x1b[48;2;85;85;255m"}, // bit 7: bright background
+        {ColourMode::INDEXED256, -1, 0x4E, "\x1b[0;38;5;227;48;5;124m"},
+        {ColourMode::ANSI16, -1, 0x9E, "\x1b[0;93;104m"},
+        {ColourMode::ANSI8, -1, 0x1E, "\x1b[0;1;33;44m"},
+        {ColourMode::ANSI8, 0x1E, 0x16, "\x1b[22m"},
+        {ColourMode::ANSI8, 0x17, 0x97, ""}, // bright background shown dim: same look
+        {ColourMode::MONO, -1, 0x70, "\x1b[0;7m"},
+        {ColourMode::MONO, 0x07, 0x0F, "\x1b[1m"},
+        {ColourMode::MONO, 0x07, 0x17, ""},
+    };
+    for (const Case& c : cases) {
+        std::string out;
+        frontend::append_sgr(c.mode, c.from, c.to, out);
+        EXPECT_EQ(out, c.sgr) << static_cast<int>(c.mode) << " " << c.from << "->" << c.to;
+    }
+}
+
+TEST(TerminalRender, MousePositionInDriverUnits) {
+    ScreenRenderer r(ColourMode::TRUECOLOR, true);
+    r.set_terminal_size(35, 100); // screen at rows 5-29, columns 10-89
+    int x = 0, y = 0;
+    r.driver_position(22, 11, &x, &y);
+    EXPECT_EQ(x, 96);
+    EXPECT_EQ(y, 48);
+    r.driver_position(0, 0, &x, &y);
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 0);
+    r.driver_position(99, 34, &x, &y);
+    EXPECT_EQ(x, 632);
+    EXPECT_EQ(y, 192);
+}
+
+} // namespace

@@ -1,0 +1,219 @@
+// Menu drawing: frames, shadows, items, decorations, the status box, clipping.
+#include <cstring>
+
+#include "menu_fixture.h"
+#include "menus/menu_draw.h"
+#include "pc/memory.h"
+#include "screen/pages.h"
+#include "values/variables.h"
+
+using namespace menus;
+
+namespace {
+
+struct MenuHolder {
+    Menu menu{};
+    ~MenuHolder() { free_menu(menu); }
+};
+
+using DrawTest = MenuTest;
+
+void fill_screen(screen::Cell c) {
+    for (int r = 0; r < 25; ++r)
+        screen::screen_fill_cells(c, static_cast<std::int16_t>(r), 0, 80);
+}
+
+} // namespace
+
+TEST_F(DrawTest, DoubleFrameCells) {
+    draw_frame(2, 10, 0, 0x1F, 5, 3);
+    EXPECT_EQ(cell(2, 10), 0x1FC9);
+    for (int c = 11; c <= 13; ++c) {
+        EXPECT_EQ(cell(2, c), 0x1FCD);
+        EXPECT_EQ(cell(3, c), 0x1F20);
+        EXPECT_EQ(cell(4, c), 0x1FCD);
+    }
+    EXPECT_EQ(cell(2, 14), 0x1FBB);
+    EXPECT_EQ(cell(3, 10), 0x1FBA);
+    EXPECT_EQ(cell(3, 14), 0x1FBA);
+    EXPECT_EQ(cell(4, 10), 0x1FC8);
+    EXPECT_EQ(cell(4, 14), 0x1FBC);
+}
+
+TEST_F(DrawTest, LowFramesAndRules) {
+    fill_screen(0x0741);
+    draw_frame(2, 10, MENU_BORDER_SINGLE, 0x1F, 5, 2); // only the top line
+    EXPECT_EQ(cell(2, 10), 0x1FDA);
+    EXPECT_EQ(cell(2, 14), 0x1FBF);
+    EXPECT_EQ(cell(3, 10), 0x0741);
+    draw_frame(6, 0, 0, 0x1F, 20, 0); // height 0: a horizontal rule
+    for (int c = 0; c < 20; ++c)
+        EXPECT_EQ(cell(6, c), 0x1FCD) << c;
+    EXPECT_EQ(cell(6, 20), 0x0741);
+    EXPECT_EQ(cell(7, 0), 0x0741);
+}
+
+TEST_F(DrawTest, BlankFrameKeepsTheInterior) {
+    fill_screen(0x0741);
+    draw_frame(2, 10, MENU_BLANK | MENU_BORDER_NONE, 0x1F, 5, 3);
+    EXPECT_EQ(cell(2, 10), 0x1F20);
+    EXPECT_EQ(cell(3, 12), 0x0741);
+}
+
+TEST_F(DrawTest, ShadowKeepsCharactersAndTakesTheBackground) {
+    fill_screen(0x0741);
+    draw_frame(2, 10, MENU_SHADOW, 0x1F, 5, 3);
+    EXPECT_EQ(cell(3, 15), 0x0141);
+    EXPECT_EQ(cell(4, 15), 0x0141);
+    EXPECT_EQ(cell(2, 15), 0x0741); // offset one row down
+    EXPECT_EQ(cell(5, 11), 0x0141);
+    EXPECT_EQ(cell(5, 15), 0x0141);
+    EXPECT_EQ(cell(5, 10), 0x0741); // offset one column right
+}
+
+TEST_F(DrawTest, SavedRegionGrowsWithTheShadowAndRestores) {
+    fill_screen(0x0741);
+    MenuHolder h;
+    ASSERT_EQ(build({"menu m border shadow", "item Alpha", "item Beta"}, h.menu), 0);
+    ASSERT_EQ(draw_menu(h.menu), 0);
+    EXPECT_EQ(h.menu.saved_region.row, 0);
+    EXPECT_EQ(h.menu.saved_region.col, 0);
+    EXPECT_EQ(h.menu.saved_region.width, 11);
+    EXPECT_EQ(h.menu.saved_region.height, 6);
+    EXPECT_EQ(chars(1, 2, 5), "Alpha");
+    screen::restore_menu_screen(h.menu.saved_region, h.menu.saved_cursor, false);
+    for (int r = 0; r < 6; ++r)
+        for (int c = 0; c < 11; ++c)
+            ASSERT_EQ(cell(r, c), 0x0741) << r << "," << c;
+}
+
+TEST_F(DrawTest, TitleIsCentredOnTheTopLine) {
+    MenuHolder h;
+    ASSERT_EQ(build({"menu m name Title dims 5,20 at 3,10", "item A"}, h.menu), 0);
+    ASSERT_EQ(draw_menu(h.menu), 0);
+    EXPECT_EQ(chars(3, 10 + 10 - 2, 5), "Title");
+}
+
+TEST_F(DrawTest, ItemAttributesAndMarkers) {
+    MenuHolder h;
+    ASSERT_EQ(build({"menu m background blue textcolor btwhite", "item &Exit",
+                     "item Other textcolor yellow background black"},
+                    h.menu),
+              0);
+    MenuItem* exit = h.menu.items;
+    draw_item(*exit, h.menu, false);
+    EXPECT_EQ(cell(1, 2), 0xE745); // E in 0x1F ^ 0xF8
+    EXPECT_EQ(cell(1, 3), 0x1F78);
+    EXPECT_EQ(exit->width, 5); // "&" and its character count two
+    draw_item(*exit, h.menu, true);
+    EXPECT_EQ(cell(1, 2), 0x0945); // highlighted 0xF1 ^ 0xF8
+    EXPECT_EQ(cell(1, 3), 0xF178);
+    MenuItem* other = exit->next;
+    EXPECT_EQ(item_attribute(*other, h.menu, false), 0x1E); // a 0 nibble from the menu
+}
+
+TEST_F(DrawTest, ItemTextIsSubstitutedAndPadded) {
+    MenuHolder h;
+    values::set_statement("who world");
+    ASSERT_EQ(build({"menu m dims 5,30", "item Hello_$who"}, h.menu), 0);
+    MenuItem* it = h.menu.items;
+    draw_item(*it, h.menu, false);
+    EXPECT_EQ(chars(1, 2, 11), "Hello_world");
+    EXPECT_EQ(it->width, 11);
+    values::set_statement("who me");
+    draw_item(*it, h.menu, false);
+    EXPECT_EQ(chars(1, 2, 11), "Hello_me   "); // the rest of the longer text is blanked
+}
+
+TEST_F(DrawTest, Separators) {
+    MenuHolder h;
+    ASSERT_EQ(build({"menu m dims 5,20", "separator", "separator =-", "item A"}, h.menu), 0);
+    draw_item(*h.menu.items, h.menu, false);
+    draw_item(*h.menu.items->next, h.menu, false);
+    EXPECT_EQ(chars(1, 2, 17), "---------------- ");
+    EXPECT_EQ(chars(2, 2, 16), "=-=-=-=-=-=-=-=-");
+}
+
+TEST_F(DrawTest, DisplayValuesAndFormats) {
+    struct Case {
+        const char* statement;
+        const char* line;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"v type long 255", "display v at 1,1", "FF"},
+        {"v type long 255", "display v at 1,1 using %5ld", "  255"},
+        {"v type int -3", "display v at 1,1", "-3"},
+        {"h type int type hex ff", "display h at 1,1", "ff"},
+        {"v type int 7", "display v at 1,1 using \"[%03d]\"", "[007]"},
+        {"s text", "display s at 1,1 using <%s>", "<text>"},
+        // A format that does not fit the value falls back to the default.
+        {"v type int 7", "display v at 1,1 using %s%s", "7"},
+        {"t abc", "display t at 1,1 using %d", "abc"},
+        {"w 1", "display nosuchvariable at 1,1", "nosuchvariable"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        fill_screen(0x0720);
+        values::set_statement(c.statement);
+        MenuHolder h;
+        ASSERT_EQ(build({"menu m dims 5,40", c.line, "item A"}, h.menu), 0);
+        draw_item(*h.menu.items, h.menu, false);
+        std::string shown = chars(1, 1, static_cast<int>(std::strlen(c.shown)) + 1);
+        EXPECT_EQ(shown, std::string(c.shown) + " ");
+    }
+}
+
+TEST_F(DrawTest, TextWrapsInItsField) {
+    MenuHolder h;
+    ASSERT_EQ(
+        build({"menu m dims 8,40", "text abcdefghij at 1,1 dims 1,4 textcolor yellow", "item A"},
+              h.menu),
+        0);
+    fill_screen(0x0741);
+    draw_item(*h.menu.items, h.menu, false);
+    EXPECT_EQ(chars(1, 1, 5), "abcdA");
+    EXPECT_EQ(chars(2, 1, 4), "efgh");
+    EXPECT_EQ(chars(3, 1, 5), "ij  A");
+    EXPECT_EQ(cell(3, 3), 0x0E20);
+}
+
+TEST_F(DrawTest, StatusBox) {
+    fill_screen(0x0741);
+    show_status_box("Loading...");
+    EXPECT_EQ(cell(10, 33), 0x4FC9);
+    EXPECT_EQ(cell(10, 46), 0x4FBB);
+    EXPECT_EQ(cell(10, 47), 0x0741);
+    EXPECT_EQ(chars(11, 35, 10), "Loading...");
+    close_status_box("Unloading.");
+    EXPECT_EQ(cell(10, 33), 0x0741);
+    EXPECT_EQ(cell(11, 35), 0x0741);
+}
+
+TEST_F(DrawTest, NothingIsDrawnOffTheScreen) {
+    // Geometries that reach past every edge: only the visible part is drawn,
+    // and nothing outside text page 0 changes.
+    const std::uint32_t page1 = pc::linear(pc::far_ptr(0xB800, 0x1000));
+    std::vector<std::uint8_t> before(pc::host_span(page1, 4000), pc::host_span(page1, 4000) + 4000);
+    std::string long_label = "item " + std::string(500, 'L');
+    struct Case {
+        std::initializer_list<const char*> lines;
+    };
+    const Case cases[] = {
+        {{"menu m at 20,70 dims 10,30 border shadow", "item A", "box at 1,1 dims 30,90"}},
+        {{"menu m at -1,-1 dims 40,120", "item A at -5,-5"}},
+        {{"menu m at 0,0 name "
+          "TTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTT"
+          "TTTTTTTTTTTT",
+          "item A"}},
+        {{"menu m", long_label.c_str(), "text abcdefghij at 30,70"}},
+    };
+    for (const Case& c : cases) {
+        MenuHolder h;
+        ASSERT_EQ(build(c.lines, h.menu), 0);
+        EXPECT_EQ(draw_menu(h.menu), 0);
+        screen::restore_menu_screen(h.menu.saved_region, h.menu.saved_cursor, false);
+    }
+    std::vector<std::uint8_t> after(pc::host_span(page1, 4000), pc::host_span(page1, 4000) + 4000);
+    EXPECT_EQ(before, after);
+}

@@ -1,0 +1,190 @@
+// The menu loop driven through whole program runs: keys, hotkeys, results.
+#include "menu_fixture.h"
+#include "pc/dos.h"
+#include "values/variables.h"
+
+namespace {
+
+using LoopTest = ProgramTest;
+
+const char* const THREE_ITEMS = "menu main\n"
+                                "item One return 1\n"
+                                "item Two return 2\n"
+                                "item Three return 3\n";
+
+} // namespace
+
+TEST_F(LoopTest, KeysChooseItems) {
+    struct Case {
+        const char* keys;
+        int result;
+    };
+    const Case cases[] = {
+        {"{Enter}", 1},
+        {"{Down}{Enter}", 2},
+        {"{Down}{Down}{Down}{Enter}", 1}, // the ring has no end
+        {"{Up}{Enter}", 3},
+        {"{Tab}{Tab}{Enter}", 3},
+        {"{Shift-Tab}{Enter}", 3},
+        {"{PgDn}{Enter}", 3},
+        {"{Down}{PgUp}{Enter}", 1},
+        {"{Esc}", 0},
+        {"{Ctrl-C}", -1},
+        {"{Ctrl-D}", -1},
+        {"xyz{Down}{Enter}", 2}, // other keys are dropped
+        {"{Ctrl-J}", 1},         // Ctrl-Enter selects too
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        definition(THREE_ITEMS);
+        EXPECT_EQ(run(c.keys), c.result);
+        reset_run_state_for_next_case();
+    }
+}
+
+TEST_F(LoopTest, GeometricMoves) {
+    // A and C in column 2 at rows 5 and 7, B in another column at row 6.
+    definition("menu main dims 12,40\n"
+               "item A at 5,2 return 1\n"
+               "item B at 6,20 return 2\n"
+               "item C at 7,2 return 3\n");
+    EXPECT_EQ(run("{Down}{Enter}"), 3); // same column, nearest below
+    reset_run_state_for_next_case();
+    definition("menu main dims 12,40\n"
+               "item A at 5,2 return 1\n"
+               "item B at 6,20 return 2\n"
+               "item C at 7,2 return 3\n");
+    EXPECT_EQ(run("{Down}{Down}{Enter}"), 1); // nothing below: next in ring order
+    reset_run_state_for_next_case();
+    definition("menu main dims 12,40\n"
+               "item A at 5,2 return 1\n"
+               "item B at 5,20 return 2\n");
+    EXPECT_EQ(run("{Right}{Enter}"), 2);
+}
+
+TEST_F(LoopTest, SingleSelectableItemRunsAtOnce) {
+    definition("menu main\ntext Hello\nitem Only return 4\n");
+    EXPECT_EQ(run(""), 4);
+    EXPECT_EQ(presenter().escapes_delivered(), 0);
+}
+
+TEST_F(LoopTest, NoSelectableItemWaitsForAnyKey) {
+    definition("menu main\ntext Hello\ntext World\n");
+    EXPECT_EQ(run("q"), 0);
+}
+
+TEST_F(LoopTest, NoEscapeKeepsTheMenuOpen) {
+    definition("menu main noescape\nitem A return 7\nitem B return 8\n");
+    EXPECT_EQ(run("{Esc}{Esc}{Down}{Enter}"), 8);
+}
+
+TEST_F(LoopTest, ReturnZeroKeepsTheMenuOpenNosaveCloses) {
+    definition("menu main\nitem A return 0\nitem B return 8\n");
+    EXPECT_EQ(run("{Enter}{Down}{Enter}"), 8);
+    reset_run_state_for_next_case();
+    definition("menu main nosave\nitem A return 0\nitem B return 8\n");
+    EXPECT_EQ(run("{Enter}{Down}{Enter}"), 0);
+}
+
+TEST_F(LoopTest, HotkeysOpenMenusAndPassResultsOn) {
+    const char* defs = "menu main hotkey F2 other\n"
+                       "item A return 1 hotkey F1 help\n"
+                       "item B return 9\n"
+                       "menu help\nitem Two return 2\nitem Zero return 0\n"
+                       "menu other\nitem Five return 5\nitem X return 6\n";
+    struct Case {
+        const char* keys;
+        int result;
+    };
+    const Case cases[] = {
+        {"{F1}{Enter}", 1},                    // help ends with 2: this menu with 1
+        {"{F1}{Down}{Enter}{Esc}{Down}{Enter}", 9}, // help ends with 0: a new pass
+        {"{F1}{Esc}{Esc}", 0},
+        {"{F2}{Enter}", 4},
+        {"{Down}{F1}{Down}{Enter}", 1}, // an item's hotkey works only on its item: F1 dropped
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        definition(defs);
+        EXPECT_EQ(run(c.keys), c.result);
+        reset_run_state_for_next_case();
+    }
+}
+
+TEST_F(LoopTest, HotkeyToAMissingMenu) {
+    definition("menu main hotkey F2 nowhere\nitem A return 1\nitem B return 2\n");
+    EXPECT_EQ(run("{F2}"), -2);
+    EXPECT_EQ(messages, std::vector<std::string>{"error: can not find menu: nowhere"});
+}
+
+TEST_F(LoopTest, MatchPreselects) {
+    definition("set pick tHREE\n"
+               "menu main match three\n"
+               "item One return 1\nitem Two return 2\nitem $pick return 3\n");
+    EXPECT_EQ(run("{Enter}"), 3);
+}
+
+TEST_F(LoopTest, ReturnNamesAVariable) {
+    definition("set total type int 7\n"
+               "menu main\nitem A return total\nitem B return missing\n");
+    EXPECT_EQ(run("{Enter}"), 7);
+    reset_run_state_for_next_case();
+    definition("menu main\nitem A return total\nitem B return missing\n");
+    EXPECT_EQ(run("{Down}{Enter}"), -1);
+}
+
+TEST_F(LoopTest, NestedMenuItemGoesOnAfterwards) {
+    definition("menu main\nitem Sub menu sub return 3\nitem B return 9\n"
+               "menu sub\nitem X return 5\nitem Y return 6\n");
+    EXPECT_EQ(run("{Enter}{Enter}"), 3); // the sub menu's 5 is not used
+}
+
+TEST_F(LoopTest, EverytimeItemsRunWithDebugHeldOff) {
+    // The everytime item counts idle passes; with -d its unknown-word report
+    // would show if DEBUG were not held off.
+    definition("set n type int 0\n"
+               "menu main\n"
+               "item tick everytime script count\n"
+               "item A return n\nitem B return 2\n"
+               "script count\nset n type int ${n} + 1\ndisplay n frob\n");
+    int r = run("{wait}{wait}{wait}{Down}{Enter}", {"-d"});
+    EXPECT_GT(r, 0);
+    for (const std::string& m : messages)
+        EXPECT_EQ(m.find("unknown 'display' word"), std::string::npos) << m;
+}
+
+TEST_F(LoopTest, MouseClicksChooseAndRightButtonLeaves) {
+    definition("menu main at 5,10\nitem One return 1\nitem Two return 2\n");
+    EXPECT_EQ(run("{Click 7,13}", {"-m"}), 2);
+    reset_run_state_for_next_case();
+    definition("menu main at 5,10\nitem One return 1\nitem Two return 2\n");
+    EXPECT_EQ(run("{RClick 1,1}", {"-m"}), 0);
+}
+
+TEST_F(LoopTest, FlushkeysDropsTypedAheadKeys) {
+    definition("menu main\nitem A menu sub\nitem B return 2\n"
+               "menu sub flushkeys\nitem X return 5\nitem Y return 6\n");
+    // The keys typed before the sub menu opens are discarded there.
+    EXPECT_EQ(run("{Enter}"), 0);
+}
+
+TEST_F(LoopTest, ExecuteStoresErrorlevelAndReturnsIt) {
+    definition("menu main\nitem Run execute \"exit 3\" return errorlevel\nitem Ok execute true "
+               "return errorlevel\n");
+    EXPECT_EQ(run("{Enter}"), 3);
+    reset_run_state_for_next_case();
+    definition("menu main\nitem Run execute \"exit 3\" return errorlevel\nitem Ok execute true "
+               "return errorlevel\n");
+    EXPECT_EQ(run("{Down}{Enter}{Esc}"), 0); // exit 0 keeps the menu open
+}
+
+TEST_F(LoopTest, ExecuteRestoresTheDirectory) {
+    std::filesystem::create_directories(dir_ / "sub");
+    definition("menu main\nitem Run execute \"cd sub\" return errorlevel\nitem B return 2\n");
+    char before[260];
+    run("{Enter}{Esc}");
+    pc::dos_getcwd(before, sizeof before);
+    std::string expected = program_path();
+    expected.resize(expected.rfind('\\'));
+    EXPECT_EQ(std::string(before), expected);
+}

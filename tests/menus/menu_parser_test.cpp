@@ -1,0 +1,314 @@
+// Menu parser: records built from definition lines, the layout, the reports.
+#include <cstring>
+
+#include "menu_fixture.h"
+#include "pc/memory.h"
+
+using namespace menus;
+
+namespace {
+
+struct MenuHolder {
+    Menu menu{};
+    ~MenuHolder() { free_menu(menu); }
+};
+
+MenuItem* nth(Menu& m, int n) {
+    MenuItem* it = m.items;
+    while (n-- > 0)
+        it = it->next;
+    return it;
+}
+
+using ParserTest = MenuTest;
+
+} // namespace
+
+TEST_F(ParserTest, TwoPlainItemsGiveTheDefaultGeometry) {
+    MenuHolder h;
+    ASSERT_EQ(build({"menu main", "item Alpha", "item Beta"}, h.menu), 0);
+    EXPECT_EQ(h.menu.width, 9);
+    EXPECT_EQ(h.menu.height, 4);
+    EXPECT_EQ(h.menu.row, 0);
+    EXPECT_EQ(h.menu.col, 0);
+    EXPECT_EQ(h.menu.attr, 0x07);
+    EXPECT_EQ(nth(h.menu, 0)->row, 1);
+    EXPECT_EQ(nth(h.menu, 0)->col, 2);
+    EXPECT_EQ(nth(h.menu, 1)->row, 2);
+    EXPECT_EQ(nth(h.menu, 1)->col, 2);
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(ParserTest, RingLinksAndCentring) {
+    MenuHolder h;
+    ASSERT_EQ(build({"menu main at -1,-1", "item Alpha", "item Beta"}, h.menu), 0);
+    EXPECT_EQ(h.menu.col, 35);
+    EXPECT_EQ(h.menu.row, 10);
+    MenuItem* a = nth(h.menu, 0);
+    MenuItem* b = nth(h.menu, 1);
+    EXPECT_EQ(a->next, b);
+    EXPECT_EQ(b->next, a);
+    EXPECT_EQ(a->prev, b);
+    EXPECT_EQ(a->owner, &h.menu);
+    EXPECT_EQ(a->row, 11);
+    EXPECT_EQ(b->row, 12);
+    EXPECT_EQ(a->col, 37);
+}
+
+TEST_F(ParserTest, PositionsFollowTheRecordBefore) {
+    MenuHolder h;
+    ASSERT_EQ(build({"menu m at 5,10 dims 10,30", "item A", "item B", "item C at 3,0", "item D",
+                     "item E at -1,-1", "item F at -2,-3",
+                     "item ABCDEFGHIJKLMNOPQRSTUVWXYZ01234567 at 0,-1"},
+                    h.menu),
+              0);
+    EXPECT_EQ(nth(h.menu, 2)->row, 8);  // menu row + 3
+    EXPECT_EQ(nth(h.menu, 2)->col, 12); // column of B
+    EXPECT_EQ(nth(h.menu, 3)->row, 9);
+    EXPECT_EQ(nth(h.menu, 4)->row, 5 + 10 / 2);
+    EXPECT_EQ(nth(h.menu, 4)->col, 10 + (30 - 1) / 2);
+    EXPECT_EQ(nth(h.menu, 5)->row, 5 - 2 + 1);
+    EXPECT_EQ(nth(h.menu, 5)->col, 10 - 3 + 1);
+    // A centred label wider than the menu starts left of it.
+    EXPECT_EQ(nth(h.menu, 6)->col, 10 + (30 - 34) / 2);
+}
+
+TEST_F(ParserTest, WordsSetTheirFields) {
+    struct Case {
+        const char* line;
+        int flags, flags2, attr, hotkey;
+        const char* hotkey_target;
+        const char* action;
+    };
+    const Case cases[] = {
+        {"item OK background bl textcolor yel", 0, 0, 0x0E, 0, "", nullptr},
+        {"item X textcolor red textcolor blue", 0, 0, 0x05, 0, "", nullptr},
+        {"item X execute a.exe script s", ITEM_EXECUTE | ITEM_SCRIPT, 0, 0, 0, "", "s"},
+        {"item X menu \"two words\" onkey autonext everytime",
+         ITEM_MENU | ITEM_ONKEY | ITEM_EVERYTIME, ITEM_AUTONEXT, 0, 0, "", "two words"},
+        {"item X hotkey f9 helpme", 0, 0, 0, 0x4300, "helpme", nullptr},
+        {"item X hotkey esc h", 0, 0, 0, 0x011B, "h", nullptr},
+        {"item X hotkey ll h", 0, 0, 0, 0x4B00, "h", nullptr},
+        {"item X hotkey sp h", 0, 0, 0, 0x3920, "h", nullptr},
+        {"item X hotkey F10 h", 0, 0, 0, 0x3B00, "h", nullptr},
+        {"item execute", 0, 0, 0, 0, "", nullptr}, // the first word is always the label
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        MenuHolder h;
+        ASSERT_EQ(build({"menu m", c.line}, h.menu), 0);
+        MenuItem* it = h.menu.items;
+        EXPECT_EQ(it->flags, c.flags);
+        EXPECT_EQ(it->flags2, c.flags2);
+        EXPECT_EQ(it->attr, c.attr);
+        EXPECT_EQ(it->hotkey, c.hotkey);
+        EXPECT_STREQ(it->hotkey_target, c.hotkey_target);
+        if (c.action != nullptr) {
+            EXPECT_STREQ(action_text(*it), c.action);
+        }
+    }
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(ParserTest, MenuWordsReplaceColoursAndSetStyle) {
+    MenuHolder h;
+    ASSERT_EQ(build({"menu m name \"The title\" textcolor red textcolor blue background cyan "
+                     "border none single noescape flushkeys nosave match Beta",
+                     "item Alpha", "item Beta"},
+                    h.menu),
+              0);
+    EXPECT_EQ(h.menu.attr, 0x31);
+    EXPECT_EQ(h.menu.style,
+              MENU_BORDER_NONE | MENU_BORDER_SINGLE | MENU_NOESCAPE | MENU_FLUSHKEYS | MENU_NOSAVE);
+    EXPECT_STREQ(h.menu.title, "The title");
+    EXPECT_STREQ(h.menu.match_text, "Beta");
+}
+
+TEST_F(ParserTest, BorderListEndsAtTheFirstOtherWord) {
+    MenuHolder h;
+    ASSERT_EQ(build({"menu m border single shadow double name T", "item A"}, h.menu), 0);
+    EXPECT_EQ(h.menu.style, MENU_BORDER_SINGLE | MENU_SHADOW);
+    EXPECT_STREQ(h.menu.title, "T");
+}
+
+TEST_F(ParserTest, ReturnValues) {
+    MenuHolder h;
+    ASSERT_EQ(build({"menu m", "item A return 10", "item B return 10h", "item C return total",
+                     "item D return -1"},
+                    h.menu),
+              0);
+    EXPECT_EQ(nth(h.menu, 0)->return_value.type, values::TYPE_INT);
+    EXPECT_EQ(nth(h.menu, 0)->return_value.cell, 10u);
+    EXPECT_EQ(nth(h.menu, 1)->return_value.cell, 16u);
+    EXPECT_EQ(nth(h.menu, 2)->return_value.type, values::TYPE_STR);
+    EXPECT_STREQ(values::value_text(nth(h.menu, 2)->return_value), "total");
+    EXPECT_STREQ(values::value_text(nth(h.menu, 3)->return_value), "-1");
+}
+
+TEST_F(ParserTest, DecorationsTakeTheMenuAttribute) {
+    MenuHolder h;
+    ASSERT_EQ(build({"menu m background blue textcolor white", "box at 1,1 dims 3,10 border single",
+                     "text Hello at 2,2 using %s!", "display time textcolor yellow", "separator =-",
+                     "item A"},
+                    h.menu),
+              0);
+    MenuItem* box = nth(h.menu, 0);
+    EXPECT_EQ(box->flags, ITEM_DECORATION);
+    EXPECT_EQ(box->kind, DECORATION_BOX);
+    EXPECT_EQ(box->style, MENU_BORDER_SINGLE);
+    EXPECT_EQ(box->attr, 0x17);
+    EXPECT_EQ(box->text, nullptr);
+    MenuItem* text = nth(h.menu, 1);
+    EXPECT_EQ(text->kind, DECORATION_TEXT);
+    EXPECT_STREQ(text->text, "Hello");
+    EXPECT_STREQ(action_text(*text), "%s!");
+    EXPECT_EQ(text->action.type, 0);
+    MenuItem* display = nth(h.menu, 2);
+    EXPECT_EQ(display->kind, DECORATION_DISPLAY);
+    EXPECT_EQ(display->attr, 0x0E); // its own colour: not taken from the menu
+    MenuItem* sep = nth(h.menu, 3);
+    EXPECT_EQ(sep->flags, ITEM_SEPARATOR);
+    EXPECT_STREQ(sep->text, "=-");
+}
+
+TEST_F(ParserTest, MenuHotkeysNewestFirst) {
+    MenuHolder h;
+    ASSERT_EQ(build({"menu m hotkey F1 help hotkey dn down", "item A"}, h.menu), 0);
+    ASSERT_NE(h.menu.hotkeys, nullptr);
+    EXPECT_EQ(h.menu.hotkeys->key, 0x5000);
+    EXPECT_STREQ(h.menu.hotkeys->target, "down");
+    ASSERT_NE(h.menu.hotkeys->next, nullptr);
+    EXPECT_EQ(h.menu.hotkeys->next->key, 0x3B00);
+    EXPECT_EQ(h.menu.item_count, 1);
+}
+
+TEST_F(ParserTest, Reports) {
+    struct Case {
+        std::initializer_list<const char*> lines;
+        int debug;
+        int result;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {{"menu m"}, 0, -1, {"error: no width to menu", "error: no items in menu"}},
+        {{"menu m dims 5,20"}, 0, -1, {"error: no items in menu"}},
+        {{"menu m hotkey F0 x", "item A"}, 0, 0, {"error: expected 'F[1-9]' for hotkey"}},
+        {{"menu m hotkey Fx x", "item A"}, 0, 0, {"error: expected 'F[1-9]' for hotkey"}},
+        {{"menu m hotkey lt x", "item A"}, 0, 0, {"error: expected 'F[1-9]' for hotkey"}},
+        {{"menu m", "item A hotkey q help"}, 0, 0, {"error: expected 'F[1-9]' for item hotkey"}},
+        {{"menu m", "item A zork at 3,4"}, 0, 0, {}},
+        {{"menu m", "item A zork at 3,4"},
+         1,
+         0,
+         {"error: unknown 'item' word: 'zork at 3,4' in 'zork at 3,4'"}},
+        {{"menu m frob", "item A"}, 1, 0, {"error: unknown 'menu' word: 'frob' in 'frob'"}},
+        {{"menu m", "box frob"}, 1, 0, {"error: unknown 'box' word: 'frob' in 'frob'"}},
+        {{"menu m", "text T frob", "item A"},
+         1,
+         0,
+         {"error: unknown 'text' word: 'frob' in 'frob'"}},
+        {{"menu m", "display T frob", "item A"},
+         1,
+         0,
+         {"error: unknown 'display' word: 'frob' in 'frob'"}},
+        {{"menu m background puce", "item A"},
+         1,
+         0,
+         {"warning: unrecognized background word: puce"}},
+        {{"menu m textcolor puce", "item A"}, 1, 0, {"warning: unrecognized textcolor word: puce"}},
+        {{"menu m", "item A textcolor puce"}, 1, 0, {"warning: unrecognized color word: puce"}},
+        {{"menu m border frilly lace", "item A"},
+         1,
+         0,
+         {"frilly lace", "error: unknown 'menu' word: 'lace' in 'border frilly lace'"}},
+        {{"menu m background puce", "item A"}, 0, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(*c.lines.begin());
+        messages.clear();
+        shell::settings().DEBUG = static_cast<std::int16_t>(c.debug);
+        MenuHolder h;
+        EXPECT_EQ(build(c.lines, h.menu), c.result);
+        EXPECT_EQ(messages, c.expected);
+    }
+}
+
+TEST_F(ParserTest, UnknownWordDoesNotStopTheLine) {
+    MenuHolder h;
+    ASSERT_EQ(build({"menu m", "item A zork at 3,4 return 2"}, h.menu), 0);
+    EXPECT_EQ(h.menu.items->return_value.cell, 2u);
+}
+
+TEST_F(ParserTest, FindsMenusByNameAndEndsTheBody) {
+    const char* b = block({"menu first", "item One", "menu Second", "item Two", "scripts x",
+                           "item Three", "script s", "item Four"});
+    MenuHolder h;
+    ASSERT_EQ(build_menu(1, &b, "SECOND extra words", h.menu), 0);
+    EXPECT_EQ(h.menu.item_count, 2); // "scripts" is a word of the body, "script" ends it
+    EXPECT_STREQ(nth(h.menu, 1)->text, "Three");
+    MenuHolder first;
+    ASSERT_EQ(build_menu(1, &b, nullptr, first.menu), 0);
+    EXPECT_STREQ(first.menu.items->text, "One");
+    MenuHolder missing;
+    EXPECT_EQ(build_menu(1, &b, "nope", missing.menu), -1);
+    EXPECT_EQ(messages, std::vector<std::string>{"error: can not find menu: nope"});
+}
+
+TEST_F(ParserTest, EarlierFileWins) {
+    const char* b1 = "menu m\0item FromOne\0\0\0\0\0";
+    const char* b2 = "menu m\0item FromTwo\0\0\0\0\0";
+    const char* blocks[] = {b1, b2};
+    MenuHolder h;
+    ASSERT_EQ(build_menu(2, blocks, "m", h.menu), 0);
+    EXPECT_STREQ(h.menu.items->text, "FromOne");
+}
+
+TEST_F(ParserTest, OverlongWordsAreCutToTheirFields) {
+    std::string title = "menu m name " + std::string(200, 'T') + " match " + std::string(200, 'M');
+    std::string item = "item " + std::string(500, 'L') + " hotkey F1 " + std::string(200, 'H');
+    MenuHolder h;
+    ASSERT_EQ(build({title.c_str(), item.c_str()}, h.menu), 0);
+    EXPECT_EQ(std::strlen(h.menu.title), 79u);
+    EXPECT_EQ(std::strlen(h.menu.match_text), 79u);
+    EXPECT_EQ(std::strlen(h.menu.items->hotkey_target), 83u);
+    EXPECT_EQ(std::strlen(h.menu.items->text), 500u);
+    EXPECT_EQ(h.menu.width, 504);
+}
+
+TEST_F(ParserTest, SetWordRunsAtEveryBuildAndReadsOn) {
+    MenuHolder h;
+    ASSERT_EQ(build({"menu m set n type int 3 name Title", "item A"}, h.menu), 0);
+    const values::Value* v = values::lookup_variable("n");
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->type, values::TYPE_INT);
+    EXPECT_EQ(static_cast<std::int16_t>(v->cell), 3);
+    EXPECT_STREQ(h.menu.title, "Title");
+}
+
+TEST_F(ParserTest, FreeMenuReleasesEverything) {
+    std::size_t before = pc::heap_blocks_in_use();
+    Menu m{};
+    ASSERT_EQ(build({"menu m name T hotkey F1 x", "item A execute a return total using %d",
+                     "text T using %s", "item B"},
+                    m),
+              0);
+    free_menu(m);
+    EXPECT_EQ(m.items, nullptr);
+    EXPECT_EQ(m.item_count, 0);
+    EXPECT_EQ(m.hotkeys, nullptr);
+    EXPECT_EQ(m.saved_region.cells, nullptr);
+    EXPECT_STREQ(m.title, "T");
+    EXPECT_EQ(pc::heap_blocks_in_use(), before);
+    free_menu(m); // a second release does nothing
+}
+
+TEST_F(ParserTest, MonochromeColours) {
+    shell::settings().colour_display = 0;
+    MenuHolder h;
+    ASSERT_EQ(build({"menu m background blue textcolor red", "item A background red textcolor "
+                                                             "blue"},
+                    h.menu),
+              0);
+    EXPECT_EQ(h.menu.attr, 0x07);
+    EXPECT_EQ(h.menu.items->attr, 0x07);
+}

@@ -1,0 +1,272 @@
+// Program start: real children on the pseudo-terminal, their exit status and
+// their output on text page 0.
+#include "pc/exec.h"
+
+#include "pc/dos.h"
+#include "pc/keyboard.h"
+#include "pc/memory.h"
+#include "pc/presenter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace pc;
+
+std::string row_text(int row, int col = 0, int len = 80) {
+    std::string s;
+    for (int c = col; c < col + len; ++c)
+        s += static_cast<char>(
+            peek8(far_ptr(0xB800, static_cast<std::uint16_t>((row * 80 + c) * 2))));
+    return s;
+}
+std::uint8_t attr_at(int row, int col) {
+    return peek8(far_ptr(0xB800, static_cast<std::uint16_t>((row * 80 + col) * 2 + 1)));
+}
+void put_text(int row, int col, const char* text, std::uint8_t attr) {
+    for (; *text; ++text, ++col) {
+        const std::uint16_t offset = static_cast<std::uint16_t>((row * 80 + col) * 2);
+        poke8(far_ptr(0xB800, offset), static_cast<std::uint8_t>(*text));
+        poke8(far_ptr(0xB800, static_cast<std::uint16_t>(offset + 1)), attr);
+    }
+}
+void set_cursor(int row, int col) {
+    poke16(far_ptr(0x40, 0x50), static_cast<std::uint16_t>(row << 8 | col));
+}
+int cursor_row() {
+    return peek16(far_ptr(0x40, 0x50)) >> 8;
+}
+int cursor_col() {
+    return peek16(far_ptr(0x40, 0x50)) & 0xFF;
+}
+
+int run(std::initializer_list<const char*> words) {
+    std::vector<const char*> argv(words);
+    argv.push_back(nullptr);
+    return exec_program(argv.data());
+}
+
+class ExecTest : public ::testing::Test {
+  protected:
+    std::string dir;
+    void SetUp() override {
+        char pattern[] = "/tmp/exec_test_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+        unsetenv("COMSPEC");
+        setenv("MENU_DRIVE_D", dir.c_str(), 1);
+        memory_reset();
+        keyboard_reset();
+        dos_reset();
+        exec_reset();
+        set_presenter(nullptr);
+        // Children run in the temporary directory, whatever they write.
+        ASSERT_EQ(dos_set_drive(4), 0);
+    }
+    void TearDown() override {
+        unsetenv("MENU_DRIVE_D");
+        unsetenv("COMSPEC");
+        dos_reset();
+        exec_reset();
+        keyboard_reset();
+        ASSERT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
+    }
+    std::string slurp(const std::string& name) {
+        std::ifstream in(dir + "/" + name);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+};
+
+TEST_F(ExecTest, ExitStatusOfChildren) {
+    EXPECT_EQ(run({"true"}), 0);
+    EXPECT_EQ(run({"sh", "-c", "exit 3"}), 3);
+    EXPECT_EQ(run({"sh", "-c", "exit 255"}), 255);
+    EXPECT_EQ(run({"sh", "-c", "kill -9 $$"}), 128 + 9);
+    EXPECT_EQ(exec_command_line("exit 7"), 7);
+}
+
+TEST_F(ExecTest, ProgramsThatCannotStartGiveMinusOne) {
+    { std::ofstream(dir + "/notexec") << "#!/bin/sh\nexit 0\n"; }
+    EXPECT_EQ(run({"no-such-program-anywhere"}), -1);
+    EXPECT_EQ(run({"/no/such/program"}), -1);
+    EXPECT_EQ(run({(dir + "/notexec").c_str()}), -1); // not executable
+    EXPECT_EQ(run({"D:\\MISSING.EXE"}), -1);
+    EXPECT_EQ(run({""}), -1);
+    EXPECT_EQ(exec_program(nullptr), -1);
+    setenv("COMSPEC", "/no/such/interpreter", 1);
+    EXPECT_EQ(exec_command_line("true"), -1);
+    // A program that starts and then fails with 127 is not "cannot start".
+    unsetenv("COMSPEC");
+    EXPECT_EQ(exec_command_line("exit 127"), 127);
+}
+
+TEST_F(ExecTest, OutputLandsOnPageZeroAtTheCursor) {
+    put_text(0, 0, "top line stays", 0x1E);
+    put_text(5, 0, "prompt>", 0x0A);
+    set_cursor(5, 7);
+    EXPECT_EQ(run({"printf", "hi\\n\\033[31mR\\033[0m"}), 0);
+    EXPECT_EQ(row_text(5, 0, 9), "prompt>hi");
+    EXPECT_EQ(attr_at(5, 0), 0x0A); // seeded colours survive
+    EXPECT_EQ(attr_at(5, 7), 0x07); // the child's default colours
+    EXPECT_EQ(row_text(6, 0, 2), "R ");
+    EXPECT_EQ(attr_at(6, 0), 0x04); // ANSI red is PC colour 4
+    EXPECT_EQ(row_text(0, 0, 14), "top line stays");
+    EXPECT_EQ(attr_at(0, 0), 0x1E);
+    EXPECT_EQ(cursor_row(), 6);
+    EXPECT_EQ(cursor_col(), 1);
+}
+
+TEST_F(ExecTest, OutputOnTheLastRowScrollsTheScreen) {
+    put_text(0, 0, "row0", 0x07);
+    put_text(1, 0, "row1", 0x70);
+    set_cursor(24, 0);
+    EXPECT_EQ(run({"echo", "bottom"}), 0);
+    EXPECT_EQ(row_text(0, 0, 4), "row1");
+    EXPECT_EQ(attr_at(0, 0), 0x70);
+    EXPECT_EQ(row_text(23, 0, 6), "bottom");
+    EXPECT_EQ(cursor_row(), 24);
+    EXPECT_EQ(cursor_col(), 0);
+}
+
+TEST_F(ExecTest, StreamsCanGoToNul) {
+    set_cursor(3, 0);
+    set_child_stream(1, CHILD_NUL);
+    EXPECT_EQ(child_stream(1), CHILD_NUL);
+    EXPECT_EQ(exec_command_line("echo silenced; echo shown >&2"), 0);
+    EXPECT_EQ(row_text(3, 0, 5), "shown");
+    set_child_stream(2, CHILD_NUL);
+    set_cursor(10, 0);
+    EXPECT_EQ(exec_command_line("echo silenced; echo silenced >&2"), 0);
+    EXPECT_EQ(row_text(10, 0, 8), std::string(8, ' '));
+    exec_reset();
+    EXPECT_EQ(child_stream(1), CHILD_CONSOLE);
+    EXPECT_EQ(child_stream(2), CHILD_CONSOLE);
+}
+
+TEST_F(ExecTest, ChildRunsInTheDosDirectoryAndCannotMoveIt) {
+    ASSERT_EQ(mkdir((dir + "/work").c_str(), 0777), 0);
+    ASSERT_EQ(dos_set_drive(4), 0);
+    ASSERT_EQ(dos_chdir("D:\\WORK"), 0);
+    char before[PATH_MAX];
+    ASSERT_NE(getcwd(before, sizeof before), nullptr);
+    EXPECT_EQ(exec_command_line("pwd > here.txt; cd /"), 0);
+    EXPECT_EQ(slurp("work/here.txt"), dir + "/work\n");
+    char buf[PATH_SIZE];
+    ASSERT_EQ(dos_getcwd(buf, sizeof buf), 0);
+    EXPECT_STREQ(buf, "D:\\work");
+    char after[PATH_MAX];
+    ASSERT_NE(getcwd(after, sizeof after), nullptr);
+    EXPECT_STREQ(before, after);
+
+    // DOS paths and relative host paths name programs too.
+    std::ofstream(dir + "/work/tool.sh") << "#!/bin/sh\nexit 4\n";
+    ASSERT_EQ(chmod((dir + "/work/tool.sh").c_str(), 0755), 0);
+    EXPECT_EQ(run({"D:\\WORK\\TOOL.SH"}), 4);
+    EXPECT_EQ(run({"tool.sh"}), -1); // not on PATH
+    EXPECT_EQ(run({"./tool.sh"}), 4);
+    // A script without a #! line runs through /bin/sh, as execvp does it.
+    std::ofstream(dir + "/work/plain") << "exit 5\n";
+    ASSERT_EQ(chmod((dir + "/work/plain").c_str(), 0755), 0);
+    EXPECT_EQ(run({"./plain"}), 5);
+}
+
+TEST_F(ExecTest, ChildDoesNotInheritOpenFiles) {
+    const int fd = open((dir + "/open.txt").c_str(), O_WRONLY | O_CREAT, 0644); // no CLOEXEC
+    ASSERT_GE(fd, 3);
+    const std::string probe = "test -e /proc/self/fd/" + std::to_string(fd);
+    EXPECT_EQ(exec_command_line(probe.c_str()), 1);
+    close(fd);
+}
+
+TEST_F(ExecTest, ComspecRunsWithSlashC) {
+    const std::string fake = dir + "/comspec.sh";
+    std::ofstream(fake) << "#!/bin/sh\nprintf '%s|%s' \"$1\" \"$2\" > \"" << dir
+                        << "/args.txt\"\nexit 9\n";
+    ASSERT_EQ(chmod(fake.c_str(), 0755), 0);
+    setenv("COMSPEC", fake.c_str(), 1);
+    EXPECT_EQ(exec_command_line("dir /w"), 9);
+    EXPECT_EQ(slurp("args.txt"), "/c|dir /w");
+}
+
+TEST_F(ExecTest, KeysInTheBufferGoToTheChild) {
+    for (char c : std::string("ab"))
+        keyboard_push(static_cast<std::uint16_t>(0x1E00 | static_cast<unsigned char>(c)));
+    keyboard_push(0x1C0D); // Enter
+    set_cursor(0, 0);
+    EXPECT_EQ(exec_command_line("read x; echo \"got:$x\" > keys.txt"), 0);
+    EXPECT_EQ(slurp("keys.txt"), "got:ab\n");
+
+    keyboard_push(0x4800); // cursor up
+    EXPECT_EQ(
+        exec_command_line("stty raw -echo; dd bs=1 count=3 2>/dev/null | od -An -tx1 > up.txt"), 0);
+    EXPECT_EQ(slurp("up.txt"), " 1b 5b 41\n");
+}
+
+TEST_F(ExecTest, BackgroundGrandchildDoesNotHoldTheStart) {
+    set_cursor(0, 0);
+    EXPECT_EQ(exec_command_line("sleep 30 & echo started"), 0);
+    EXPECT_EQ(row_text(0, 0, 7), "started");
+}
+
+// Stands in for a terminal: types a line on its first wait and records the rest.
+class TypingPresenter : public Presenter {
+  public:
+    int presents = 0, waits = 0, suspends = 0, resumes = 0;
+    std::string last_row;
+    void present(const Frame& frame) override {
+        ++presents;
+        last_row.clear();
+        for (int c = 0; c < 10; ++c)
+            last_row += static_cast<char>(frame.cells[c] & 0xFF);
+    }
+    bool wait_input(int) override {
+        if (waits++ != 0) return false; // returns at once, as a scripted presenter may
+        for (char c : std::string("hello\r"))
+            keyboard_push(static_cast<std::uint16_t>(static_cast<unsigned char>(c)));
+        return true;
+    }
+    void suspend() override { ++suspends; }
+    void resume() override { ++resumes; }
+};
+
+TEST_F(ExecTest, PresenterSeesOutputAndTypesKeys) {
+    TypingPresenter p;
+    set_presenter(&p);
+    set_cursor(0, 0);
+    EXPECT_EQ(exec_command_line("read x; echo \"[$x]\" > typed.txt; echo \"[$x]\""), 0);
+    set_presenter(nullptr);
+    EXPECT_EQ(slurp("typed.txt"), "[hello]\n");
+    EXPECT_GE(p.waits, 1);
+    EXPECT_GE(p.presents, 1);
+    EXPECT_EQ(row_text(0, 0, 5), "hello"); // the pty's echo
+    EXPECT_EQ(row_text(1, 0, 7), "[hello]");
+    EXPECT_EQ(p.suspends, 0);
+}
+
+TEST_F(ExecTest, InteractiveShellBorrowsTheTerminal) {
+    const std::string fake = dir + "/shell.sh";
+    std::ofstream(fake) << "#!/bin/sh\npwd > \"" << dir << "/shell.txt\"\nexit 6\n";
+    ASSERT_EQ(chmod(fake.c_str(), 0755), 0);
+    TypingPresenter p;
+    set_presenter(&p);
+    setenv("COMSPEC", fake.c_str(), 1);
+    EXPECT_EQ(exec_interactive_shell(), 6);
+    setenv("COMSPEC", "/no/such/shell", 1);
+    EXPECT_EQ(exec_interactive_shell(), -1);
+    set_presenter(nullptr);
+    EXPECT_EQ(p.suspends, 2);
+    EXPECT_EQ(p.resumes, 2);
+    EXPECT_EQ(slurp("shell.txt"), dir + "\n");
+}
+
+} // namespace

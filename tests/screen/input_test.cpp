@@ -1,0 +1,105 @@
+// Keyboard and mouse input through int 16h and int 33h, and the idle waits.
+#include "screen/input.h"
+
+#include "screen_fixture.h"
+
+namespace {
+
+using namespace screen;
+using screen_test::ScreenTest;
+
+using InputTest = ScreenTest;
+
+TEST_F(InputTest, KeyReadyPeeksAndReadKeyTakes) {
+    pc::keyboard_push(0x3B00);
+    pc::keyboard_push(0x0000);
+    EXPECT_EQ(key_ready(), 0x3B00);
+    EXPECT_EQ(key_ready(), 0x3B00); // still there
+    EXPECT_EQ(read_key(), 0x3B00);
+    EXPECT_EQ(key_ready(), 0xFFFF); // a key word of 0 is never passed on as 0
+    EXPECT_EQ(read_key(), 0xFFFF);
+    EXPECT_EQ(presenter.polls, 0);
+    EXPECT_EQ(presenter.waits, 0);
+}
+
+TEST_F(InputTest, EmptyPollIdlesOnThePresenterAndReadKeyWaits) {
+    EXPECT_EQ(key_ready(), 0);
+    EXPECT_EQ(presenter.presents, 1);
+    EXPECT_EQ(presenter.polls, 1);
+    presenter.keys = {0x1C0D};
+    EXPECT_EQ(read_key(), 0x1C0D);
+    EXPECT_EQ(presenter.waits, 1);
+    EXPECT_EQ(presenter.presents, 2);
+}
+
+TEST_F(InputTest, FlushDropsOnlyTheKeysAlreadyTyped) {
+    pc::keyboard_push(0x1E61);
+    pc::keyboard_push(0x1F73);
+    presenter.keys = {0x011B};
+    flush_keyboard();
+    EXPECT_EQ(pc::keyboard_count(), 0);
+    EXPECT_EQ(presenter.polls + presenter.waits, 0); // no waiting for more
+    EXPECT_EQ(presenter.keys.size(), 1u);
+}
+
+TEST_F(InputTest, WaitForInputBlocksUntilInputUnlessAKeyWaits) {
+    pc::keyboard_push(0x1E61);
+    presenter.keys = {0x3000};
+    wait_for_input();
+    EXPECT_EQ(presenter.waits, 0);
+    EXPECT_EQ(presenter.polls, 1); // a look at what is pending, no blocking
+    EXPECT_EQ(pc::keyboard_count(), 2);
+    read_key();
+    read_key();
+    presenter.keys = {0x3920};
+    wait_for_input();
+    EXPECT_EQ(presenter.waits, 1);
+    EXPECT_EQ(presenter.presents, 1);
+    EXPECT_EQ(key_ready(), 0x3920);
+}
+
+TEST_F(InputTest, MouseWithoutDriver) {
+    EXPECT_EQ(mouse_init(), 0);
+    std::int16_t row = -1, col = -1;
+    mouse_position(&row, &col);
+    EXPECT_EQ(row, 0);
+    EXPECT_EQ(col, 0);
+    EXPECT_EQ(mouse_buttons(), 0);
+}
+
+TEST_F(InputTest, MouseThroughTheDriver) {
+    pc::mouse_attach(2);
+    EXPECT_EQ(mouse_init(), 0x02FF);
+    pc::mouse_attach(3);
+    EXPECT_EQ(mouse_init(), 0x03FF);
+    mouse_show();
+    EXPECT_TRUE(pc::mouse_pointer_visible());
+    mouse_hide();
+    mouse_hide();
+    mouse_show();
+    EXPECT_FALSE(pc::mouse_pointer_visible());
+    mouse_show();
+    EXPECT_TRUE(pc::mouse_pointer_visible());
+
+    struct {
+        int x, y;
+        std::int16_t row, col;
+    } cases[] = {{100, 50, 6, 12}, {0, 0, 0, 0}, {639, 199, 24, 79}, {7, 15, 1, 0}};
+    for (auto& c : cases) {
+        pc::mouse_report(c.x, c.y, 0);
+        std::int16_t row = -1, col = -1;
+        mouse_position(&row, &col);
+        EXPECT_EQ(row, c.row) << c.x << "," << c.y;
+        EXPECT_EQ(col, c.col) << c.x << "," << c.y;
+    }
+    pc::mouse_report(8, 8, MOUSE_LEFT | MOUSE_MIDDLE);
+    EXPECT_EQ(mouse_buttons(), MOUSE_LEFT | MOUSE_MIDDLE);
+    pc::mouse_report(8, 8, MOUSE_RIGHT);
+    EXPECT_EQ(mouse_buttons() & 3, MOUSE_RIGHT);
+}
+
+TEST_F(InputTest, EventQueueHookGivesNoEvent) {
+    EXPECT_EQ(poll_event_queue(nullptr), 0);
+}
+
+} // namespace

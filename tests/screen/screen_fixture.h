@@ -1,0 +1,71 @@
+// Shared fixture of the screen tests: a fresh virtual PC and settings, a
+// presenter that records, and a clock the test controls.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+#include "pc/bios_video.h"
+#include "pc/keyboard.h"
+#include "pc/memory.h"
+#include "pc/mouse.h"
+#include "pc/presenter.h"
+#include "pc/timer.h"
+#include "screen/pages.h"
+#include "screen/text_screen.h"
+#include "shell/settings.h"
+
+namespace screen_test {
+
+struct RecordingPresenter : pc::Presenter {
+    std::deque<std::uint16_t> keys;
+    int presents = 0, polls = 0, waits = 0;
+    void present(const pc::Frame&) override { ++presents; }
+    bool wait_input(int timeout_ms) override {
+        ++(timeout_ms < 0 ? waits : polls);
+        if (keys.empty()) return false;
+        pc::keyboard_push(keys.front());
+        keys.pop_front();
+        return true;
+    }
+};
+
+struct ManualClock {
+    std::int64_t ms = 12 * 3600 * 1000;
+    static std::int64_t now(void* self) { return static_cast<ManualClock*>(self)->ms % 86400000; }
+    static void sleep(void* self, int ms) { static_cast<ManualClock*>(self)->ms += ms; }
+};
+
+class ScreenTest : public ::testing::Test {
+  protected:
+    RecordingPresenter presenter;
+    ManualClock clock;
+
+    void SetUp() override {
+        pc::memory_reset();
+        pc::bios_video_reset();
+        pc::keyboard_reset();
+        pc::timer_reset();
+        pc::mouse_reset();
+        pc::presenter_reset();
+        shell::settings_reset();
+        screen::text_screen_reset();
+        screen::pages_reset();
+        pc::timer_set_clock(pc::Clock{ManualClock::now, ManualClock::sleep, &clock});
+        pc::set_presenter(&presenter);
+    }
+    void TearDown() override {
+        screen::pages_reset();
+        screen::text_screen_reset();
+        shell::settings_reset();
+        pc::presenter_reset();
+        pc::timer_reset();
+        pc::mouse_reset();
+    }
+    static std::uint16_t page_cell(int page, int row, int col) {
+        return pc::video_cell(page, row, col);
+    }
+};
+
+} // namespace screen_test

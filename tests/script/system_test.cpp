@@ -1,0 +1,164 @@
+// System commands: ports, interrupts, mkdir, sedit, trim, unset, breakpoint, execute.
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <string>
+
+#include "fixture.h"
+#include "screen/text_screen.h"
+#include "script/system_commands.h"
+
+namespace script_test {
+namespace {
+
+using SystemTest = ScriptTest;
+
+TEST_F(SystemTest, PortsReadAndWrite) {
+    EXPECT_EQ(run_body({"inp 201h joy", "outp 378h 255", "inp 378h a", "outp 378h 256 set skipped 1",
+                        "inp 378h b set after 1"}),
+              0);
+    EXPECT_EQ(var("joy"), "F0");
+    EXPECT_EQ(type_of("joy"), values::TYPE_INT | values::TYPE_HEX);
+    EXPECT_EQ(var("a"), "FF");
+    EXPECT_EQ(var("b"), "0");
+    EXPECT_EQ(var("skipped"), "<unset>"); // the word after the value is passed over
+    EXPECT_EQ(var("after"), "1");
+}
+
+TEST_F(SystemTest, InterruptDateIntoNewAndTypedVariables) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    EXPECT_EQ(run_body({"set md type int 0", "interrupt 21h ax 2A00h return cx year dx md set after 1"}), 0);
+    EXPECT_EQ(var("year"), std::to_string(local.tm_year + 1900));
+    EXPECT_EQ(type_of("year"), values::TYPE_STR);
+    const int md = ((local.tm_mon + 1) << 8) | local.tm_mday;
+    EXPECT_EQ(var("md"), std::to_string(static_cast<std::int16_t>(md)));
+    EXPECT_EQ(var("after"), "1");
+}
+
+TEST_F(SystemTest, InterruptVideoCursorAndSignedWrap) {
+    EXPECT_EQ(run_body({"interrupt 10h ax 0200h bx 0 dx 0505h", "set pos type int 0",
+                        "interrupt 10h ax 0300h bx 0 return dx pos", "set neg type int 0",
+                        "interrupt 99h ax 0FFFFh return ax neg"}),
+              0);
+    EXPECT_EQ(var("pos"), "1285");
+    EXPECT_EQ(var("neg"), "-1"); // an unserved interrupt leaves the registers
+}
+
+TEST_F(SystemTest, TrimAndUnset) {
+    setenv("SCRIPTENV", "from env", 1);
+    EXPECT_EQ(run_body({"set name \"abc   \"", "trim name", "set blank \"   \"", "trim blank",
+                        "set n type int 5", "trim n", "trim nosuch", "set e ${scriptenv}", "unset scriptenv",
+                        "set s changed", "unset nosuch"}),
+              0);
+    EXPECT_EQ(var("name"), "abc");
+    EXPECT_EQ(var("blank"), "");
+    EXPECT_EQ(var("n"), "5");
+    EXPECT_EQ(var("e"), "from"); // ${...} then set reads one word
+    EXPECT_EQ(var("scriptenv"), "from env"); // imported again after unset
+    unsetenv("SCRIPTENV");
+}
+
+TEST_F(SystemTest, UnsetRemovesTheVariable) {
+    EXPECT_EQ(run_body({"set x 1", "unset x set after 1"}), 0);
+    EXPECT_EQ(var("x"), "<unset>");
+    EXPECT_EQ(var("after"), "1");
+}
+
+TEST_F(SystemTest, MkdirCreatesAndIgnoresFailures) {
+    char pattern[] = "/tmp/scXXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::filesystem::path dir(pattern);
+    const std::string base = "C:\\TMP\\" + dir.filename().string();
+    const std::string make = "mkdir " + base + "\\NEW";
+    const std::string again = "mkdir " + base + "\\NEW";
+    const std::string deep = "mkdir " + base + "\\NO\\SUCH";
+    define({"script m", make.c_str(), again.c_str(), deep.c_str(), "mkdir", "set after 1"});
+    EXPECT_EQ(run("m"), 0);
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "NEW"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "NO"));
+    EXPECT_EQ(var("after"), "1");
+    EXPECT_TRUE(messages().empty());
+    std::filesystem::remove_all(dir);
+}
+
+std::string sedit_seen;
+int fake_sedit(const char* command) {
+    sedit_seen = command;
+    return 7;
+}
+
+TEST_F(SystemTest, SeditRunsTheEditorAndKeepsItsResult) {
+    script::set_sedit_entry(fake_sedit);
+    EXPECT_EQ(run_body({"set errorlevel x", "sedit -f config.sys files=30 set skipped 1", "set e ${errorlevel}"}),
+              0);
+    EXPECT_EQ(sedit_seen, "sedit -f config.sys files=30 set skipped 1");
+    EXPECT_EQ(var("errorlevel"), "7");
+    EXPECT_EQ(type_of("errorlevel"), values::TYPE_INT);
+    EXPECT_EQ(var("skipped"), "<unset>");
+    EXPECT_EQ(run_body({"sedit"}), 0);
+    EXPECT_EQ(sedit_seen, "sedit ");
+}
+
+TEST_F(SystemTest, BreakpointGoesOnWithoutADebugger) {
+    EXPECT_EQ(run_body({"breakpoint set x 1", "set y 2"}), 0);
+    EXPECT_EQ(var("x"), "1");
+    EXPECT_EQ(var("y"), "2");
+}
+
+TEST_F(SystemTest, ExecuteKeepsTheExitCode) {
+    const struct {
+        const char* line;
+        const char* errorlevel;
+    } cases[] = {
+        {"execute true", "0"},
+        {"execute false", "1"},
+        {"execute -o sh -c exit", "0"},
+        {"execute nosuchprog_for_script_tests", "-1"},
+        {"execute", "-1"},
+        {"execute -eo", "-1"},
+        {"execute true 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19", "0"},
+        {"execute true 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20", "-1"},
+    };
+    for (const auto& c : cases) {
+        values::values_reset();
+        values::set_statement("errorlevel x");
+        EXPECT_EQ(run_body({c.line, "set after ${errorlevel}"}), 0);
+        EXPECT_EQ(var("errorlevel"), c.errorlevel) << c.line;
+        EXPECT_EQ(type_of("errorlevel"), values::TYPE_INT) << c.line;
+        EXPECT_EQ(var("after"), c.errorlevel) << c.line;
+    }
+}
+
+TEST_F(SystemTest, ExecuteArgumentsAreNotCommands) {
+    EXPECT_EQ(run_body({"execute true set x 1"}), 0);
+    EXPECT_EQ(var("x"), "<unset>");
+    EXPECT_EQ(var("errorlevel"), "0");
+}
+
+} // namespace
+} // namespace script_test
+
+namespace script_test {
+namespace {
+
+TEST_F(SystemTest, DisplayDrawsTheValueOnceInItsOwnColours) {
+    EXPECT_EQ(run_body({"set count type int 42", "display count at 10,20 textcolor yellow set x 1",
+                        "display nosuch at 12,0 textcolor white", "set after 1"}),
+              0);
+    EXPECT_EQ(screen::screen_read_cell(10, 20), screen::make_cell('4', 0x0E));
+    EXPECT_EQ(screen::screen_read_cell(10, 21), screen::make_cell('2', 0x0E));
+    EXPECT_EQ(screen::cell_character(screen::screen_read_cell(12, 0)), ' ');
+    EXPECT_EQ(var("x"), "<unset>"); // display takes the whole line
+    EXPECT_EQ(var("after"), "1");
+}
+
+TEST_F(SystemTest, DisplayWithoutWordsIsBlackOnBlackAtTheCorner) {
+    EXPECT_EQ(run_body({"set s hi", "display s"}), 0);
+    EXPECT_EQ(screen::screen_read_cell(0, 0), screen::make_cell('h', 0x00));
+    EXPECT_EQ(screen::screen_read_cell(0, 1), screen::make_cell('i', 0x00));
+}
+
+} // namespace
+} // namespace script_test

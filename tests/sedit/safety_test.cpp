@@ -1,0 +1,271 @@
+// The editor never loses a file: injected write, fsync, close, rename and read
+// failures, links, permission bits, planted names, concurrent runs, and lines
+// that must come back byte for byte.
+#include <fcntl.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+
+#include "fixture.h"
+
+namespace sedit_test {
+namespace {
+
+// ---- the injected system calls ---------------------------------------------
+
+struct Faults {
+    long write_budget = -1; // bytes that may still be written; -1 unlimited
+    std::size_t write_chunk = 0; // 0: whole writes; else at most this many per call
+    int fail_fsync_call = 0;     // 1-based call that fails; 0 none
+    int fail_close_call = 0;
+    bool fail_rename = false;
+    int fail_read_call = 0;
+    int fsync_calls = 0, close_calls = 0, read_calls = 0;
+};
+Faults faults;
+
+ssize_t faulty_read(int fd, void* buf, std::size_t len) {
+    if (++faults.read_calls == faults.fail_read_call) {
+        errno = EIO;
+        return -1;
+    }
+    return ::read(fd, buf, len);
+}
+ssize_t faulty_write(int fd, const void* buf, std::size_t len) {
+    if (faults.write_chunk)
+        len = std::min(len, faults.write_chunk);
+    if (faults.write_budget >= 0) {
+        if (faults.write_budget == 0) {
+            errno = ENOSPC;
+            return -1;
+        }
+        len = std::min<std::size_t>(len, static_cast<std::size_t>(faults.write_budget));
+        faults.write_budget -= static_cast<long>(len);
+    }
+    return ::write(fd, buf, len);
+}
+int faulty_fsync(int fd) {
+    if (++faults.fsync_calls == faults.fail_fsync_call) {
+        errno = EIO;
+        return -1;
+    }
+    return ::fsync(fd);
+}
+int faulty_close(int fd) {
+    int rc = ::close(fd);
+    if (++faults.close_calls == faults.fail_close_call) {
+        errno = EIO;
+        return -1;
+    }
+    return rc;
+}
+int faulty_rename(const char* from, const char* to) {
+    if (faults.fail_rename) {
+        errno = EXDEV;
+        return -1;
+    }
+    return ::rename(from, to);
+}
+constexpr sedit::FileOps FAULTY_OPS = {faulty_read, faulty_write, faulty_fsync, faulty_close,
+                                       faulty_rename};
+
+struct FaultCase {
+    const char* name;
+    Faults faults;
+    const char* flags;
+    int result;
+};
+
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+
+// A file larger than the buffers, so that writes happen in several pieces.
+std::string big_config() {
+    std::string text;
+    for (int i = 0; i < 40000; ++i)
+        text += "KEY" + std::to_string(i) + "=value number " + std::to_string(i) + "\r\n";
+    return text;
+}
+
+class FaultTable : public SeditFixture, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(FaultTable, FileStaysAsItWas) {
+    const FaultCase& c = GetParam();
+    const std::string before = big_config();
+    write_file("CONFIG.SYS", before);
+    ::chmod(host("CONFIG.SYS").c_str(), 0640);
+    faults = c.faults;
+    sedit::set_file_ops(&FAULTY_OPS);
+    std::string command = std::string("sedit ") + c.flags + " D:\\ CONFIG.SYS key39999 new s";
+    EXPECT_EQ(run(command), c.result);
+    sedit::set_file_ops(nullptr);
+    EXPECT_EQ(names(), std::set<std::string>{"CONFIG.SYS"}) << captured_err;
+    if (c.result != 0) {
+        EXPECT_TRUE(read_file("CONFIG.SYS") == before);
+        EXPECT_NE(captured_err.find("Unknown error.\n"), std::string::npos);
+    } else {
+        std::string after = read_file("CONFIG.SYS");
+        EXPECT_EQ(after.size(), before.size() - std::string("value number 39999").size() + 3);
+        EXPECT_EQ(after.substr(after.size() - 14), "KEY39999=new\r\n");
+    }
+}
+
+const FaultCase FAULT_CASES[] = {
+    {"BackupWriteFails", {.write_budget = 0}, "-Cw", sedit::SEDIT_BACKUP_FAILED},
+    {"BackupWriteFailsHalfWay", {.write_budget = 300000}, "-Cw", sedit::SEDIT_BACKUP_FAILED},
+    {"OutputWriteFailsAtOnce", {.write_budget = 0}, "-Cwq", -1},
+    {"OutputWriteFailsHalfWay", {.write_budget = 500000}, "-Cwq", -1},
+    {"OutputWriteFailsAtTheEnd", {.write_budget = 1137760}, "-Cwq", -1},
+    {"BackupFsyncFails", {.fail_fsync_call = 1}, "-Cw", sedit::SEDIT_BACKUP_FAILED},
+    {"OutputFsyncFails", {.fail_fsync_call = 1}, "-Cwq", -1},
+    {"OutputCloseFails", {.fail_close_call = 1}, "-Cwq", -1},
+    {"RenameFails", {.fail_rename = true}, "-Cw", -1},
+    {"FirstReadFails", {.fail_read_call = 1}, "-Cwq", -1},
+    {"LaterReadFails", {.fail_read_call = 3}, "-Cwq", -1},
+    {"ShortWritesAreContinued", {.write_chunk = 4093}, "-Cwq", 0},
+};
+INSTANTIATE_TEST_SUITE_P(Injected, FaultTable, ::testing::ValuesIn(FAULT_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+using SeditSafety = SeditFixture;
+
+TEST_F(SeditSafety, WriteFailureMessageNamesTheCause) {
+    write_file("T", "FILES=30\n");
+    faults = Faults{.write_budget = 0};
+    sedit::set_file_ops(&FAULTY_OPS);
+    EXPECT_EQ(run("sedit -Cwq D:\\ T files 40 s"), -1);
+    EXPECT_EQ(captured_err,
+              "sedit: cannot write T.000: No space left on device\nUnknown error.\n");
+}
+
+mode_t mode_of(const std::string& path) {
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    return st.st_mode & 07777;
+}
+
+TEST_F(SeditSafety, PermissionBitsKept) {
+    for (mode_t mode : {0600, 0640, 0444, 0755}) {
+        write_file("T", "FILES=30\n");
+        ::chmod(host("T").c_str(), mode);
+        EXPECT_EQ(run("sedit -Cw D:\\ T files 40 s"), 0) << captured_err;
+        EXPECT_EQ(read_file("T"), "FILES=40\n");
+        EXPECT_EQ(mode_of(host("T")), mode);
+        EXPECT_EQ(mode_of(host("T.000")), mode); // the backup is no more readable than the file
+        ::unlink(host("T.000").c_str());
+    }
+}
+
+TEST_F(SeditSafety, EditedThroughLinkWhichStaysALink) {
+    ::mkdir(host("real").c_str(), 0755);
+    write_file("real/config.txt", "FILES=30\n");
+    ASSERT_EQ(::symlink("real/config.txt", host("LINK.CFG").c_str()), 0);
+    EXPECT_EQ(run("sedit -Cw D:\\ LINK.CFG files 40 s"), 0) << captured_err;
+    struct stat st {};
+    ASSERT_EQ(::lstat(host("LINK.CFG").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(read_file("real/config.txt"), "FILES=40\n");
+    EXPECT_EQ(read_file("LINK.000"), "FILES=30\n");
+    EXPECT_EQ(names(), (std::set<std::string>{"LINK.CFG", "LINK.000", "real"}));
+}
+
+TEST_F(SeditSafety, PlantedNumberedNamesAreNeverWritten) {
+    write_file("victim", "precious\n");
+    write_file("T", "FILES=30\n");
+    ASSERT_EQ(::symlink("victim", host("T.000").c_str()), 0);
+    ASSERT_EQ(::symlink("nowhere", host("T.001").c_str()), 0); // a dangling link
+    EXPECT_EQ(run("sedit -Cw D:\\ T files 40 s"), 0) << captured_err;
+    EXPECT_EQ(read_file("victim"), "precious\n");
+    EXPECT_EQ(read_file("T.002"), "FILES=30\n");
+    EXPECT_EQ(read_file("T"), "FILES=40\n");
+    EXPECT_EQ(names(), (std::set<std::string>{"T", "T.000", "T.001", "T.002", "victim"}));
+}
+
+TEST_F(SeditSafety, ReadOnlyDirectoryRefusesCleanly) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root may write into any directory";
+    ::mkdir(host("ro").c_str(), 0755);
+    write_file("ro/T", "FILES=30\n");
+    ::chmod(host("ro").c_str(), 0555);
+    EXPECT_EQ(run("sedit -Cw D:\\ro T files 40 s"), sedit::SEDIT_CANNOT_BACKUP);
+    EXPECT_EQ(run("sedit -Cwq D:\\ro T files 40 s"), sedit::SEDIT_CANNOT_WRITE);
+    ::chmod(host("ro").c_str(), 0755);
+    EXPECT_EQ(read_file("ro/T"), "FILES=30\n");
+}
+
+TEST_F(SeditSafety, ConcurrentRunsLoseNoUpdate) {
+    write_file("CONFIG.SYS", "FILES=30\n");
+    constexpr int CHILDREN = 6, EDITS = 5;
+    pid_t pids[CHILDREN];
+    for (int c = 0; c < CHILDREN; ++c) {
+        pids[c] = ::fork();
+        ASSERT_GE(pids[c], 0);
+        if (pids[c] == 0) {
+            int failures = 0;
+            for (int e = 0; e < EDITS; ++e) {
+                std::string command = "sedit -Cwq D:\\ CONFIG.SYS K" + std::to_string(c) + "_" +
+                                      std::to_string(e) + " v s";
+                failures += run(command) != 0;
+            }
+            ::_exit(failures);
+        }
+    }
+    for (pid_t pid : pids) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    std::string after = read_file("CONFIG.SYS");
+    for (int c = 0; c < CHILDREN; ++c)
+        for (int e = 0; e < EDITS; ++e) {
+            std::string line = "\nK" + std::to_string(c) + "_" + std::to_string(e) + "=v\n";
+            EXPECT_NE(after.find(line), std::string::npos) << line;
+        }
+    EXPECT_EQ(names(), std::set<std::string>{"CONFIG.SYS"});
+}
+
+// ---- lines come back byte for byte -----------------------------------------
+
+TEST(SeditLines, CopiedLinesComeBackExactly) {
+    const std::string inputs[] = {
+        "",
+        "no line end",
+        "a\r\nb\nc\r\n\r\n\n",
+        "lone\rcr\r",
+        std::string("nul\0inside\nand\0\0\n", 19),
+        std::string(510, 'x') + "\r\n" + std::string(511, 'y') + "\r\n" +
+            std::string(512, 'z') + "\n" + std::string(1100, 'w'),
+        std::string(511, 'q') + "\n\n",
+        "\xEF\xBB\xBF[a]\r\n\x80\xFF\x1A rest after ctrl-z\r\n",
+    };
+    for (const std::string& input : inputs) {
+        sedit::LineReader reader;
+        sedit::LineWriter writer;
+        std::string output;
+        reader.attach_text(input);
+        writer.attach_string(&output);
+        sedit::Line line;
+        while (reader.read_line(line)) {
+            EXPECT_LE(line.length, sedit::LINE_SIZE - 1);
+            writer.write_line(line);
+        }
+        EXPECT_TRUE(output == input) << input.size();
+    }
+}
+
+TEST_F(SeditSafety, LongLinesSplitButKeptAndEditedLinesWrittenWhole) {
+    std::string long_line = "COMMENT=" + std::string(700, 'c') + "\n";
+    write_file("T", "[a]\n" + long_line + "key=1\n");
+    EXPECT_EQ(run("sedit -Iwq D:\\ T a key 2 s"), 0);
+    EXPECT_EQ(read_file("T"), "[a]\n" + long_line + "key=2\n");
+
+    std::string path = "PATH " + std::string(505, 'd');
+    write_file("B", path + "\n");
+    EXPECT_EQ(run("sedit -Bwq D:\\ B path ;C:\\WIN r"), 0);
+    EXPECT_EQ(read_file("B"), path + ";C:\\WIN\n");
+    write_file("B", path + "\n");
+    EXPECT_EQ(run("sedit -Bwq D:\\ B path x c"), 0);
+    EXPECT_EQ(read_file("B"), "rem " + path + " \nx\n");
+}
+
+} // namespace
+} // namespace sedit_test

@@ -1,0 +1,267 @@
+// Definition file reader: normalisation tables, and whole files read from a
+// temporary directory (absolute host paths are DOS paths on drive C:).
+#include "shell/definition_files.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "pc/dos.h"
+#include "shell/messages.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+std::vector<std::string> g_set_lines;
+std::vector<std::string> g_messages;
+
+const char* record_set(const char* statement) {
+    g_set_lines.emplace_back(statement);
+    return statement + std::strlen(statement);
+}
+void record_message(const char* text) {
+    g_messages.emplace_back(text);
+}
+
+std::string normalised(std::string line) {
+    std::vector<char> buf(line.begin(), line.end());
+    buf.push_back('\0');
+    shell::normalise_line(buf.data());
+    return buf.data();
+}
+
+std::string inverted(const std::string& s) {
+    std::string out;
+    for (char c : s)
+        out += static_cast<char>(~c);
+    return out;
+}
+
+TEST(NormaliseLine, Table) {
+    struct Case {
+        std::string in, out;
+    };
+    const Case cases[] = {
+        {"   MENU   main  ", "MENU main"},
+        {"item \"a   b\"   c", "item \"a   b\" c"},
+        {"item \"open   to end", "item \"open   to end"},
+        {"item x\t# note", "item x"},
+        {"item x # note", "item x # note"},
+        {"  # comment", ""},
+        {"#", ""},
+        {"a#b\t#c", "a#b"},
+        {"\t\v\f\r\n", ""},
+        {"a\t\tb\n", "a b"},
+        {inverted("menu main"), "menu main"},
+        {inverted("item x\t# note") + "\n", "item x"}, // line feed kept, then trimmed
+        {"\xC4\xC4 box", inverted("\xC4\xC4 box")},    // a box character inverts too
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(normalised(c.in), c.out) << "input '" << c.in << "'";
+}
+
+class DefinitionFilesTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        pc::dos_reset();
+        shell::definition_files_reset();
+        shell::set_set_line_runner(record_set);
+        shell::set_message_box_presenter(record_message);
+        g_set_lines.clear();
+        g_messages.clear();
+        char tmpl[] = "/tmp/deffilesXXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+    }
+    void TearDown() override {
+        shell::definition_files_reset();
+        shell::set_message_box_presenter(nullptr);
+        std::string cmd = "rm -rf '" + dir_ + "'";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+    }
+
+    std::string write(const std::string& name, const std::string& content) {
+        std::string path = dir_ + "/" + name;
+        FILE* f = std::fopen(path.c_str(), "wb");
+        EXPECT_NE(f, nullptr);
+        std::fwrite(content.data(), 1, content.size(), f);
+        std::fclose(f);
+        return path;
+    }
+
+    int load(const std::string& path) {
+        shell::DefinitionFiles& d = shell::definition_files();
+        if (d.count >= shell::MAX_DEFINITION_FILES) return shell::load_definition_file();
+        std::snprintf(d.path[d.count], sizeof d.path[0], "%s", path.c_str());
+        return shell::load_definition_file();
+    }
+
+    // The stored lines of a slot, up to its empty line.
+    static std::vector<std::string> lines(int slot) {
+        std::vector<std::string> out;
+        for (const char* p = shell::definition_files().text[slot]; *p; p += std::strlen(p) + 1)
+            out.emplace_back(p);
+        return out;
+    }
+
+    std::string dir_;
+};
+
+using Lines = std::vector<std::string>;
+
+TEST_F(DefinitionFilesTest, StoresNormalisedLinesAndRunsTopLevelSets) {
+    std::string path = write("main.dat", "# heading\r\n"
+                                         "set a = 1\r\n"
+                                         "\r\n"
+                                         "   SET   b  =  \"x  y\"\r\n"
+                                         "   MENU   main  \r\n"
+                                         "item \"a   b\"   x\t# note\r\n"
+                                         "set c = 3\r\n"
+                                         "script s\n"
+                                         "set d = 4");
+    EXPECT_EQ(load(path), 6);
+    EXPECT_EQ(shell::definition_files().count, 1);
+    EXPECT_EQ(lines(0),
+              (Lines{"MENU main", "item \"a   b\" x", "set c = 3", "script s", "set d = 4"}));
+    EXPECT_EQ(g_set_lines, (Lines{"a = 1", "b = \"x  y\""}));
+    EXPECT_TRUE(g_messages.empty());
+}
+
+TEST_F(DefinitionFilesTest, BlockEndsWithFourNulBytes) {
+    std::string path = write("only.dat", "# nothing\n\nset x = 1\n   \n");
+    EXPECT_EQ(load(path), 1);
+    const char* t = shell::definition_files().text[0];
+    EXPECT_EQ(std::memcmp(t, "\0\0\0\0", 4), 0);
+    EXPECT_EQ(g_set_lines, (Lines{"x = 1"}));
+
+    path = write("one.dat", "a\n");
+    EXPECT_EQ(load(path), 2);
+    EXPECT_EQ(std::memcmp(shell::definition_files().text[1], "a\0\0\0\0\0", 6), 0);
+}
+
+TEST_F(DefinitionFilesTest, IncludesLoadIntoFollowingSlotsInOrder) {
+    write("b.dat", "menu b\ninclude " + dir_ + "/c.dat\nitem b\n");
+    write("c.dat", "set fromc = 1\nmenu c\n");
+    write("d.dat", "menu d\n");
+    std::string main = write("main.dat", "menu main\ninclude " + dir_ +
+                                             "/b.dat\nitem m\n"
+                                             "INCLUDE " +
+                                             dir_ + "/d.dat\n");
+    EXPECT_EQ(load(main), 3);
+    const shell::DefinitionFiles& d = shell::definition_files();
+    ASSERT_EQ(d.count, 4);
+    EXPECT_EQ(lines(0), (Lines{"menu main", "item m"}));
+    EXPECT_EQ(lines(1), (Lines{"menu b", "item b"}));
+    EXPECT_EQ(lines(2), (Lines{"menu c"}));
+    EXPECT_EQ(lines(3), (Lines{"menu d"}));
+    EXPECT_EQ(std::string(d.path[1]), dir_ + "/b.dat");
+    EXPECT_EQ(g_set_lines, (Lines{"fromc = 1"})); // top level of its own file
+}
+
+TEST_F(DefinitionFilesTest, UnreadableIncludesAreReportedAndLoadingGoesOn) {
+    std::string long_name(300, 'n');
+    std::string main = write("main.dat", "include " + dir_ +
+                                             "/missing.dat\n"
+                                             "include " +
+                                             dir_ +
+                                             "\n" // a directory
+                                             "include " +
+                                             long_name +
+                                             "\n"
+                                             "include\n"
+                                             "menu main\n");
+    EXPECT_EQ(load(main), 2);
+    EXPECT_EQ(shell::definition_files().count, 1);
+    EXPECT_EQ(lines(0), (Lines{"menu main"}));
+    ASSERT_EQ(g_messages.size(), 4U);
+    EXPECT_EQ(g_messages[0], dir_ + "/missing.dat: can not read include file. ");
+    EXPECT_EQ(g_messages[1], dir_ + ": can not read include file. ");
+    EXPECT_EQ(g_messages[2].substr(0, 10), "nnnnnnnnnn");
+    EXPECT_EQ(g_messages[3], ": can not read include file. ");
+    EXPECT_EQ(shell::definition_files().text[1], nullptr);
+}
+
+TEST_F(DefinitionFilesTest, MissingMainFileGivesZero) {
+    EXPECT_EQ(load(dir_ + "/nothere.dat"), 0);
+    EXPECT_EQ(shell::definition_files().count, 0);
+    EXPECT_EQ(shell::definition_files().text[0], nullptr);
+    EXPECT_TRUE(g_messages.empty());
+}
+
+TEST_F(DefinitionFilesTest, SelfIncludeStopsAtEightSlots) {
+    std::string path = dir_ + "/loop.dat";
+    write("loop.dat", "menu loop\ninclude " + path + "\nitem after\n");
+    EXPECT_EQ(load(path), 3);
+    EXPECT_EQ(shell::definition_files().count, shell::MAX_DEFINITION_FILES);
+    for (int i = 0; i < shell::MAX_DEFINITION_FILES; ++i)
+        EXPECT_EQ(lines(i), (Lines{"menu loop", "item after"}));
+    ASSERT_EQ(g_messages.size(), 1U);
+    EXPECT_EQ(g_messages[0], path + ": can not read include file. ");
+    EXPECT_EQ(load(path), 0); // no ninth slot for a main file either
+}
+
+TEST_F(DefinitionFilesTest, OddSizesAndContents) {
+    // One byte, no line feed: read whole, no hang.
+    EXPECT_EQ(load(write("one.dat", "x")), 2);
+    EXPECT_EQ(lines(0), (Lines{"x"}));
+
+    // A short file's last line without a line feed is not split.
+    EXPECT_EQ(load(write("short.dat", "menu abc")), 2);
+    EXPECT_EQ(lines(1), (Lines{"menu abc"}));
+
+    EXPECT_EQ(load(write("empty.dat", "")), 1);
+
+    // Larger than 65520 bytes: every line is kept.
+    std::string big;
+    for (int i = 0; i < 9000; ++i)
+        big += "item " + std::to_string(i) + "\n";
+    ASSERT_GT(big.size(), 65536U);
+    EXPECT_EQ(load(write("big.dat", big)), 9001);
+    Lines got = lines(3);
+    ASSERT_EQ(got.size(), 9000U);
+    EXPECT_EQ(got.back(), "item 8999");
+
+    // A NUL inside a line ends the stored line; Ctrl-Z ends the file.
+    EXPECT_EQ(load(write("zero.dat", "ab\0cd\nef\n\x1A"
+                                     "ignored\n"s)),
+              3);
+    EXPECT_EQ(lines(4), (Lines{"ab", "ef"}));
+}
+
+TEST_F(DefinitionFilesTest, LongLinesAreReadInParts) {
+    std::string line(1 << 20, 'x');
+    EXPECT_EQ(load(write("long.dat", "menu m\n" + line + "\nitem y\n")), 1 + 2 + 257);
+    Lines got = lines(0);
+    ASSERT_EQ(got.size(), 2U + 257U);
+    EXPECT_EQ(got[1].size(), 4095U);
+    EXPECT_EQ(got[257].size(), (1U << 20) - 256U * 4095U);
+    EXPECT_EQ(got.back(), "item y");
+}
+
+TEST_F(DefinitionFilesTest, BinaryGarbageStaysInsideTheBuffer) {
+    std::string junk;
+    unsigned x = 12345;
+    for (int i = 0; i < 200000; ++i) {
+        x = x * 1103515245U + 12345U;
+        junk += static_cast<char>(x >> 16);
+    }
+    EXPECT_GE(load(write("junk.dat", junk)), 1);
+    EXPECT_EQ(shell::definition_files().count, 1);
+}
+
+TEST_F(DefinitionFilesTest, ResetFreesEverything) {
+    load(write("a.dat", "menu a\n"));
+    shell::definition_files_reset();
+    EXPECT_EQ(shell::definition_files().count, 0);
+    EXPECT_EQ(shell::definition_files().text[0], nullptr);
+    EXPECT_EQ(shell::definition_files().path[0][0], '\0');
+}
+
+} // namespace
