@@ -73,14 +73,15 @@ void BM_ScriptCountingLoop(benchmark::State& state) {
 BENCHMARK(BM_ScriptCountingLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ShellCountingLoop(benchmark::State& state) {
-    const std::string program = "i=0; while [ $i -lt " + std::to_string(ITERATIONS) +
-                                " ]; do i=$((i+1)); done";
+    const std::string program =
+        "i=0; while [ $i -lt " + std::to_string(ITERATIONS) + " ]; do i=$((i+1)); done";
     double seconds = 0;
     for (auto _ : state) {
         const char* argv[] = {"/bin/sh", "-c", program.c_str(), nullptr};
         const auto start = std::chrono::steady_clock::now();
         pid_t pid = 0;
-        if (posix_spawn(&pid, argv[0], nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) {
+        if (posix_spawn(&pid, argv[0], nullptr, nullptr, const_cast<char* const*>(argv), environ) !=
+            0) {
             state.SkipWithError("cannot start /bin/sh");
             return;
         }
@@ -97,12 +98,11 @@ BENCHMARK(BM_ShellCountingLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (script_rate > 0 && shell_rate > 0)
-        std::printf("counting loop: script %.0f/s, sh %.0f/s, ratio %.2f\n", script_rate, shell_rate,
-                    script_rate / shell_rate);
+        std::printf("counting loop: script %.0f/s, sh %.0f/s, ratio %.2f\n", script_rate,
+                    shell_rate, script_rate / shell_rate);
     return 0;
 }

@@ -29,8 +29,7 @@ bool guard(std::int16_t command) {
     case 10: // sedit
     case 11: // interrupt
         return false;
-    default:
-        return --statements_left >= 0;
+    default: return --statements_left >= 0;
     }
 }
 

@@ -35,8 +35,8 @@ void text(int row, int col, const char* s, std::uint8_t attr) {
 
 void draw_item(int i, bool highlighted) {
     char line[64];
-    std::snprintf(line, sizeof line, " %d. %-20.20s", i + 1, ITEM_TEXT[i]);
-    text(TOP + 2 + i, LEFT + 2, line, highlighted ? HIGHLIGHT : ITEM);
+    std::snprintf(line, sizeof line, "%d %-14.14s", i + 1, ITEM_TEXT[i]);
+    text(TOP + 2 + i, LEFT + 6, line, highlighted ? HIGHLIGHT : ITEM);
 }
 
 void draw_screen(int selected) {

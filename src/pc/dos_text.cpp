@@ -1,7 +1,9 @@
 // DOS text-mode reading and the DOS date and time.
 #include "pc/dos.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -68,6 +70,28 @@ std::size_t DosTextReader::read_line(char* buf, std::size_t n) {
     if (!buf || n == 0) return 0;
     std::size_t stored = 0;
     while (stored + 1 < n) {
+        // Plain bytes are copied straight out of the read buffer; a CR, a
+        // Ctrl-Z or an empty buffer takes the byte-by-byte path below.
+        if (pushed_back_ < 0 && !ended_ && pos_ < len_) {
+            const std::size_t take = std::min(n - 1 - stored, len_ - pos_);
+            const unsigned char* src = buf_ + pos_;
+            std::size_t i = take;
+            if (const void* lf = std::memchr(src, '\n', take))
+                i = static_cast<std::size_t>(static_cast<const unsigned char*>(lf) - src);
+            if (const void* cr = std::memchr(src, '\r', i))
+                i = static_cast<std::size_t>(static_cast<const unsigned char*>(cr) - src);
+            if (const void* eof = std::memchr(src, 0x1A, i))
+                i = static_cast<std::size_t>(static_cast<const unsigned char*>(eof) - src);
+            std::memcpy(buf + stored, src, i);
+            stored += i;
+            pos_ += i;
+            if (i < take && src[i] == '\n') {
+                buf[stored++] = '\n';
+                ++pos_;
+                break;
+            }
+            if (i == take) continue;
+        }
         int c = next_byte();
         if (c < 0) break;
         if (c == '\r') {

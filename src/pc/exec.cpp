@@ -31,6 +31,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -284,8 +285,12 @@ void forward_keys(Emulator& emu, int master) {
 }
 
 std::string join_path(const std::string& dir, const std::string& name) {
-    if (dir.empty()) return name;
-    return dir.back() == '/' ? dir + name : dir + "/" + name;
+    std::string path;
+    path.reserve(dir.size() + name.size() + 1);
+    path.append(dir);
+    if (!path.empty() && path.back() != '/') path.push_back('/');
+    path.append(name);
+    return path;
 }
 
 std::string host_cwd() {
@@ -315,8 +320,7 @@ std::string resolve_program(const char* name, const std::string& cwd) {
     while (start <= dirs.size()) {
         std::size_t end = dirs.find(':', start);
         if (end == std::string::npos) end = dirs.size();
-        std::string dir = dirs.substr(start, end - start);
-        if (dir.empty()) dir = ".";
+        std::string dir(end > start ? std::string_view(dirs).substr(start, end - start) : ".");
         if (dir[0] != '/') dir = join_path(cwd, dir);
         const std::string candidate = join_path(dir, name);
         if (is_executable_file(candidate)) return candidate;

@@ -4,6 +4,7 @@
 
 #include "pc/memory.h"
 #include "pc/presenter.h"
+#include "pc/timer.h"
 
 namespace pc {
 
@@ -96,12 +97,14 @@ void keyboard_set_shift_flags(std::uint8_t flags) {
 }
 
 bool input_idle_poll() {
+    timer_ticks(); // keeps the tick count at 0040:006C current for programs that read it
     present_screen();
     Presenter* p = presenter();
     return p && p->wait_input(POLL_WAIT_MS);
 }
 
 bool input_wait() {
+    timer_ticks();
     present_screen();
     Presenter* p = presenter();
     return p && p->wait_input(-1);

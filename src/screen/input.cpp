@@ -92,10 +92,11 @@ std::uint16_t poll_event_queue(const menus::Menu*) {
 
 void wait_for_input() {
     if (pc::keyboard_peek(nullptr)) {
-        // A key is already there: do not block, but let the presenter hand
-        // over what else is pending (a caller may be waiting for a mouse
-        // button to come up while the key waits).
-        if (pc::Presenter* p = pc::presenter()) p->wait_input(0);
+        // A key is already there: do not block. A caller waiting for a held
+        // mouse button to come up still needs the presenter to hand over
+        // what is pending, so it gets one look without waiting.
+        pc::Presenter* p = pc::presenter();
+        if (p && (pc::mouse_button_state() & 7) != 0) p->wait_input(0);
         return;
     }
     pc::input_wait();

@@ -61,8 +61,8 @@ void mouse_position(std::int16_t* row, std::int16_t* col);
 std::uint16_t poll_event_queue(const menus::Menu* menu);
 
 // Nothing else to do: shows the screen and blocks until input arrives (keys
-// or mouse). When a key already waits it does not block: it only lets the
-// presenter deliver what is pending, and gives at once.
+// or mouse). When a key already waits it gives at once (with a mouse button
+// held it first lets the presenter deliver what is pending, without waiting).
 void wait_for_input();
 
 } // namespace screen

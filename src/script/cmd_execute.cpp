@@ -33,8 +33,7 @@ char* cmd_execute(Script&, char* text) {
         }
         argv[argc++] = p;
         p = text::skip_to_space(p);
-        if (*p != '\0')
-            *p++ = '\0';
+        if (*p != '\0') *p++ = '\0';
         p = text::skip_space(p);
     }
     // No program, or more words than the list holds: nothing is started.
@@ -43,12 +42,10 @@ char* cmd_execute(Script&, char* text) {
         return end;
     }
     const bool quiet = shell::settings().DEBUG == 0 && streams != 0;
-    if (quiet)
-        silence_streams(streams);
+    if (quiet) silence_streams(streams);
     const int code = start_program(argv);
     store_errorlevel(code);
-    if (quiet)
-        restore_streams(streams);
+    if (quiet) restore_streams(streams);
     return end;
 }
 

@@ -22,7 +22,9 @@ constexpr text::KeywordEntry<ConditionHandler> CONDITION_ENTRIES[] = {
 };
 static_assert(std::size(CONDITION_ENTRIES) == CONDITION_COUNT);
 
-char* mutable_position(const char* p) { return const_cast<char*>(p); }
+char* mutable_position(const char* p) {
+    return const_cast<char*>(p);
+}
 
 enum class Compare { LESS, EQUAL, GREATER };
 
@@ -68,23 +70,29 @@ char* test_path(char* text, int* result, pc::DosFileKind kind) {
 
 std::unique_ptr<char[]> copy_compare_word(const char* p) {
     std::unique_ptr<char[]> word(new (std::nothrow) char[text::word_length(p) + 2]());
-    if (word)
-        text::copy_word(word.get(), p);
+    if (word) text::copy_word(word.get(), p);
     return word;
 }
 
-char upper(char c) { return text::is_lower(c) ? static_cast<char>(c - 32) : c; }
+char upper(char c) {
+    return text::is_lower(c) ? static_cast<char>(c - 32) : c;
+}
 
 } // namespace
 
-const std::array<const char*, CONDITION_COUNT + 1> CONDITIONS = text::keyword_words(CONDITION_ENTRIES);
+const std::array<const char*, CONDITION_COUNT + 1> CONDITIONS =
+    text::keyword_words(CONDITION_ENTRIES);
 const std::array<ConditionHandler, CONDITION_COUNT> CONDITION_HANDLERS =
     text::keyword_handlers(CONDITION_ENTRIES);
 
 // isless A B
-char* cond_isless(char* text, int* result) { return compare_numbers(text, result, Compare::LESS); }
+char* cond_isless(char* text, int* result) {
+    return compare_numbers(text, result, Compare::LESS);
+}
 // isequal A B
-char* cond_isequal(char* text, int* result) { return compare_numbers(text, result, Compare::EQUAL); }
+char* cond_isequal(char* text, int* result) {
+    return compare_numbers(text, result, Compare::EQUAL);
+}
 // isgreater A B
 char* cond_isgreater(char* text, int* result) {
     return compare_numbers(text, result, Compare::GREATER);
@@ -130,11 +138,17 @@ char* cond_inrange(char* text, int* result) {
 }
 
 // isdir PATH
-char* cond_isdir(char* text, int* result) { return test_path(text, result, pc::DOS_DIRECTORY); }
+char* cond_isdir(char* text, int* result) {
+    return test_path(text, result, pc::DOS_DIRECTORY);
+}
 // isfile PATH
-char* cond_isfile(char* text, int* result) { return test_path(text, result, pc::DOS_FILE); }
+char* cond_isfile(char* text, int* result) {
+    return test_path(text, result, pc::DOS_FILE);
+}
 // isdev PATH
-char* cond_isdev(char* text, int* result) { return test_path(text, result, pc::DOS_DEVICE); }
+char* cond_isdev(char* text, int* result) {
+    return test_path(text, result, pc::DOS_DEVICE);
+}
 
 // iskey: a key waits in the keyboard buffer (it stays there).
 char* cond_iskey(char* text, int* result) {
@@ -145,16 +159,14 @@ char* cond_iskey(char* text, int* result) {
 int is_dos_path(const char* path) {
     const char* p = path;
     if (p[0] != '\0' && p[1] == ':') {
-        if (!text::is_alpha(p[0]))
-            return 0;
+        if (!text::is_alpha(p[0])) return 0;
         p += 2;
     }
     while (*p != '\0') {
         int count = 0;
         for (; *p != '\0' && *p != '.'; ++p) { // name part
             if (*p == '\\') {
-                if (count > 8 || p[1] == '\\')
-                    return 0;
+                if (count > 8 || p[1] == '\\') return 0;
                 count = 0;
             } else if (is_path_character(*p)) {
                 ++count;
@@ -162,18 +174,14 @@ int is_dos_path(const char* path) {
                 return 0;
             }
         }
-        if (count > 8)
-            return 0;
-        if (*p == '.')
-            ++p;
+        if (count > 8) return 0;
+        if (*p == '.') ++p;
         count = 0;
         for (; *p != '\0' && *p != '\\'; ++p) { // extension part
-            if (*p == '.' || !is_path_character(*p))
-                return 0;
+            if (*p == '.' || !is_path_character(*p)) return 0;
             ++count;
         }
-        if (count > 3)
-            return 0;
+        if (count > 3) return 0;
     }
     return 1;
 }

@@ -21,7 +21,14 @@ namespace {
 
 enum class CharTest { LETTER, LOWERCASE, UPPERCASE, NUMBER };
 
-constexpr const char* CHAR_TEST_WORDS[] = {"letter", "lowercase", "uppercase", "number", ""};
+constexpr text::KeywordEntry<CharTest> CHAR_TEST_ENTRIES[] = {
+    {"letter", CharTest::LETTER},
+    {"lowercase", CharTest::LOWERCASE},
+    {"uppercase", CharTest::UPPERCASE},
+    {"number", CharTest::NUMBER},
+};
+constexpr auto CHAR_TEST_WORDS = text::keyword_words(CHAR_TEST_ENTRIES);
+constexpr auto CHAR_TESTS = text::keyword_handlers(CHAR_TEST_ENTRIES);
 constexpr std::size_t MAX_CHAR_TESTS = 32;
 
 // Applies the tests in order; false when the character is rejected.
@@ -29,20 +36,16 @@ bool pass_char_tests(const CharTest* tests, std::size_t count, char* c) {
     for (std::size_t i = 0; i < count; ++i) {
         switch (tests[i]) {
         case CharTest::LETTER:
-            if (!text::is_alpha(*c))
-                return false;
+            if (!text::is_alpha(*c)) return false;
             break;
         case CharTest::LOWERCASE:
-            if (text::is_upper(*c))
-                *c = static_cast<char>(*c + 32);
+            if (text::is_upper(*c)) *c = static_cast<char>(*c + 32);
             break;
         case CharTest::UPPERCASE:
-            if (text::is_lower(*c))
-                *c = static_cast<char>(*c - 32);
+            if (text::is_lower(*c)) *c = static_cast<char>(*c - 32);
             break;
         case CharTest::NUMBER:
-            if (!text::is_digit(*c))
-                return false;
+            if (!text::is_digit(*c)) return false;
             break;
         }
     }
@@ -76,45 +79,50 @@ struct GetstringRequest {
     std::uint16_t type;
 };
 
-enum GetstringWord : int {
-    GS_LENGTH, GS_UPPERCASE, GS_LOWERCASE, GS_WORDONLY, GS_ALLOWNULL, GS_NUMBERONLY,
-    GS_HEXNUMONLY, GS_DECNUMONLY, GS_INTVALTYPE, GS_LNGVALTYPE, GS_STRVALTYPE, GS_PTRVALTYPE,
-    GS_GRABIT,
+// What one getstring word does: flags to set and clear, a value type, or the length.
+struct GetstringEffect {
+    unsigned set;
+    unsigned clear;
+    std::uint16_t type; // 0: none
+    bool length;        // the next word is the field length
 };
-constexpr const char* GETSTRING_WORDS[] = {
-    "length",     "uppercase",  "lowercase",  "wordonly",   "allownull",  "numberonly", "hexnumonly",
-    "decnumonly", "intvaltype", "lngvaltype", "strvaltype", "ptrvaltype", "grabit",     ""};
-static_assert(std::size(GETSTRING_WORDS) == GS_GRABIT + 2);
 
-// The words after NAME, in any order.
+constexpr text::KeywordEntry<GetstringEffect> GETSTRING_ENTRIES[] = {
+    {"length", {0, 0, 0, true}},
+    {"uppercase", {WANT_UPPER, WANT_LOWER, 0, false}},
+    {"lowercase", {WANT_LOWER, WANT_UPPER, 0, false}},
+    {"wordonly", {WORD_ONLY, 0, 0, false}},
+    {"allownull", {ALLOW_NULL, 0, 0, false}},
+    {"numberonly", {NUMBER_ONLY, 0, 0, false}},
+    {"hexnumonly", {HEX_ONLY, 0, 0, false}},
+    {"decnumonly", {DEC_ONLY, 0, 0, false}},
+    {"intvaltype", {0, 0, values::TYPE_INT, false}},
+    {"lngvaltype", {0, 0, values::TYPE_LONG, false}},
+    {"strvaltype", {0, 0, values::TYPE_STR, false}},
+    {"ptrvaltype", {0, 0, values::TYPE_PTR, false}},
+    {"grabit", {GRAB_IT, 0, 0, false}},
+};
+constexpr auto GETSTRING_WORDS = text::keyword_words(GETSTRING_ENTRIES);
+constexpr auto GETSTRING_EFFECTS = text::keyword_handlers(GETSTRING_ENTRIES);
+
+// The words after NAME, in any order; a later word wins over an earlier one.
 GetstringRequest read_getstring_words(const char* p) {
     GetstringRequest request{0, 0, values::TYPE_STR};
     for (p = text::skip_space(p); *p != '\0'; p = text::skip_space(p)) {
         const std::int16_t word = text::find_keyword(p, GETSTRING_WORDS);
-        const char* next = text::next_word(p);
-        switch (word) {
-        case GS_LENGTH:
-            request.length = 0;
-            next = values::parse_decimal(next, &request.length);
-            break;
-        case GS_UPPERCASE: request.flags = (request.flags & ~WANT_LOWER) | WANT_UPPER; break;
-        case GS_LOWERCASE: request.flags = (request.flags & ~WANT_UPPER) | WANT_LOWER; break;
-        case GS_WORDONLY: request.flags |= WORD_ONLY; break;
-        case GS_ALLOWNULL: request.flags |= ALLOW_NULL; break;
-        case GS_NUMBERONLY: request.flags |= NUMBER_ONLY; break;
-        case GS_HEXNUMONLY: request.flags |= HEX_ONLY; break;
-        case GS_DECNUMONLY: request.flags |= DEC_ONLY; break;
-        case GS_INTVALTYPE: request.type = values::TYPE_INT; break;
-        case GS_LNGVALTYPE: request.type = values::TYPE_LONG; break;
-        case GS_STRVALTYPE: request.type = values::TYPE_STR; break;
-        case GS_PTRVALTYPE: request.type = values::TYPE_PTR; break;
-        case GS_GRABIT: request.flags |= GRAB_IT; break;
-        default:
+        if (word < 0) {
             shell::show_message("warning: unknown getstring keyword: %s", p);
-            next = text::skip_to_space(p);
-            break;
+            p = text::skip_to_space(p);
+            continue;
         }
-        p = next;
+        const GetstringEffect& effect = GETSTRING_EFFECTS[static_cast<std::size_t>(word)];
+        p = text::next_word(p);
+        request.flags = (request.flags & ~effect.clear) | effect.set;
+        if (effect.type != 0) request.type = effect.type;
+        if (effect.length) {
+            request.length = 0;
+            p = values::parse_decimal(p, &request.length);
+        }
     }
     return request;
 }
@@ -125,17 +133,16 @@ bool is_hex_digit(char c) {
 
 bool all_characters(const char* s, bool (*allowed)(char)) {
     for (; *s != '\0'; ++s)
-        if (!allowed(*s))
-            return false;
+        if (!allowed(*s)) return false;
     return true;
 }
 
 // The messages of the checks the text fails, in order; gives their number.
 std::size_t failed_checks(const char* field, unsigned flags, const char* messages[3]) {
     std::size_t n = 0;
-    if ((flags & ALLOW_NULL) == 0 && field[0] == '\0')
-        messages[n++] = "Input is required";
-    if ((flags & WORD_ONLY) != 0 && !all_characters(field, [](char c) { return !text::is_space(c); }))
+    if ((flags & ALLOW_NULL) == 0 && field[0] == '\0') messages[n++] = "Input is required";
+    if ((flags & WORD_ONLY) != 0 &&
+        !all_characters(field, [](char c) { return !text::is_space(c); }))
         messages[n++] = "Spaces are not allowed";
     bool numeric = true;
     if (flags & NUMBER_ONLY)
@@ -144,8 +151,7 @@ std::size_t failed_checks(const char* field, unsigned flags, const char* message
         numeric = all_characters(field, [](char c) { return is_hex_digit(c) || c == 'h'; });
     else if (flags & DEC_ONLY)
         numeric = all_characters(field, [](char c) { return text::is_digit(c); });
-    if (!numeric)
-        messages[n++] = "Numeric input required";
+    if (!numeric) messages[n++] = "Numeric input required";
     return n;
 }
 
@@ -161,7 +167,7 @@ char* cmd_getchar(Script&, char* text) {
         if (word < 0)
             shell::show_message("warning: unknown getchar keyword: %s", p);
         else if (test_count < MAX_CHAR_TESTS)
-            tests[test_count++] = static_cast<CharTest>(word);
+            tests[test_count++] = CHAR_TESTS[static_cast<std::size_t>(word)];
     }
 
     screen::CursorState saved{};
@@ -173,11 +179,9 @@ char* cmd_getchar(Script&, char* text) {
     char c = '\0';
     for (;;) {
         c = key_character(screen::read_key());
-        if (c == '\0')
-            continue;
+        if (c == '\0') continue;
         pc::console_write(pc::CONSOLE_STDOUT, &c, 1);
-        if (pass_char_tests(tests, test_count, &c))
-            break;
+        if (pass_char_tests(tests, test_count, &c)) break;
     }
     if (*name != '\0') {
         const char word[2] = {c, '\0'};
@@ -253,18 +257,15 @@ int edit_field(int length, const screen::CursorState& cursor, char* buffer) {
             screen::read_key();
             break;
         }
-        if (c == '\0' && (scan == 0x48 || scan == 0x50))
-            break; // Up and Down stay in the buffer
+        if (c == '\0' && (scan == 0x48 || scan == 0x50)) break; // Up and Down stay in the buffer
         if (c == '\0') {
             switch (scan) {
             case 0x53: delete_at_cursor(); break;
             case 0x4B:
-                if (position > 0)
-                    --position;
+                if (position > 0) --position;
                 break;
             case 0x4D:
-                if (position < length - 1)
-                    ++position;
+                if (position < length - 1) ++position;
                 break;
             case 0x47: position = 0; break;
             case 0x4F: {
@@ -304,8 +305,7 @@ int edit_field(int length, const screen::CursorState& cursor, char* buffer) {
             ++position;
         }
         screen::read_key();
-        if (position > length - 1)
-            position = length - 1;
+        if (position > length - 1) position = length - 1;
         cursor_col = first + position;
         screen::screen_set_cursor(row, static_cast<std::int16_t>(cursor_col));
     }
@@ -348,15 +348,13 @@ char* cmd_getstring(Script&, char* text) {
     char* field = buffer.get() + 1;
 
     const bool mouse = shell::settings().USEMOUSE != 0;
-    if (mouse)
-        screen::mouse_hide();
+    if (mouse) screen::mouse_hide();
     screen::CursorState block = saved;
     block.shape = SHAPE_BLOCK;
     screen::screen_set_cursor_state(block);
     auto finish = [&]() {
         screen::screen_set_cursor_state(saved);
-        if (mouse)
-            screen::mouse_show();
+        if (mouse) screen::mouse_show();
     };
 
     for (;;) {
@@ -375,8 +373,7 @@ char* cmd_getstring(Script&, char* text) {
             text::text_to_lower(field);
         const char* messages[3];
         const std::size_t failed = failed_checks(field, request.flags, messages);
-        if (failed == 0)
-            break;
+        if (failed == 0) break;
         if (!grab) {
             shell::show_message_box(messages[0]);
             continue; // edited again, from what the screen shows
@@ -403,16 +400,13 @@ char* cmd_getstring(Script&, char* text) {
         else
             values::parse_number(field, &number);
         v.cell = static_cast<std::uint32_t>(number);
-        if (request.type == values::TYPE_INT)
-            v.cell &= 0xFFFF;
+        if (request.type == values::TYPE_INT) v.cell &= 0xFFFF;
         break;
     case values::TYPE_PTR:
         values::parse_hex(field, &number);
         v.cell = static_cast<std::uint32_t>(number);
         break;
-    default:
-        values::make_str_value(buffer.get(), &v);
-        break;
+    default: values::make_str_value(buffer.get(), &v); break;
     }
     values::store_variable(name, v);
     finish();

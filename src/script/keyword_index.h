@@ -28,8 +28,7 @@ template <std::size_t N> class KeywordIndex {
     std::int16_t find(const char* text) const {
         const char* p = text::skip_space(text);
         const std::size_t length = static_cast<std::size_t>(text::skip_to_space(p) - p);
-        if (length == 0)
-            return -1;
+        if (length == 0) return -1;
         const auto first = static_cast<std::uint8_t>(*p | 0x20);
         const auto last = static_cast<std::uint8_t>(p[length - 1] | 0x20);
         for (std::size_t i = 0; i < N; ++i)

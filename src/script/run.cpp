@@ -39,13 +39,26 @@ namespace script {
 namespace {
 
 constexpr text::KeywordEntry<CommandHandler> COMMAND_ENTRIES[] = {
-    {"getchar", cmd_getchar},       {"getstring", cmd_getstring}, {"if", cmd_if},
-    {"return", cmd_return},         {"goto", cmd_goto},           {"runmenu", cmd_runmenu},
-    {"runscript", cmd_runscript},   {"set", cmd_set},             {"mkdir", cmd_mkdir},
-    {"execute", cmd_execute},       {"sedit", cmd_sedit},         {"interrupt", cmd_interrupt},
-    {"breakpoint", cmd_breakpoint}, {"display", cmd_display},     {"inp", cmd_inp},
-    {"outp", cmd_outp},             {"trim", cmd_trim},           {"unset", cmd_unset},
-    {"else", cmd_else},             {"endif", cmd_endif},
+    {"getchar", cmd_getchar},
+    {"getstring", cmd_getstring},
+    {"if", cmd_if},
+    {"return", cmd_return},
+    {"goto", cmd_goto},
+    {"runmenu", cmd_runmenu},
+    {"runscript", cmd_runscript},
+    {"set", cmd_set},
+    {"mkdir", cmd_mkdir},
+    {"execute", cmd_execute},
+    {"sedit", cmd_sedit},
+    {"interrupt", cmd_interrupt},
+    {"breakpoint", cmd_breakpoint},
+    {"display", cmd_display},
+    {"inp", cmd_inp},
+    {"outp", cmd_outp},
+    {"trim", cmd_trim},
+    {"unset", cmd_unset},
+    {"else", cmd_else},
+    {"endif", cmd_endif},
 };
 static_assert(std::size(COMMAND_ENTRIES) == SCRIPT_COMMAND_COUNT);
 
@@ -66,8 +79,8 @@ const std::array<CommandHandler, SCRIPT_COMMAND_COUNT> SCRIPT_HANDLERS =
 // script, collected at the first goto so that a jump does not walk the lines.
 struct RunContext {
     struct Label {
-        const char* word;  // the label's name, after the colon and white space
-        const char* line;  // the label line
+        const char* word;    // the label's name, after the colon and white space
+        const char* line;    // the label line
         std::int16_t number; // its number in the whole script
     };
     const char* first_line;
@@ -95,8 +108,7 @@ void substitute_line(char* buffer, const char* line) {
 void build_labels(RunContext& context) {
     const char* line = context.first_line;
     for (std::int16_t n = 0; n < context.line_count; ++n) {
-        if (line[0] == ':')
-            context.labels.push_back({text::skip_space(line + 1), line, n});
+        if (line[0] == ':') context.labels.push_back({text::skip_space(line + 1), line, n});
         line += std::strlen(line) + 1;
     }
     context.labels_built = true;
@@ -117,13 +129,11 @@ std::int16_t find_label(Script& script, const char* target, const char** label_l
         }
         return -1;
     }
-    if (!context->labels_built)
-        build_labels(*context);
+    if (!context->labels_built) build_labels(*context);
     const std::int32_t first = script.base_line;
     const std::int32_t last = first + script.line_count;
     for (const RunContext::Label& label : context->labels) {
-        if (label.number < first || label.number >= last)
-            continue;
+        if (label.number < first || label.number >= last) continue;
         if (text::word_is(label.word, target)) {
             *label_line = label.line;
             return static_cast<std::int16_t>(label.number - first);
@@ -135,7 +145,8 @@ std::int16_t find_label(Script& script, const char* target, const char** label_l
 void debug_echo(const char* text) {
     const shell::Settings& s = shell::settings();
     if (s.DEBUG != 0)
-        pc::console_printf(pc::CONSOLE_STDOUT, "%*s%s\n", s.nesting_depth, "", text::skip_space(text));
+        pc::console_printf(pc::CONSOLE_STDOUT, "%*s%s\n", s.nesting_depth, "",
+                           text::skip_space(text));
 }
 
 // Decimal digits at the start of text, no sign, wrapping in 32 bits.
@@ -167,8 +178,7 @@ int run_script(Script& script) {
         char* q = buffer.get();
         for (;;) {
             const std::int16_t command = command_index().find(q);
-            if (command < 0)
-                break; // a label, an unknown line or the rest of a line: next line
+            if (command < 0) break; // a label, an unknown line or the rest of a line: next line
             if (run_guard != nullptr && !run_guard(command)) {
                 line = nullptr;
                 break;
@@ -180,13 +190,11 @@ int run_script(Script& script) {
                 break;
             }
         }
-        if (line == nullptr)
-            break;
+        if (line == nullptr) break;
         ++script.current_line;
         line = line_at(script);
     }
-    if (owns_context)
-        script.context = nullptr;
+    if (owns_context) script.context = nullptr;
     return 0;
 }
 
@@ -199,8 +207,7 @@ char* run_block(Script& script, char* text) {
     ++script.current_line;
     copy.first_line = line_at(script);
     copy.line_count = static_cast<std::int16_t>(script.line_count - script.current_line);
-    if (copy.first_line == nullptr)
-        copy.line_count = 0;
+    if (copy.first_line == nullptr) copy.line_count = 0;
     copy.current_line = 0;
     copy.base_line = static_cast<std::int16_t>(script.base_line + script.current_line);
     copy.cached_line = nullptr;
@@ -212,8 +219,7 @@ char* run_block(Script& script, char* text) {
     // The block ended at its else or endif line (or jumped); the run goes on
     // after the first endif line from there.
     for (const char* line = line_at(script); line != nullptr; line = line_at(script)) {
-        if (text::word_is(line, "endif"))
-            return end_of_line(text);
+        if (text::word_is(line, "endif")) return end_of_line(text);
         ++script.current_line;
     }
     return nullptr;
@@ -234,30 +240,28 @@ char* cmd_if(Script& script, char* text) {
     }
     int result = -1;
     char* q = CONDITION_HANDLERS[static_cast<std::size_t>(condition)](text::next_word(p), &result);
-    if (q == nullptr || result < 0)
-        return end_of_line(p);
+    if (q == nullptr || result < 0) return end_of_line(p);
     const bool truth = negate ? result == 0 : result == 1;
     const bool then = text::word_is(q, "then");
-    if (truth)
-        return then ? run_block(script, q) : q;
-    if (!then)
-        return end_of_line(q);
+    if (truth) return then ? run_block(script, q) : q;
+    if (!then) return end_of_line(q);
     // False with then: pass over the lines up to the first else or endif.
     for (;;) {
         ++script.current_line;
         const char* line = line_at(script);
-        if (line == nullptr)
-            return nullptr;
-        if (text::word_is(line, "else"))
-            return run_block(script, q);
-        if (text::word_is(line, "endif"))
-            return end_of_line(q);
+        if (line == nullptr) return nullptr;
+        if (text::word_is(line, "else")) return run_block(script, q);
+        if (text::word_is(line, "endif")) return end_of_line(q);
     }
 }
 
 // else and endif end the run of a block (or of the script, outside a block).
-char* cmd_else(Script&, char*) { return nullptr; }
-char* cmd_endif(Script&, char*) { return nullptr; }
+char* cmd_else(Script&, char*) {
+    return nullptr;
+}
+char* cmd_endif(Script&, char*) {
+    return nullptr;
+}
 
 // goto LABEL
 char* cmd_goto(Script& script, char* text) {
@@ -275,39 +279,29 @@ char* cmd_goto(Script& script, char* text) {
 
 // return VALUE: stores VALUE in the result variable, read by its type; ends the run.
 char* cmd_return(Script& script, char* text) {
-    if (script.result_value == nullptr || script.result_name[0] == '\0')
-        return nullptr;
+    if (script.result_value == nullptr || script.result_name[0] == '\0') return nullptr;
     // The caller's variable may have been changed or removed by the script:
     // its tag is taken from the store again, or from when the script was found.
     std::uint16_t type = script.result_type;
     if (script.result_source[0] != '\0') {
-        if (values::Value* now = values::lookup_variable(script.result_source))
-            type = now->type;
+        if (values::Value* now = values::lookup_variable(script.result_source)) type = now->type;
     } else {
         type = script.result_value->type;
     }
     values::Value v{type, 0};
     std::int32_t number = 0;
     switch (type) {
-    case values::TYPE_INT:
-        v.cell = read_digits(text) & 0xFFFF;
-        break;
-    case values::TYPE_LONG:
-        v.cell = read_digits(text);
-        break;
-    case values::TYPE_STR:
-        values::make_str_value(text, &v);
-        break;
+    case values::TYPE_INT: v.cell = read_digits(text) & 0xFFFF; break;
+    case values::TYPE_LONG: v.cell = read_digits(text); break;
+    case values::TYPE_STR: values::make_str_value(text, &v); break;
     case values::TYPE_PTR:
     case values::TYPE_INT | values::TYPE_HEX:
     case values::TYPE_LONG | values::TYPE_HEX:
         values::parse_hex(text, &number);
         v.cell = static_cast<std::uint32_t>(number);
-        if ((type & values::TYPE_BASE_MASK) == values::TYPE_INT)
-            v.cell &= 0xFFFF;
+        if ((type & values::TYPE_BASE_MASK) == values::TYPE_INT) v.cell &= 0xFFFF;
         break;
-    default:
-        return nullptr; // an array (or an unknown tag) is left as it is
+    default: return nullptr; // an array (or an unknown tag) is left as it is
     }
     values::store_variable(script.result_name, v);
     return nullptr;
@@ -326,7 +320,9 @@ char* cmd_runmenu(Script&, char* text) {
 }
 
 // set STATEMENT
-char* cmd_set(Script&, char* text) { return const_cast<char*>(values::set_statement(text)); }
+char* cmd_set(Script&, char* text) {
+    return const_cast<char*>(values::set_statement(text));
+}
 
 int run_named_script(const char* name) {
     std::unique_ptr<Script> script(new (std::nothrow) Script());
@@ -334,16 +330,19 @@ int run_named_script(const char* name) {
         pc::console_printf(pc::CONSOLE_STDERR, "error: no memory for script.\n");
         return -1;
     }
-    if (find_script(name, *script) != 0)
-        return -1;
+    if (find_script(name, *script) != 0) return -1;
     const int result = run_script(*script);
     release_script_lines(*script);
     return result;
 }
 
-void install() { shell::set_script_runner(run_named_script); }
+void install() {
+    shell::set_script_runner(run_named_script);
+}
 
-void set_run_guard(RunGuard guard) { run_guard = guard; }
+void set_run_guard(RunGuard guard) {
+    run_guard = guard;
+}
 
 void script_reset() {
     block_depth = 0;

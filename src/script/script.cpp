@@ -11,10 +11,14 @@ namespace script {
 
 namespace {
 
-bool is_label_line(const char* line) { return line[0] == ':'; }
+bool is_label_line(const char* line) {
+    return line[0] == ':';
+}
 
 // The line after a line: each line ends at its NUL.
-const char* following_line(const char* line) { return line + std::strlen(line) + 1; }
+const char* following_line(const char* line) {
+    return line + std::strlen(line) + 1;
+}
 
 bool ends_body(const char* line) {
     return line[0] == '\0' || text::find_keyword(line, shell::RUN_MODE_WORDS) >= 0;
@@ -53,19 +57,15 @@ int bind_result(Script& script, const char* result_word) {
 
 int find_script(int count, const char* wanted, Script& script, const char* const* blocks) {
     for (int b = 0; b < count; ++b) {
-        if (blocks[b] == nullptr)
-            continue;
+        if (blocks[b] == nullptr) continue;
         for (const char* line = blocks[b]; *line != '\0'; line = following_line(line)) {
-            if (!text::word_is(line, "script"))
-                continue;
+            if (!text::word_is(line, "script")) continue;
             const char* name = text::next_word(line);
-            if (wanted != nullptr && !text::word_is(wanted, name))
-                continue;
+            if (wanted != nullptr && !text::word_is(wanted, name)) continue;
             const char* header_words = text::skip_to_space(name);
             if (wanted != nullptr) {
                 const char* result_word = text::next_word(wanted);
-                if (*result_word != '\0' && bind_result(script, result_word) != 0)
-                    return -1;
+                if (*result_word != '\0' && bind_result(script, result_word) != 0) return -1;
             }
             read_header_words(script, header_words);
             index_script_lines(script, following_line(line));
@@ -82,8 +82,7 @@ int index_script_lines(Script& script, const char* first) {
     script.cached_line = nullptr;
     script.cached_number = 0;
     for (const char* line = first; !ends_body(line); line = following_line(line)) {
-        if (script.line_count == INT16_MAX)
-            break; // the count is 16-bit; a longer body ends here
+        if (script.line_count == INT16_MAX) break; // the count is 16-bit; a longer body ends here
         ++script.line_count;
         if (!is_label_line(line) && text::find_keyword(line, SCRIPT_COMMANDS) < 0)
             shell::show_message("error: unknown script command: %s", line);
@@ -92,8 +91,7 @@ int index_script_lines(Script& script, const char* first) {
 }
 
 const char* line_at(Script& script) {
-    if (script.current_line < 0 || script.current_line > script.line_count - 1)
-        return nullptr;
+    if (script.current_line < 0 || script.current_line > script.line_count - 1) return nullptr;
     // Lines are usually asked for in order: go on from the last one given.
     const char* line = script.first_line;
     std::int16_t number = 0;
@@ -119,4 +117,3 @@ void release_script_lines(Script& script) {
 }
 
 } // namespace script
-

@@ -31,12 +31,13 @@ struct Script {
     std::int16_t current_line;          // line being run, from 0
 
     // Engine bookkeeping, invisible to the language.
-    char result_source[RESULT_NAME_SIZE]; // the caller's result variable name, looked up again by return
+    char result_source[RESULT_NAME_SIZE]; // the caller's result variable name, looked up again by
+                                          // return
     std::uint16_t result_type;            // its tag when the script was found
     const char* cached_line;              // last line given by line_at, and its number
     std::int16_t cached_number;
-    std::int16_t base_line;               // number of first_line within the whole script (blocks)
-    RunContext* context;                  // shared by a run and the blocks it runs
+    std::int16_t base_line; // number of first_line within the whole script (blocks)
+    RunContext* context;    // shared by a run and the blocks it runs
 };
 
 // A command handler: takes the running script and the position after the

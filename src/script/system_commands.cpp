@@ -29,7 +29,9 @@ namespace {
 
 SeditEntry sedit_entry = nullptr;
 
-char* mutable_position(const char* p) { return const_cast<char*>(p); }
+char* mutable_position(const char* p) {
+    return const_cast<char*>(p);
+}
 
 // A number word (white space skipped before it).
 const char* read_number(const char* p, std::int32_t* value) {
@@ -88,8 +90,7 @@ char* cmd_interrupt(Script&, char* text) {
         p = text::next_word(p);
         for (std::int16_t r; (r = text::find_keyword(p, REGISTER_WORDS)) >= 0;) {
             const char* name = text::next_word(p);
-            if (*name == '\0')
-                break;
+            if (*name == '\0') break;
             assign_register(name, *register_of(regs, r));
             p = text::skip_space(text::skip_to_space(name));
         }
@@ -100,8 +101,7 @@ char* cmd_interrupt(Script&, char* text) {
 // mkdir PATH: the text from PATH to the end of the line; the outcome is not reported.
 char* cmd_mkdir(Script&, char* text) {
     char* p = text::skip_space(text);
-    if (*p != '\0')
-        pc::dos_mkdir(p);
+    if (*p != '\0') pc::dos_mkdir(p);
     return text::skip_to_space(p);
 }
 
@@ -116,13 +116,15 @@ char* cmd_sedit(Script&, char* text) {
     }
     std::memcpy(command.get(), PREFIX, sizeof PREFIX - 1);
     std::memcpy(command.get() + sizeof PREFIX - 1, text, length + 1);
-    const int result = sedit_entry != nullptr ? sedit_entry(command.get())
-                                              : sedit::sedit_command(command.get());
+    const int result =
+        sedit_entry != nullptr ? sedit_entry(command.get()) : sedit::sedit_command(command.get());
     store_errorlevel(static_cast<std::int16_t>(result));
     return end_of_line(text);
 }
 
-void set_sedit_entry(SeditEntry entry) { sedit_entry = entry; }
+void set_sedit_entry(SeditEntry entry) {
+    sedit_entry = entry;
+}
 
 // trim NAME: white space removed from the end of a str's text, in place.
 char* cmd_trim(Script&, char* text) {
@@ -141,8 +143,7 @@ char* cmd_trim(Script&, char* text) {
 // unset NAME
 char* cmd_unset(Script&, char* text) {
     const char* name = text::skip_space(text);
-    if (*name != '\0' && values::lookup_variable(name) != nullptr)
-        values::remove_variable(name);
+    if (*name != '\0' && values::lookup_variable(name) != nullptr) values::remove_variable(name);
     return mutable_position(text::skip_to_space(name));
 }
 
@@ -153,15 +154,13 @@ char* cmd_display(Script&, char* text) {
     const char* name = text::skip_space(text);
     menus::Menu menu{};
     menus::MenuItem* item = menus::new_item(menu);
-    if (item == nullptr)
-        return end_of_line(text);
+    if (item == nullptr) return end_of_line(text);
     item->flags = menus::ITEM_DECORATION;
     item->kind = menus::DECORATION_DISPLAY;
     if (*name != '\0') {
         const std::size_t size = text::word_length(name) + 2;
         item->text = static_cast<char*>(std::calloc(size, 1));
-        if (item->text != nullptr)
-            text::copy_word(item->text, size, name);
+        if (item->text != nullptr) text::copy_word(item->text, size, name);
     }
     menus::parse_text_words(text::skip_word(name), *item);
     if (item->text != nullptr) {

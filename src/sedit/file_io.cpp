@@ -52,7 +52,7 @@ int write_all(int fd, const void* data, std::size_t len) {
 
 // ---- LineReader -------------------------------------------------------------
 
-LineReader::LineReader() : buf_(BLOCK_SIZE) {}
+LineReader::LineReader(std::size_t block_size) : buf_(block_size), block_size_(block_size) {}
 
 void LineReader::attach(int fd) {
     fd_ = fd;
@@ -92,8 +92,8 @@ bool LineReader::fill() {
     pos_ = len_ = 0;
     if (eof_ || error_ != 0 || from_memory_)
         return false;
-    if (buf_.size() < BLOCK_SIZE)
-        buf_.resize(BLOCK_SIZE);
+    if (buf_.size() != block_size_)
+        buf_.resize(block_size_);
     for (;;) {
         ssize_t n = file_ops().read(fd_, buf_.data(), buf_.size());
         if (n < 0 && errno == EINTR)
@@ -162,26 +162,40 @@ bool LineReader::skip_bom() {
 }
 
 void LineReader::pass_lines_not_starting_with(char first, LineWriter& out) {
+    // Searches for the character itself rather than walking every line: a line
+    // can only qualify where it occurs. pos_ is always the start of a line.
     while (fill()) {
         const char* base = buf_.data();
-        std::size_t start = pos_, p = pos_;
-        while (p < len_) {
-            std::size_t limit = std::min(len_, p + (LINE_SIZE - 1));
-            const void* found = std::memchr(base + p, '\n', limit - p);
-            if (!found)
-                break; // longer than a line, or running past the block: read_line's work
-            std::size_t end = static_cast<const char*>(found) - base;
-            std::size_t q = p;
-            while (q < end && text::is_space(base[q]))
-                ++q;
-            if (q < end && base[q] == first)
+        std::size_t line_start = pos_; // start of the line holding the last hit
+        std::size_t from = pos_;       // where the next search begins
+        std::size_t stop;              // everything before it is passed through
+        for (;;) {
+            const void* hit = std::memchr(base + from, first, len_ - from);
+            if (!hit) {
+                // Pass the complete lines; a partial one is read_line's work.
+                const void* nl = memrchr(base + from, '\n', len_ - from);
+                stop = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - base) + 1
+                          : line_start;
                 break;
-            p = end + 1;
+            }
+            std::size_t at = static_cast<std::size_t>(static_cast<const char*>(hit) - base);
+            if (const void* nl = memrchr(base + from, '\n', at - from))
+                line_start = static_cast<std::size_t>(static_cast<const char*>(nl) - base) + 1;
+            std::size_t q = line_start;
+            while (q < at && text::is_space(base[q]))
+                ++q;
+            // A line that qualifies, or one so long that read_line splits it
+            // before the hit: stop at its start and leave it to read_line.
+            if (q == at || at - line_start >= LINE_SIZE - 1) {
+                stop = line_start;
+                break;
+            }
+            from = at + 1;
         }
-        if (p > start)
-            out.write_raw(std::string_view(base + start, p - start));
-        pos_ = p;
-        if (p < len_)
+        if (stop > pos_)
+            out.write_raw(std::string_view(base + pos_, stop - pos_));
+        pos_ = stop;
+        if (pos_ < len_)
             return;
     }
 }
@@ -237,10 +251,11 @@ void LineWriter::put(std::string_view bytes) {
         string_->append(bytes);
         return;
     }
-    if (bytes.size() > buf_.size() - used_) {
+    // Large pieces (whole blocks passed through) go straight to the file.
+    if (bytes.size() > buf_.size() - used_ || (used_ == 0 && bytes.size() >= buf_.size() / 2)) {
         if (flush() != 0)
             return;
-        if (bytes.size() >= buf_.size()) {
+        if (bytes.size() >= buf_.size() / 2) {
             if (write_all(fd_, bytes.data(), bytes.size()) != 0)
                 error_ = errno ? errno : EIO;
             return;

@@ -20,6 +20,8 @@ namespace sedit {
 
 // The system calls the editor's file work goes through. Tests replace some of
 // them to simulate a full disk, an I/O error or a short write.
+class LineWriter;
+
 struct FileOps {
     ssize_t (*read)(int fd, void* buf, std::size_t len);
     ssize_t (*write)(int fd, const void* buf, std::size_t len);
@@ -45,7 +47,8 @@ struct Line {
 
 class LineReader {
   public:
-    LineReader();
+    // block_size: bytes read at a time (tests use small ones to cross blocks).
+    explicit LineReader(std::size_t block_size = 256 * 1024);
     LineReader(const LineReader&) = delete;
     LineReader& operator=(const LineReader&) = delete;
 
@@ -78,6 +81,7 @@ class LineReader {
     std::string_view memory_;
     bool from_memory_ = false;
     std::vector<char> buf_;
+    std::size_t block_size_;
     std::size_t pos_ = 0, len_ = 0;
     bool eof_ = false;
     bool eol_known_ = false;

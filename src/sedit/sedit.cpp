@@ -304,8 +304,10 @@ int make_backup(FileJob& job, const SeditRequest& req) {
         return SEDIT_CANNOT_BACKUP;
     }
     progress("Backup file: %s\n", job.backup.name);
+    int rc = rewind_source(job);
     job.writer.attach(job.backup.fd);
-    int rc = copy_lines(job.reader, job.writer);
+    if (rc == 0)
+        rc = copy_lines(job.reader, job.writer);
     if (rc == 0)
         rc = job.writer.flush();
     if (rc != 0)
@@ -412,14 +414,12 @@ int edit_in_directory(const SeditRequest& req) {
     }
     if (int rc = open_source(job, req.file, req.write_back); rc != 0)
         return rc;
-    job.reader.attach(job.source_fd);
-    if (backup_wanted) {
+    if (backup_wanted)
         if (int rc = make_backup(job, req); rc != 0)
             return rc;
-        if (rewind_source(job) != 0) {
-            error_text("cannot read", req.file, errno);
-            return SEDIT_CANNOT_READ;
-        }
+    if (rewind_source(job) != 0) {
+        error_text("cannot read", req.file, errno);
+        return SEDIT_CANNOT_READ;
     }
     if (int rc = open_output(job, req); rc != 0)
         return rc;

@@ -67,12 +67,12 @@ row_of() { screen_text | grep -nF -- "$1" | head -1 | cut -d: -f1; }
 
 # Succeeds when the item is drawn in the highlight colours (black on light grey).
 highlighted() {
-    screen_colours | grep -F -- "$1" | grep -qE '48;5;248m *[0-9]\. '"$1"
+    screen_colours | grep -F -- "$1" | grep -qE '48;5;248m[0-9] '"$1"
 }
 
 # ---- Run 1: the frame, keys, a click, Enter ----
 start_demo
-for s in "╔" "╚" " Main menu " "1. Word processor" "5. DOS prompt" "Enter choose"; do
+for s in "╔" "╚" " Main menu " "1 Word processor" "5 DOS prompt" "Enter choose"; do
     screen_text | grep -qF -- "$s" || fail "initial frame lacks '$s'"
 done
 [ "$(row_of 'Main menu')" = 9 ] || fail "frame not at row 9 (got $(row_of 'Main menu'))"

@@ -171,18 +171,18 @@ TEST_F(LoopTest, FlushkeysDropsTypedAheadKeys) {
 TEST_F(LoopTest, ExecuteStoresErrorlevelAndReturnsIt) {
     definition("menu main\nitem Run execute \"exit 3\" return errorlevel\nitem Ok execute true "
                "return errorlevel\n");
-    EXPECT_EQ(run("{Enter}"), 3);
+    EXPECT_EQ(run("{Enter}{wait 2000}"), 3);
     reset_run_state_for_next_case();
     definition("menu main\nitem Run execute \"exit 3\" return errorlevel\nitem Ok execute true "
                "return errorlevel\n");
-    EXPECT_EQ(run("{Down}{Enter}{Esc}"), 0); // exit 0 keeps the menu open
+    EXPECT_EQ(run("{Down}{Enter}{wait 2000}{Esc}"), 0); // exit 0 keeps the menu open
 }
 
 TEST_F(LoopTest, ExecuteRestoresTheDirectory) {
     std::filesystem::create_directories(dir_ / "sub");
     definition("menu main\nitem Run execute \"cd sub\" return errorlevel\nitem B return 2\n");
     char before[260];
-    run("{Enter}{Esc}");
+    run("{Enter}{wait 2000}{Esc}");
     pc::dos_getcwd(before, sizeof before);
     std::string expected = program_path();
     expected.resize(expected.rfind('\\'));

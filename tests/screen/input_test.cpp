@@ -46,9 +46,14 @@ TEST_F(InputTest, WaitForInputBlocksUntilInputUnlessAKeyWaits) {
     pc::keyboard_push(0x1E61);
     presenter.keys = {0x3000};
     wait_for_input();
+    EXPECT_EQ(presenter.waits + presenter.polls, 0);
+    pc::mouse_attach(2);
+    pc::mouse_report(0, 0, MOUSE_LEFT); // held: the release must be able to come
+    wait_for_input();
     EXPECT_EQ(presenter.waits, 0);
-    EXPECT_EQ(presenter.polls, 1); // a look at what is pending, no blocking
+    EXPECT_EQ(presenter.polls, 1); // one look at what is pending, no blocking
     EXPECT_EQ(pc::keyboard_count(), 2);
+    pc::mouse_report(0, 0, 0);
     read_key();
     read_key();
     presenter.keys = {0x3920};

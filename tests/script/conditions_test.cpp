@@ -34,7 +34,8 @@ class ConditionTest : public ScriptTest {
         const std::int16_t index = text::find_keyword(buffer, script::CONDITIONS);
         EXPECT_GE(index, 0) << condition;
         int result = -1;
-        script::CONDITION_HANDLERS[static_cast<std::size_t>(index)](text::next_word(buffer), &result);
+        script::CONDITION_HANDLERS[static_cast<std::size_t>(index)](text::next_word(buffer),
+                                                                    &result);
         return result;
     }
 };
@@ -44,13 +45,13 @@ TEST_F(ConditionTest, NumbersWordsAndRanges) {
         const char* condition;
         int expected;
     } cases[] = {
-        {"isless 5 10", 1},     {"isless -3 2", 1},       {"isless 10 5", 0},
-        {"isgreater 10h 15", 1}, {"isgreater 15 15", 0},  {"isequal 0ffh 255", 1},
-        {"isequal abc 0", 1},   {"isequal 1F 1", 0},      {"isequal 70000 70000", 1},
-        {"issame Yes YES", 1},  {"issame yes yes2", 0},   {"issame \"a b\" \"A B\"", 1},
-        {"issame \"a b\" a", 0}, {"inrange m [a-z]", 1},  {"inrange z [a-z]", 0},
-        {"inrange a [a-z]", 1}, {"inrange 9 [0-9]", 0},   {"inrange x", 1},
-        {"inrange x y", 0},     {"inrange x [a", 0},      {"inrange \x80 [a-z]", 0},
+        {"isless 5 10", 1},      {"isless -3 2", 1},     {"isless 10 5", 0},
+        {"isgreater 10h 15", 1}, {"isgreater 15 15", 0}, {"isequal 0ffh 255", 1},
+        {"isequal abc 0", 1},    {"isequal 1F 1", 0},    {"isequal 70000 70000", 1},
+        {"issame Yes YES", 1},   {"issame yes yes2", 0}, {"issame \"a b\" \"A B\"", 1},
+        {"issame \"a b\" a", 0}, {"inrange m [a-z]", 1}, {"inrange z [a-z]", 0},
+        {"inrange a [a-z]", 1},  {"inrange 9 [0-9]", 0}, {"inrange x", 1},
+        {"inrange x y", 0},      {"inrange x [a", 0},    {"inrange \x80 [a-z]", 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(direct(c.condition), c.expected) << c.condition;
@@ -69,7 +70,8 @@ TEST_F(ConditionTest, NumberThatIsNotANumberDoesNotMove) {
 }
 
 TEST_F(ConditionTest, ConditionLeavesTheLineAfterItsOperands) {
-    EXPECT_EQ(run_body({"if issame a A set r 1 set s 2", "if isequal 1 1 then", "set t 3", "endif"}), 0);
+    EXPECT_EQ(
+        run_body({"if issame a A set r 1 set s 2", "if isequal 1 1 then", "set t 3", "endif"}), 0);
     EXPECT_EQ(var("r"), "1");
     EXPECT_EQ(var("s"), "2");
     EXPECT_EQ(var("t"), "3");
@@ -80,11 +82,24 @@ TEST_F(ConditionTest, DosPathNames) {
         const char* path;
         int expected;
     } cases[] = {
-        {"C:\\DOS\\EDIT.COM", 1}, {"edit.com", 1},         {"\\", 1},          {"C:\\", 1},
-        {"C:", 1},                {"a:\\x_y~1\\f(1).t{}", 1}, {"C:\\LONGNAMEDIR\\X", 0},
-        {"FILE.TEXT", 0},         {"A..B", 0},            {"C:\\\\DOS", 0},    {"*.BAT", 0},
-        {"a+b", 0},               {"a=b", 0},             {"1:\\DOS", 0},      {"ABCDEFGHI", 0},
-        {"ABCDEFGH.ABC", 1},      {"DIR.EXT\\FILE", 1},   {"C:/DOS", 0},
+        {"C:\\DOS\\EDIT.COM", 1},
+        {"edit.com", 1},
+        {"\\", 1},
+        {"C:\\", 1},
+        {"C:", 1},
+        {"a:\\x_y~1\\f(1).t{}", 1},
+        {"C:\\LONGNAMEDIR\\X", 0},
+        {"FILE.TEXT", 0},
+        {"A..B", 0},
+        {"C:\\\\DOS", 0},
+        {"*.BAT", 0},
+        {"a+b", 0},
+        {"a=b", 0},
+        {"1:\\DOS", 0},
+        {"ABCDEFGHI", 0},
+        {"ABCDEFGH.ABC", 1},
+        {"DIR.EXT\\FILE", 1},
+        {"C:/DOS", 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(script::is_dos_path(c.path), c.expected) << c.path;

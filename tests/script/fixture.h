@@ -23,7 +23,9 @@ inline std::vector<std::string>& shown_messages() {
     return messages;
 }
 
-inline void record_message(const char* text) { shown_messages().emplace_back(text); }
+inline void record_message(const char* text) {
+    shown_messages().emplace_back(text);
+}
 
 class ScriptTest : public ::testing::Test {
   protected:
@@ -56,8 +58,7 @@ class ScriptTest : public ::testing::Test {
 
     // Finds and runs a script; -2 when it cannot be found.
     int run(const char* wanted = nullptr) {
-        if (find(wanted) != 0)
-            return -2;
+        if (find(wanted) != 0) return -2;
         const int result = script::run_script(script_);
         script::release_script_lines(script_);
         return result;
@@ -80,8 +81,7 @@ class ScriptTest : public ::testing::Test {
     // The text form of a variable, or "<unset>".
     static std::string var(const char* name) {
         const values::Value* v = values::lookup_variable(name);
-        if (v == nullptr)
-            return "<unset>";
+        if (v == nullptr) return "<unset>";
         char text[256];
         values::format_value(text, sizeof text, *v);
         return text;

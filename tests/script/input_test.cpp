@@ -35,7 +35,9 @@ class InputTest : public ScriptTest {
         screen::screen_set_cursor(ROW, COL);
     }
 
-    void keys(const char* script) { ASSERT_EQ(presenter_->set_keys(script), 0) << presenter_->error(); }
+    void keys(const char* script) {
+        ASSERT_EQ(presenter_->set_keys(script), 0) << presenter_->error();
+    }
 
     static std::string row_text(std::int16_t row, std::int16_t col, int count) {
         std::string s;
@@ -106,14 +108,15 @@ TEST_F(InputTest, FieldEditorKeys) {
         {"HELLO", "getstring name length 8", "{End}!{Home}{Del}{Right}{Backspace}{Enter}", "LLO!"},
         {"HELLO", "getstring name length 8", "{Right}{Right}{Ctrl-D}{Enter}", "HE"},
         {"HELLO", "getstring name length 8", "{Left}{Backspace}x{Enter}", "xELLO"},
-        {"ABCDE", "getstring name length 5", "{Ins}x{Enter}", "xABCD"},  // last character pushed out
+        {"ABCDE", "getstring name length 5", "{Ins}x{Enter}", "xABCD"}, // last character pushed out
         {"ABC", "getstring name length 5", "{Right}{Ins}xy{Ins}z{Enter}", "AxyzC"},
-        {"", "getstring name length 3", "abcdef{Enter}", "abf"},        // the last cell is overwritten
-        {"", "getstring name length 8", "{End}x{Enter}", "x"},          // End of an empty field: first cell
-        {"", "getstring name length 8", "{F11}{PgUp}a{Enter}", "a"},     // keys without a character do nothing
+        {"", "getstring name length 3", "abcdef{Enter}", "abf"}, // the last cell is overwritten
+        {"", "getstring name length 8", "{End}x{Enter}", "x"}, // End of an empty field: first cell
+        {"", "getstring name length 8", "{F11}{PgUp}a{Enter}",
+         "a"}, // keys without a character do nothing
         {"abc", "getstring name length 5 uppercase", "{Enter}", "ABC"},
         {"ABC", "getstring name length 5 uppercase lowercase", "{Enter}", "abc"},
-        {"", "getstring name length 8", "ab\"cd{Enter}", "ab"},          // a typed quote ends the text
+        {"", "getstring name length 8", "ab\"cd{Enter}", "ab"}, // a typed quote ends the text
         {"", "getstring name length 8", "a b{Enter}", "a b"},
     };
     for (const EditCase& c : cases) {
@@ -137,7 +140,8 @@ TEST_F(InputTest, EditingKeepsTheFieldAttributeAndRestoresTheCursor) {
     screen::screen_get_cursor_state(after); // before reading cells, which moves the cursor
     EXPECT_EQ(row_text(ROW, COL, 4), "xyD ");
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(screen::cell_attribute(screen::screen_read_cell(ROW, static_cast<std::int16_t>(COL + i))),
+        EXPECT_EQ(screen::cell_attribute(
+                      screen::screen_read_cell(ROW, static_cast<std::int16_t>(COL + i))),
                   FIELD_ATTR);
     EXPECT_EQ(after.shape, before.shape);
     EXPECT_EQ(after.row, ROW);
@@ -152,17 +156,21 @@ TEST_F(InputTest, ValueTypesAndNumberChecks) {
         std::uint16_t type;
         const char* message;
     } cases[] = {
-        {"getstring v length 5 intvaltype decnumonly", "12a{Enter}{Ctrl-D}42{Enter}", "42", values::TYPE_INT,
-         "Numeric input required"},
-        {"getstring v length 4 intvaltype hexnumonly", "1F{Enter}", "31", values::TYPE_INT, nullptr},
-        {"getstring v length 4 intvaltype hexnumonly", "1G{Enter}{Ctrl-D}ff{Enter}", "255", values::TYPE_INT,
-         "Numeric input required"},
+        {"getstring v length 5 intvaltype decnumonly", "12a{Enter}{Ctrl-D}42{Enter}", "42",
+         values::TYPE_INT, "Numeric input required"},
+        {"getstring v length 4 intvaltype hexnumonly", "1F{Enter}", "31", values::TYPE_INT,
+         nullptr},
+        {"getstring v length 4 intvaltype hexnumonly", "1G{Enter}{Ctrl-D}ff{Enter}", "255",
+         values::TYPE_INT, "Numeric input required"},
         {"getstring v length 6 intvaltype", "70000{Enter}", "4464", values::TYPE_INT, nullptr},
-        {"getstring v length 6 lngvaltype numberonly", "10h{Enter}", "16", values::TYPE_LONG, nullptr},
-        {"getstring v length 6 lngvaltype numberonly", "1F{Enter}{Ctrl-D}1{Enter}", "1", values::TYPE_LONG,
-         "Numeric input required"},
-        {"getstring v length 9 ptrvaltype", "B8000000{Enter}", "B800:0000", values::TYPE_PTR, nullptr},
-        {"getstring v length 5 strvaltype intvaltype strvaltype", "12{Enter}", "12", values::TYPE_STR, nullptr},
+        {"getstring v length 6 lngvaltype numberonly", "10h{Enter}", "16", values::TYPE_LONG,
+         nullptr},
+        {"getstring v length 6 lngvaltype numberonly", "1F{Enter}{Ctrl-D}1{Enter}", "1",
+         values::TYPE_LONG, "Numeric input required"},
+        {"getstring v length 9 ptrvaltype", "B8000000{Enter}", "B800:0000", values::TYPE_PTR,
+         nullptr},
+        {"getstring v length 5 strvaltype intvaltype strvaltype", "12{Enter}", "12",
+         values::TYPE_STR, nullptr},
         {"getstring v length 10 wordonly allownull", "{Enter}", "", values::TYPE_STR, nullptr},
         {"getstring v length 10 wordonly", "a b{Enter}{Ctrl-D}ab{Enter}", "ab", values::TYPE_STR,
          "Spaces are not allowed"},
@@ -177,8 +185,7 @@ TEST_F(InputTest, ValueTypesAndNumberChecks) {
         EXPECT_EQ(var("v"), c.expected) << c.line;
         EXPECT_EQ(type_of("v"), c.type) << c.line;
         std::vector<std::string> expected;
-        if (c.message != nullptr)
-            expected.emplace_back(c.message);
+        if (c.message != nullptr) expected.emplace_back(c.message);
         EXPECT_EQ(messages(), expected) << c.line;
     }
 }

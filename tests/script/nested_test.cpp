@@ -6,6 +6,7 @@
 #include <string>
 
 #include "fixture.h"
+#include "frontend/headless.h"
 #include "shell/definition_files.h"
 #include "shell/main.h"
 
@@ -49,7 +50,7 @@ TEST_F(NestedTest, RunscriptFillsTheResultVariable) {
          "return 42\n");
     EXPECT_EQ(shell::invoke_nested("script", "main"), 0);
     EXPECT_EQ(var("total"), "42");
-    EXPECT_EQ(var("inner"), "yes"); // the nested script shares the store
+    EXPECT_EQ(var("inner"), "yes");     // the nested script shares the store
     EXPECT_EQ(var("after"), "<unset>"); // the result name is then dropped as a command
     EXPECT_EQ(var("seen"), "42");
     EXPECT_TRUE(messages().empty());
@@ -97,6 +98,20 @@ TEST_F(NestedTest, ScriptModeRunsTheFirstScriptWithoutAName) {
     EXPECT_EQ(script::run_named_script(nullptr), 0);
     EXPECT_EQ(var("who"), "first");
     EXPECT_EQ(script::run_named_script("nosuch"), -1);
+}
+
+TEST_F(NestedTest, RunmenuShowsTheMenuUntilItIsLeft) {
+    load("script main\n"
+         "runmenu pick set after 1\n"
+         "menu pick\n"
+         "item First\n");
+    frontend::HeadlessPresenter presenter;
+    presenter.install();
+    ASSERT_EQ(presenter.set_keys("{Esc}"), 0);
+    EXPECT_EQ(shell::invoke_nested("script", "main"), 0);
+    EXPECT_EQ(presenter.steps_left(), 0u); // the menu took the Esc
+    EXPECT_EQ(var("after"), "1");          // the words after the menu name run as commands
+    presenter.uninstall();
 }
 
 } // namespace

@@ -54,10 +54,12 @@ const FlowCase FLOW_CASES[] = {
      {"if isequal 1 1 then set b 1", "set a x", "endif"},
      {{"a", "x"}, {"b", "<unset>"}},
      {}},
-    {"NotNegates", {"if not isequal 1 2 goto done", "set skipped 1", ":done", "set d 1"},
+    {"NotNegates",
+     {"if not isequal 1 2 goto done", "set skipped 1", ":done", "set d 1"},
      {{"skipped", "<unset>"}, {"d", "1"}},
      {}},
-    {"CommandAfterCondition", {"if isless 1 2 set a 1 set b 2", "if isless 2 1 set c 3 set d 4"},
+    {"CommandAfterCondition",
+     {"if isless 1 2 set a 1 set b 2", "if isless 2 1 set c 3 set d 4"},
      {{"a", "1"}, {"b", "2"}, {"c", "<unset>"}, {"d", "<unset>"}},
      {}},
     {"UnknownIfWordDropsTheLine",
@@ -72,7 +74,10 @@ const FlowCase FLOW_CASES[] = {
      {"if isequal 1 1 then", "set a 1", "else", "set b 1"},
      {{"a", "1"}, {"b", "<unset>"}},
      {}},
-    {"StrayEndifEndsTheScript", {"set a 1", "endif", "set b 1"}, {{"a", "1"}, {"b", "<unset>"}}, {}},
+    {"StrayEndifEndsTheScript",
+     {"set a 1", "endif", "set b 1"},
+     {{"a", "1"}, {"b", "<unset>"}},
+     {}},
     {"StrayElseEndsTheScript", {"else", "set b 1"}, {{"b", "<unset>"}}, {}},
     {"LabelsWithSpaceAndCase",
      {"goto START", "set skipped 1", ": start", "set s 1", "goto end", "set skipped 2", ":end"},
@@ -95,17 +100,20 @@ const FlowCase FLOW_CASES[] = {
      {{"done", "10"}},
      {}},
     {"SkippedPartEndsAtInnerEndif",
-     {"if isequal 1 2 then", "if isequal 1 1 then", "set inner 1", "endif", "set between 1", "endif",
-      "set after 1"},
-     {{"inner", "<unset>"}, {"between", "1"}, {"after", "<unset>"}}, // the outer endif is then stray
+     {"if isequal 1 2 then", "if isequal 1 1 then", "set inner 1", "endif", "set between 1",
+      "endif", "set after 1"},
+     {{"inner", "<unset>"},
+      {"between", "1"},
+      {"after", "<unset>"}}, // the outer endif is then stray
      {}},
     {"InnerBlockRunsAndIsPassedOver",
-     {"if isequal 1 1 then", "if isequal 1 1 then", "set inner 1", "endif", "set between 1", "endif",
-      "set after 1"},
+     {"if isequal 1 1 then", "if isequal 1 1 then", "set inner 1", "endif", "set between 1",
+      "endif", "set after 1"},
      {{"inner", "1"}, {"between", "1"}, {"after", "1"}},
      {}},
     {"GotoOutOfBlockGoesOnInsideTheBlockRun",
-     {"if isequal 1 1 then", "goto out", "set no 1", "endif", ":out", "set o 1", "endif", "set after 1"},
+     {"if isequal 1 1 then", "goto out", "set no 1", "endif", ":out", "set o 1", "endif",
+      "set after 1"},
      {{"no", "<unset>"}, {"o", "1"}, {"after", "1"}},
      {}},
     {"GotoOutOfBlockWithoutFurtherEndifEndsTheScript",
@@ -120,7 +128,10 @@ const FlowCase FLOW_CASES[] = {
      {"goto inside", "if isequal 1 2 then", ":inside", "set in 1", "endif", "set after 1"},
      {{"in", "1"}, {"after", "<unset>"}},
      {}},
-    {"ReturnWithoutResultEndsTheScript", {"set a 1", "return 5", "set b 1"}, {{"a", "1"}, {"b", "<unset>"}}, {}},
+    {"ReturnWithoutResultEndsTheScript",
+     {"set a 1", "return 5", "set b 1"},
+     {{"a", "1"}, {"b", "<unset>"}},
+     {}},
     {"ReturnInBlockEndsOnlyTheBlock",
      {"if isequal 1 1 then", "return 5", "set no 1", "endif", "set after 1"},
      {{"no", "<unset>"}, {"after", "1"}},
@@ -139,11 +150,12 @@ TEST_F(RunTest, ReturnReadsByTheResultVariablesType) {
         const char* expected;
         std::uint16_t type;
     } cases[] = {
-        {"r type int 1", "return 70000x", "4464", values::TYPE_INT},    // 16-bit, digits only
-        {"r type int 1", "return -5", "0", values::TYPE_INT},           // no sign
+        {"r type int 1", "return 70000x", "4464", values::TYPE_INT}, // 16-bit, digits only
+        {"r type int 1", "return -5", "0", values::TYPE_INT},        // no sign
         {"r type long 1", "return 70000", "70000", values::TYPE_LONG},
         {"r old", "return \"two words\" more", "two words", values::TYPE_STR},
-        {"r type ptr 0", "return B800:0000", "0000:B800", values::TYPE_PTR}, // parse_hex stops at ':'
+        {"r type ptr 0", "return B800:0000", "0000:B800",
+         values::TYPE_PTR}, // parse_hex stops at ':'
         {"r type int type hex 0", "return 1F", "1F", values::TYPE_INT | values::TYPE_HEX},
     };
     for (const Case& c : cases) {
@@ -196,7 +208,8 @@ TEST_F(RunTest, LongLineIsCutToTheBuffer) {
     EXPECT_EQ(run("s"), 0);
     const values::Value* v = values::lookup_variable("long");
     ASSERT_NE(v, nullptr);
-    EXPECT_EQ(std::string(values::value_text(*v)), std::string(script::LINE_BUFFER_SIZE - 1 - 9, 'x'));
+    EXPECT_EQ(std::string(values::value_text(*v)),
+              std::string(script::LINE_BUFFER_SIZE - 1 - 9, 'x'));
 }
 
 TEST_F(RunTest, DeeplyNestedBlocksStopInsteadOfOverflowing) {

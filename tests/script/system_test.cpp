@@ -14,8 +14,8 @@ namespace {
 using SystemTest = ScriptTest;
 
 TEST_F(SystemTest, PortsReadAndWrite) {
-    EXPECT_EQ(run_body({"inp 201h joy", "outp 378h 255", "inp 378h a", "outp 378h 256 set skipped 1",
-                        "inp 378h b set after 1"}),
+    EXPECT_EQ(run_body({"inp 201h joy", "outp 378h 255", "inp 378h a",
+                        "outp 378h 256 set skipped 1", "inp 378h b set after 1"}),
               0);
     EXPECT_EQ(var("joy"), "F0");
     EXPECT_EQ(type_of("joy"), values::TYPE_INT | values::TYPE_HEX);
@@ -29,7 +29,9 @@ TEST_F(SystemTest, InterruptDateIntoNewAndTypedVariables) {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    EXPECT_EQ(run_body({"set md type int 0", "interrupt 21h ax 2A00h return cx year dx md set after 1"}), 0);
+    EXPECT_EQ(
+        run_body({"set md type int 0", "interrupt 21h ax 2A00h return cx year dx md set after 1"}),
+        0);
     EXPECT_EQ(var("year"), std::to_string(local.tm_year + 1900));
     EXPECT_EQ(type_of("year"), values::TYPE_STR);
     const int md = ((local.tm_mon + 1) << 8) | local.tm_mday;
@@ -49,13 +51,13 @@ TEST_F(SystemTest, InterruptVideoCursorAndSignedWrap) {
 TEST_F(SystemTest, TrimAndUnset) {
     setenv("SCRIPTENV", "from env", 1);
     EXPECT_EQ(run_body({"set name \"abc   \"", "trim name", "set blank \"   \"", "trim blank",
-                        "set n type int 5", "trim n", "trim nosuch", "set e ${scriptenv}", "unset scriptenv",
-                        "set s changed", "unset nosuch"}),
+                        "set n type int 5", "trim n", "trim nosuch", "set e ${scriptenv}",
+                        "unset scriptenv", "set s changed", "unset nosuch"}),
               0);
     EXPECT_EQ(var("name"), "abc");
     EXPECT_EQ(var("blank"), "");
     EXPECT_EQ(var("n"), "5");
-    EXPECT_EQ(var("e"), "from"); // ${...} then set reads one word
+    EXPECT_EQ(var("e"), "from");             // ${...} then set reads one word
     EXPECT_EQ(var("scriptenv"), "from env"); // imported again after unset
     unsetenv("SCRIPTENV");
 }
@@ -91,7 +93,8 @@ int fake_sedit(const char* command) {
 
 TEST_F(SystemTest, SeditRunsTheEditorAndKeepsItsResult) {
     script::set_sedit_entry(fake_sedit);
-    EXPECT_EQ(run_body({"set errorlevel x", "sedit -f config.sys files=30 set skipped 1", "set e ${errorlevel}"}),
+    EXPECT_EQ(run_body({"set errorlevel x", "sedit -f config.sys files=30 set skipped 1",
+                        "set e ${errorlevel}"}),
               0);
     EXPECT_EQ(sedit_seen, "sedit -f config.sys files=30 set skipped 1");
     EXPECT_EQ(var("errorlevel"), "7");

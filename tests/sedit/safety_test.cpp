@@ -20,6 +20,7 @@ struct Faults {
     int fail_close_call = 0;
     bool fail_rename = false;
     int fail_read_call = 0;
+    bool no_links = false; // a file system without hard links: the backup is a copy
     int fsync_calls = 0, close_calls = 0, read_calls = 0;
 };
 Faults faults;
@@ -66,8 +67,15 @@ int faulty_rename(const char* from, const char* to) {
     }
     return ::rename(from, to);
 }
-constexpr sedit::FileOps FAULTY_OPS = {faulty_read, faulty_write, faulty_fsync, faulty_close,
-                                       faulty_rename};
+int faulty_link(const char* from, const char* to) {
+    if (faults.no_links) {
+        errno = EPERM;
+        return -1;
+    }
+    return ::link(from, to);
+}
+constexpr sedit::FileOps FAULTY_OPS = {faulty_read,   faulty_write, faulty_fsync,
+                                       faulty_close,  faulty_rename, faulty_link};
 
 struct FaultCase {
     const char* name;
@@ -98,7 +106,10 @@ TEST_P(FaultTable, FileStaysAsItWas) {
     std::string command = std::string("sedit ") + c.flags + " D:\\ CONFIG.SYS key39999 new s";
     EXPECT_EQ(run(command), c.result);
     sedit::set_file_ops(nullptr);
-    EXPECT_EQ(names(), std::set<std::string>{"CONFIG.SYS"}) << captured_err;
+    std::set<std::string> expected = {"CONFIG.SYS"};
+    if (c.result == 0 && std::strchr(c.flags, 'q') == nullptr)
+        expected.insert("CONFIG.000");
+    EXPECT_EQ(names(), expected) << captured_err;
     if (c.result != 0) {
         EXPECT_TRUE(read_file("CONFIG.SYS") == before);
         EXPECT_NE(captured_err.find("Unknown error.\n"), std::string::npos);
@@ -106,22 +117,32 @@ TEST_P(FaultTable, FileStaysAsItWas) {
         std::string after = read_file("CONFIG.SYS");
         EXPECT_EQ(after.size(), before.size() - std::string("value number 39999").size() + 3);
         EXPECT_EQ(after.substr(after.size() - 14), "KEY39999=new\r\n");
+        if (expected.count("CONFIG.000")) {
+            EXPECT_TRUE(read_file("CONFIG.000") == before);
+        }
     }
 }
 
 const FaultCase FAULT_CASES[] = {
-    {"BackupWriteFails", {.write_budget = 0}, "-Cw", sedit::SEDIT_BACKUP_FAILED},
-    {"BackupWriteFailsHalfWay", {.write_budget = 300000}, "-Cw", sedit::SEDIT_BACKUP_FAILED},
+    {"BackupWriteFails", {.write_budget = 0, .no_links = true}, "-Cw",
+     sedit::SEDIT_BACKUP_FAILED},
+    {"BackupWriteFailsHalfWay", {.write_budget = 300000, .no_links = true}, "-Cw",
+     sedit::SEDIT_BACKUP_FAILED},
+    {"LinkedBackupThenOutputWriteFails", {.write_budget = 0}, "-Cw", -1},
+    {"CopiedBackupThenOutputWriteFails", {.write_budget = 1137780 + 400000, .no_links = true},
+     "-Cw", -1},
     {"OutputWriteFailsAtOnce", {.write_budget = 0}, "-Cwq", -1},
     {"OutputWriteFailsHalfWay", {.write_budget = 500000}, "-Cwq", -1},
     {"OutputWriteFailsAtTheEnd", {.write_budget = 1137760}, "-Cwq", -1},
-    {"BackupFsyncFails", {.fail_fsync_call = 1}, "-Cw", sedit::SEDIT_BACKUP_FAILED},
+    {"BackupFsyncFails", {.fail_fsync_call = 1, .no_links = true}, "-Cw",
+     sedit::SEDIT_BACKUP_FAILED},
     {"OutputFsyncFails", {.fail_fsync_call = 1}, "-Cwq", -1},
     {"OutputCloseFails", {.fail_close_call = 1}, "-Cwq", -1},
     {"RenameFails", {.fail_rename = true}, "-Cw", -1},
     {"FirstReadFails", {.fail_read_call = 1}, "-Cwq", -1},
     {"LaterReadFails", {.fail_read_call = 3}, "-Cwq", -1},
     {"ShortWritesAreContinued", {.write_chunk = 4093}, "-Cwq", 0},
+    {"CopiedBackupWithShortWrites", {.write_chunk = 4093, .no_links = true}, "-Cw", 0},
 };
 INSTANTIATE_TEST_SUITE_P(Injected, FaultTable, ::testing::ValuesIn(FAULT_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -153,6 +174,26 @@ TEST_F(SeditSafety, PermissionBitsKept) {
         EXPECT_EQ(mode_of(host("T.000")), mode); // the backup is no more readable than the file
         ::unlink(host("T.000").c_str());
     }
+}
+
+TEST_F(SeditSafety, BackupKeepsTheOldFileOrACopyOfIt) {
+    write_file("T", "FILES=30\n");
+    struct stat old_file {};
+    ::stat(host("T").c_str(), &old_file);
+    EXPECT_EQ(run("sedit -Cw D:\\ T files 40 s"), 0);
+    struct stat backup {};
+    ::stat(host("T.000").c_str(), &backup);
+    EXPECT_EQ(backup.st_ino, old_file.st_ino); // the old file itself, never written
+    EXPECT_EQ(read_file("T.000"), "FILES=30\n");
+
+    // A file with another link is copied: the other link keeps its contents.
+    ASSERT_EQ(::link(host("T").c_str(), host("OTHER").c_str()), 0);
+    EXPECT_EQ(run("sedit -Cw D:\\ T files 50 s"), 0);
+    EXPECT_EQ(read_file("T"), "FILES=50\n");
+    EXPECT_EQ(read_file("T.001"), "FILES=40\n");
+    EXPECT_EQ(read_file("OTHER"), "FILES=40\n");
+    ::stat(host("T.001").c_str(), &backup);
+    EXPECT_EQ(backup.st_nlink, 1u);
 }
 
 TEST_F(SeditSafety, EditedThroughLinkWhichStaysALink) {

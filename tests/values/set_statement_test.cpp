@@ -358,13 +358,17 @@ TEST_F(ValuesTest, ExhaustedHeapReportsAndGoesOn) {
     set("b type int array 10");
     ASSERT_EQ(messages().size(), 1u);
     EXPECT_EQ(messages()[0], "error: not enough memory for new variable");
-    // Arithmetic and in-place removal need no memory.
+    // Arithmetic, element writes and removal (in place) need no memory.
+    messages().clear();
     set("n 2 + 3");
     EXPECT_EQ(int_of("n"), 5);
     set("a [1] 4");
     EXPECT_EQ(element("a", 1), 4);
-    set("s - b");
-    EXPECT_EQ(text_of("s"), "");
+    pc::heap_free(hog.blocks.back()); // room for the literal
+    hog.blocks.pop_back();
+    set("r abcabc - b - c");
+    EXPECT_EQ(text_of("r"), "aabc");
+    EXPECT_TRUE(messages().empty());
 }
 
 TEST_F(ValuesTest, FullStoreRefusesNewNamesWithoutLeaking) {
