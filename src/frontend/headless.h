@@ -57,6 +57,7 @@ struct HeadlessOptions {
     int mouse_buttons = 2;     // 0: no mouse driver
     std::string dump_path;     // final screen text, written by finish()
     std::string attrs_path;    // final attributes, written by finish()
+    std::string trace_path;    // every frame that differs from the one before, appended
 };
 
 class HeadlessPresenter : public pc::Presenter {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <langinfo.h>
 #include <string>
+#include <termios.h>
 
 #include <curses.h>
 #include <term.h>
@@ -22,9 +23,21 @@ CursesScreen* curses_start(FILE* terminal) {
     SCREEN* screen = newterm(nullptr, terminal, terminal);
     std::setlocale(LC_CTYPE, old_ctype.c_str());
     if (!screen) return nullptr;
-    raw();
-    noecho();
-    nonl();
+    // Raw mode in one step (ncurses' raw(), noecho() and nonl() would each
+    // wait for the output to drain), then made ncurses' program mode so that
+    // endwin and reset_prog_mode know it.
+    termios modes{};
+    int fd = fileno(terminal);
+    if (tcgetattr(fd, &modes) == 0) {
+        modes.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR |
+                                                IGNCR | ICRNL | IXON | IXOFF);
+        modes.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+        modes.c_cflag |= CS8;
+        modes.c_cc[VMIN] = 1;
+        modes.c_cc[VTIME] = 0;
+        tcsetattr(fd, TCSANOW, &modes);
+    }
+    def_prog_mode();
     intrflush(stdscr, FALSE);
     keypad(stdscr, FALSE);
     refresh();

@@ -9,9 +9,10 @@ namespace frontend {
 struct CursesScreen; // ncurses' SCREEN
 
 // newterm on the terminal file with a UTF-8 character type (the program's
-// own locale is left as it was), then raw mode without echo, CR mapping or
-// keypad translation, and ncurses' own set-up output flushed (the alternate
-// screen, cleared). Null for an unknown terminal type.
+// own locale is left as it was), then raw mode (no echo, no signals from
+// Ctrl-C, Ctrl-Z or Ctrl-\, no flow control, no CR mapping; output processing
+// kept), no keypad translation, and ncurses' own set-up output flushed (the
+// alternate screen, cleared). Null for an unknown terminal type.
 CursesScreen* curses_start(FILE* terminal);
 // Gives the terminal back as ncurses found it (endwin) and frees the screen.
 void curses_end(CursesScreen* screen);

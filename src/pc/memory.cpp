@@ -1,15 +1,14 @@
 // Real-mode memory: the 1 MiB array, the BIOS data area and the
 // conventional-memory heap.
 //
-// The heap keeps its bookkeeping on the host side (two ordered maps of
-// paragraph ranges), so a script poking into memory can damage the contents
-// of a block but never the allocator itself.
+// The heap keeps its bookkeeping on the host side (fixed tables of paragraph
+// runs), so a script poking into memory can damage the contents of a block
+// but never the allocator itself, and allocating costs no host memory.
 #include "pc/memory.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <map>
 
 namespace pc {
 
@@ -19,15 +18,55 @@ constexpr std::uint32_t HEAP_START = 0x10000; // linear, paragraph-aligned
 constexpr std::uint32_t HEAP_END = 0xA0000;   // first byte past the heap
 constexpr std::uint32_t PARAGRAPH = 16;
 
-struct Block {
-    std::uint32_t paragraphs; // length of the block
-    std::size_t bytes;        // size asked for
-};
+constexpr std::uint32_t HEAP_PARAGRAPHS = (HEAP_END - HEAP_START) / PARAGRAPH;
 
+// The heap is tiled by runs of paragraphs, each used or free. A run is known
+// by its first paragraph (length, state, size asked for) and its last one
+// (which names the first, so a freed block finds its lower neighbour).
 struct Heap {
-    std::map<std::uint32_t, std::uint32_t> free_runs; // start paragraph -> paragraphs
-    std::map<std::uint32_t, Block> used;              // start paragraph -> block
+    std::array<std::uint32_t, HEAP_PARAGRAPHS> length;   // at a run's first paragraph, else 0
+    std::array<std::uint32_t, HEAP_PARAGRAPHS> bytes;    // size asked for, used runs
+    std::array<std::uint32_t, HEAP_PARAGRAPHS> first_of; // at a run's last paragraph
+    std::array<bool, HEAP_PARAGRAPHS> used;
     std::size_t bytes_in_use = 0;
+    std::size_t blocks_in_use = 0;
+
+    void set_run(std::uint32_t i, std::uint32_t len, bool in_use, std::size_t size) {
+        length[i] = len;
+        used[i] = in_use;
+        bytes[i] = static_cast<std::uint32_t>(size);
+        first_of[i + len - 1] = i;
+    }
+    // Joins the free run at i with a free run directly after it.
+    void join_next(std::uint32_t i) {
+        const std::uint32_t next = i + length[i];
+        if (next >= HEAP_PARAGRAPHS || used[next]) return;
+        const std::uint32_t len = length[i] + length[next];
+        length[next] = 0;
+        set_run(i, len, false, 0);
+    }
+    // Frees the run at i and joins it with free neighbours on both sides.
+    void release(std::uint32_t i) {
+        used[i] = false;
+        bytes[i] = 0;
+        join_next(i);
+        if (i > 0) {
+            const std::uint32_t prev = first_of[i - 1];
+            if (!used[prev]) {
+                const std::uint32_t len = length[prev] + length[i];
+                length[i] = 0;
+                set_run(prev, len, false, 0);
+            }
+        }
+    }
+    // Makes the run at i exactly len paragraphs; the rest becomes a free run.
+    void split(std::uint32_t i, std::uint32_t len) {
+        const std::uint32_t rest = length[i] - len;
+        if (rest == 0) return;
+        set_run(i, len, used[i], bytes[i]);
+        set_run(i + len, rest, false, 0);
+        join_next(i + len);
+    }
 };
 
 std::array<std::uint8_t, MEMORY_SIZE> g_memory{};
@@ -75,9 +114,18 @@ void ensure_ready() {
 std::uint32_t block_paragraph(FarPtr p) {
     if (p == 0) return 0;
     const std::uint32_t lin = linear(p);
-    if (lin % PARAGRAPH != 0) return 0;
-    const std::uint32_t para = lin / PARAGRAPH;
-    return g_heap.used.count(para) ? para : 0;
+    if (lin % PARAGRAPH != 0 || lin < HEAP_START || lin >= HEAP_END) return 0;
+    const std::uint32_t i = (lin - HEAP_START) / PARAGRAPH;
+    return g_heap.length[i] && g_heap.used[i] ? lin / PARAGRAPH : 0;
+}
+
+constexpr std::uint32_t run_index(std::uint32_t para) {
+    return para - HEAP_START / PARAGRAPH;
+}
+
+constexpr std::uint32_t paragraphs_for(std::size_t bytes) {
+    return std::max<std::uint32_t>(1,
+                                   static_cast<std::uint32_t>((bytes + PARAGRAPH - 1) / PARAGRAPH));
 }
 
 } // namespace
@@ -86,10 +134,11 @@ void memory_reset() {
     g_memory.fill(0);
     setup_bios_data_area();
     blank_text_pages();
-    g_heap.free_runs.clear();
-    g_heap.used.clear();
+    g_heap.length.fill(0);
+    g_heap.used.fill(false);
     g_heap.bytes_in_use = 0;
-    g_heap.free_runs[HEAP_START / PARAGRAPH] = (HEAP_END - HEAP_START) / PARAGRAPH;
+    g_heap.blocks_in_use = 0;
+    g_heap.set_run(0, HEAP_PARAGRAPHS, false, 0);
     g_ready = true;
 }
 
@@ -163,109 +212,88 @@ std::size_t copy_to_memory(FarPtr dest, const void* src, std::size_t len) {
     return n;
 }
 
-// First fit over the free runs, lowest address first.
+// First fit over the runs, lowest address first.
 FarPtr heap_alloc(std::size_t bytes) {
     ensure_ready();
     if (bytes > HEAP_END - HEAP_START) return 0;
-    const std::uint32_t want =
-        std::max<std::uint32_t>(1, static_cast<std::uint32_t>((bytes + PARAGRAPH - 1) / PARAGRAPH));
-    for (auto it = g_heap.free_runs.begin(); it != g_heap.free_runs.end(); ++it) {
-        if (it->second < want) continue;
-        const std::uint32_t start = it->first, left = it->second - want;
-        g_heap.free_runs.erase(it);
-        if (left) g_heap.free_runs[start + want] = left;
-        g_heap.used[start] = Block{want, bytes};
+    const std::uint32_t want = paragraphs_for(bytes);
+    for (std::uint32_t i = 0; i < HEAP_PARAGRAPHS; i += g_heap.length[i]) {
+        if (g_heap.used[i] || g_heap.length[i] < want) continue;
+        g_heap.used[i] = true;
+        g_heap.bytes[i] = static_cast<std::uint32_t>(bytes);
+        g_heap.split(i, want);
         g_heap.bytes_in_use += bytes;
-        std::memset(g_memory.data() + start * PARAGRAPH, 0, want * PARAGRAPH);
-        return far_ptr(static_cast<std::uint16_t>(start), 0);
+        ++g_heap.blocks_in_use;
+        const std::uint32_t para = HEAP_START / PARAGRAPH + i;
+        std::memset(g_memory.data() + para * PARAGRAPH, 0, want * PARAGRAPH);
+        return far_ptr(static_cast<std::uint16_t>(para), 0);
     }
     return 0;
-}
-
-// Gives a run of paragraphs back to the free list, joined with its neighbours.
-void release_run(std::uint32_t start, std::uint32_t length) {
-    auto next = g_heap.free_runs.lower_bound(start);
-    if (next != g_heap.free_runs.end() && next->first == start + length) {
-        length += next->second;
-        next = g_heap.free_runs.erase(next);
-    }
-    if (next != g_heap.free_runs.begin()) {
-        auto prev = std::prev(next);
-        if (prev->first + prev->second == start) {
-            start = prev->first;
-            length += prev->second;
-            g_heap.free_runs.erase(prev);
-        }
-    }
-    g_heap.free_runs[start] = length;
 }
 
 void heap_free(FarPtr p) {
     const std::uint32_t para = block_paragraph(p);
     if (!para) return;
-    auto used = g_heap.used.find(para);
-    const std::uint32_t length = used->second.paragraphs;
-    g_heap.bytes_in_use -= used->second.bytes;
-    g_heap.used.erase(used);
-    release_run(para, length);
+    const std::uint32_t i = run_index(para);
+    g_heap.bytes_in_use -= g_heap.bytes[i];
+    --g_heap.blocks_in_use;
+    g_heap.release(i);
 }
 
 FarPtr heap_realloc(FarPtr p, std::size_t bytes) {
     if (p == 0) return heap_alloc(bytes);
     const std::uint32_t para = block_paragraph(p);
     if (!para || bytes > HEAP_END - HEAP_START) return 0;
-    Block& block = g_heap.used[para];
-    const std::uint32_t want =
-        std::max<std::uint32_t>(1, static_cast<std::uint32_t>((bytes + PARAGRAPH - 1) / PARAGRAPH));
+    const std::uint32_t i = run_index(para);
+    const std::uint32_t want = paragraphs_for(bytes);
+    const std::size_t old_bytes = g_heap.bytes[i];
     std::uint8_t* base = g_memory.data() + para * PARAGRAPH;
-    if (want <= block.paragraphs) {
-        if (want < block.paragraphs) release_run(para + want, block.paragraphs - want);
-        block.paragraphs = want;
-    } else {
-        auto next = g_heap.free_runs.find(para + block.paragraphs);
-        const std::uint32_t extra = want - block.paragraphs;
-        if (next == g_heap.free_runs.end() || next->second < extra) {
+    if (want > g_heap.length[i]) {
+        const std::uint32_t next = i + g_heap.length[i];
+        if (next < HEAP_PARAGRAPHS && !g_heap.used[next] &&
+            g_heap.length[i] + g_heap.length[next] >= want) {
+            const std::uint32_t len = g_heap.length[i] + g_heap.length[next];
+            g_heap.length[next] = 0;
+            g_heap.set_run(i, len, true, old_bytes);
+        } else {
             // Move: the old block stays intact when there is no room.
-            const std::size_t old_bytes = block.bytes;
             const FarPtr moved = heap_alloc(bytes);
             if (!moved) return 0;
             std::memcpy(g_memory.data() + linear(moved), base, std::min(old_bytes, bytes));
             heap_free(p);
             return moved;
         }
-        const std::uint32_t left = next->second - extra;
-        g_heap.free_runs.erase(next);
-        if (left) g_heap.free_runs[para + want] = left;
-        block.paragraphs = want;
     }
+    g_heap.split(i, want);
     // What lies past the old size reads as zero, as in a fresh block.
-    if (bytes > block.bytes) std::memset(base + block.bytes, 0, want * PARAGRAPH - block.bytes);
-    g_heap.bytes_in_use = g_heap.bytes_in_use - block.bytes + bytes;
-    block.bytes = bytes;
+    if (bytes > old_bytes) std::memset(base + old_bytes, 0, want * PARAGRAPH - old_bytes);
+    g_heap.bytes_in_use = g_heap.bytes_in_use - old_bytes + bytes;
+    g_heap.bytes[i] = static_cast<std::uint32_t>(bytes);
     return far_ptr(static_cast<std::uint16_t>(para), 0);
 }
 
 std::size_t heap_block_size(FarPtr p) {
     const std::uint32_t para = block_paragraph(p);
-    return para ? g_heap.used[para].bytes : 0;
+    return para ? g_heap.bytes[run_index(para)] : 0;
 }
 
 std::size_t heap_block_capacity(FarPtr p) {
     const std::uint32_t para = block_paragraph(p);
-    return para ? static_cast<std::size_t>(g_heap.used[para].paragraphs) * PARAGRAPH : 0;
+    return para ? static_cast<std::size_t>(g_heap.length[run_index(para)]) * PARAGRAPH : 0;
 }
 
 std::size_t heap_bytes_in_use() {
     return g_heap.bytes_in_use;
 }
 std::size_t heap_blocks_in_use() {
-    return g_heap.used.size();
+    return g_heap.blocks_in_use;
 }
 
 std::size_t heap_largest_free() {
+    ensure_ready();
     std::uint32_t best = 0;
-    for (const auto& run : g_heap.free_runs)
-        best = std::max(best, run.second);
+    for (std::uint32_t i = 0; i < HEAP_PARAGRAPHS; i += g_heap.length[i])
+        if (!g_heap.used[i]) best = std::max(best, g_heap.length[i]);
     return static_cast<std::size_t>(best) * PARAGRAPH;
 }
 

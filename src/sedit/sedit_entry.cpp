@@ -1,11 +1,20 @@
 // The standalone sedit tool: the editor's command line for shell scripts.
+// Paths are host paths (C: is the host root and the current directory is the
+// working directory), so the drive settings of the menu program do not apply.
 // The exit status is the result code (-1 gives 255).
+#include <cstdlib>
+
 #include "pc/dos.h"
 #include "sedit/sedit.h"
 #include "shell/settings.h"
 #include "text/scanner.h"
 
 int main(int argc, char** argv) {
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        char name[] = "MENU_DRIVE_?";
+        name[sizeof name - 2] = letter;
+        ::unsetenv(name);
+    }
     pc::dos_reset();
     shell::settings_reset();
     text::copy_text(shell::settings().edit_mark_format, sizeof shell::settings().edit_mark_format,

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <vector>
 
 namespace {
@@ -160,3 +161,49 @@ TEST_F(MemoryTest, ReallocKeepsContentsAndZeroesGrowth) {
 }
 
 } // namespace
+
+// Random allocations, reallocations and frees against a model of the blocks:
+// blocks never overlap, keep their contents, and freeing everything gives
+// back one run as large as the whole heap.
+TEST_F(MemoryTest, RandomHeapTrafficKeepsBlocksApartAndCoalesces) {
+    const std::size_t whole = heap_largest_free();
+    std::mt19937 rng(7);
+    std::vector<std::pair<FarPtr, std::size_t>> blocks;
+    auto fill_byte = [](FarPtr p) { return static_cast<std::uint8_t>(segment_of(p) * 31u); };
+    for (int step = 0; step < 20000; ++step) {
+        const unsigned op = rng() % 3;
+        if (op == 0 || blocks.empty()) {
+            const std::size_t size = 1 + rng() % 3000;
+            const FarPtr p = heap_alloc(size);
+            if (!p) continue;
+            std::uint8_t* host = host_span(linear(p), size);
+            ASSERT_NE(host, nullptr);
+            for (std::size_t i = 0; i < size; ++i)
+                ASSERT_EQ(host[i], 0) << "fresh block not zero-filled";
+            std::memset(host, fill_byte(p), size);
+            blocks.emplace_back(p, size);
+        } else {
+            const std::size_t k = rng() % blocks.size();
+            auto [p, size] = blocks[k];
+            const std::uint8_t* host = host_span(linear(p), size);
+            for (std::size_t i = 0; i < size; ++i)
+                ASSERT_EQ(host[i], fill_byte(p)) << "block contents changed";
+            if (op == 1) {
+                heap_free(p);
+                blocks.erase(blocks.begin() + static_cast<std::ptrdiff_t>(k));
+            } else {
+                const std::size_t grown = 1 + rng() % 4000;
+                const FarPtr q = heap_realloc(p, grown);
+                if (!q) continue;
+                std::memset(host_span(linear(q), grown), fill_byte(q), grown);
+                blocks[k] = {q, grown};
+            }
+        }
+        ASSERT_EQ(heap_blocks_in_use(), blocks.size());
+    }
+    for (auto [p, size] : blocks)
+        heap_free(p);
+    EXPECT_EQ(heap_blocks_in_use(), 0u);
+    EXPECT_EQ(heap_bytes_in_use(), 0u);
+    EXPECT_EQ(heap_largest_free(), whole);
+}

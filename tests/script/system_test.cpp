@@ -5,6 +5,7 @@
 #include <string>
 
 #include "fixture.h"
+#include "pc/exec.h"
 #include "screen/text_screen.h"
 #include "script/system_commands.h"
 
@@ -161,6 +162,36 @@ TEST_F(SystemTest, DisplayWithoutWordsIsBlackOnBlackAtTheCorner) {
     EXPECT_EQ(run_body({"set s hi", "display s"}), 0);
     EXPECT_EQ(screen::screen_read_cell(0, 0), screen::make_cell('h', 0x00));
     EXPECT_EQ(screen::screen_read_cell(0, 1), screen::make_cell('i', 0x00));
+}
+
+} // namespace
+} // namespace script_test
+
+namespace script_test {
+namespace {
+
+// The text of the screen's page 0, rows joined.
+std::string screen_text() {
+    std::string s;
+    for (std::int16_t row = 0; row < screen::SCREEN_ROWS; ++row)
+        for (std::int16_t col = 0; col < screen::SCREEN_COLUMNS; ++col)
+            s.push_back(static_cast<char>(screen::cell_character(screen::screen_read_cell(row, col))));
+    return s;
+}
+
+TEST_F(SystemTest, ExecuteSilencesOutputUnlessDebug) {
+    EXPECT_EQ(run_body({"execute -o echo quiet_words"}), 0);
+    EXPECT_EQ(screen_text().find("quiet_words"), std::string::npos);
+    EXPECT_EQ(run_body({"execute -e echo shown_words"}), 0); // only standard error is silenced
+    EXPECT_NE(screen_text().find("shown_words"), std::string::npos);
+    shell::settings().DEBUG = 1;
+    testing::internal::CaptureStdout(); // the debug echo
+    EXPECT_EQ(run_body({"execute -o echo debug_words"}), 0);
+    testing::internal::GetCapturedStdout();
+    EXPECT_NE(screen_text().find("debug_words"), std::string::npos);
+    EXPECT_EQ(pc::child_stream(1), pc::CHILD_CONSOLE);
+    EXPECT_EQ(pc::child_stream(2), pc::CHILD_CONSOLE);
+    EXPECT_EQ(var("errorlevel"), "0");
 }
 
 } // namespace

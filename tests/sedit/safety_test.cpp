@@ -310,3 +310,63 @@ TEST_F(SeditSafety, LongLinesSplitButKeptAndEditedLinesWrittenWhole) {
 
 } // namespace
 } // namespace sedit_test
+
+namespace sedit_test {
+namespace {
+
+// The section search passes lines through in bulk; it must stop at exactly
+// the lines that reading them one by one would test, whatever the blocks.
+TEST(SeditLines, PassingLinesAgreesWithReadingThem) {
+    const std::string inputs[] = {
+        "a\n[b]\n  [c]\n x[d]\n\t\r[e]\r\n;[f]\n[g]",
+        std::string(509, 'x') + "[1]\n" + std::string(510, 'x') + "[2]\n" +
+            std::string(511, 'x') + "[3]\n" + std::string(512, ' ') + "[4]\n",
+        std::string(511, ' ') + "[z]\n" + std::string(600, ' ') + "[q]\n" +
+            std::string(1022, 'y') + "[w]\n",
+        std::string("\0[x]\n [y]\n", 10) + "abc\n[x]",
+        "no brackets at all\nstill none\n",
+    };
+    auto candidate = [](const sedit::Line& line) {
+        return *text::skip_space(line.text) == '[';
+    };
+    for (const std::string& input : inputs) {
+        for (std::size_t block : {3u, 7u, 64u, 511u, 512u, 1000u, 262144u}) {
+            FILE* f = std::tmpfile();
+            ASSERT_NE(f, nullptr);
+            ASSERT_EQ(::write(fileno(f), input.data(), input.size()),
+                      static_cast<ssize_t>(input.size()));
+            sedit::Line line;
+
+            std::set<std::size_t> expected;
+            ::lseek(fileno(f), 0, SEEK_SET);
+            sedit::LineReader slow(block);
+            slow.attach(fileno(f));
+            for (std::size_t offset = 0; slow.read_line(line); offset += line.length + line.had_cr)
+                if (candidate(line))
+                    expected.insert(offset);
+
+            std::set<std::size_t> seen;
+            std::string output;
+            ::lseek(fileno(f), 0, SEEK_SET);
+            sedit::LineReader fast(block);
+            sedit::LineWriter writer;
+            fast.attach(fileno(f));
+            writer.attach_string(&output);
+            for (;;) {
+                fast.pass_lines_not_starting_with('[', writer);
+                std::size_t offset = output.size();
+                if (!fast.read_line(line))
+                    break;
+                if (candidate(line))
+                    seen.insert(offset);
+                writer.write_line(line);
+            }
+            std::fclose(f);
+            EXPECT_TRUE(output == input) << "block " << block;
+            EXPECT_EQ(seen, expected) << "block " << block;
+        }
+    }
+}
+
+} // namespace
+} // namespace sedit_test
