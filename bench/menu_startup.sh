@@ -37,15 +37,15 @@ measure() {
     shift 2
     rm -f "$work/t0" "$work/rss"
     tm kill-session -t run
-    tm new-session -d -s run -x 80 -y 25 \
-        "date +%s%N >$work/t0; exec /usr/bin/time -f %M -o $work/rss $*"
-    python3 - "$work" "$socket" "$marker" "$name" <<'PY'
+    python3 - "$work" "$socket" "$marker" "$name" \
+        "date +%s%N >$work/t0; exec /usr/bin/time -f %M -o $work/rss $*" <<'PY'
 import os, subprocess, sys, time
-work, socket, marker, name = sys.argv[1:]
-conf = os.path.join(work, "tmux.conf")
+work, socket, marker, name, command = sys.argv[1:]
+tmux = ["tmux", "-L", socket, "-f", os.path.join(work, "tmux.conf")]
+subprocess.run(tmux + ["new-session", "-d", "-s", "run", "-x", "80", "-y", "25", command])
 deadline = time.time() + 10
 while time.time() < deadline:
-    out = subprocess.run(["tmux", "-L", socket, "-f", conf, "capture-pane", "-p", "-t", "run"],
+    out = subprocess.run(tmux + ["capture-pane", "-p", "-t", "run"],
                          capture_output=True, text=True).stdout
     if marker in out:
         t1 = time.time_ns()
@@ -67,10 +67,10 @@ PY
 }
 
 items=()
-for i in 1 2 3 4 5 6; do items+=("$i" "Item number $i"); done
+for i in 1 2 3 4 5 6; do items+=("$i" "Item_number_$i"); done
 for _ in $(seq 1 "$runs"); do
     measure menu "Main menu" env TERM=xterm-256color "$menu"
-    measure dialog "Item number 6" env TERM=xterm-256color dialog --title Main --menu Choose 18 46 6 \
+    measure dialog "Item_number_6" env TERM=xterm-256color dialog --title Main --menu Choose 18 46 6 \
         "${items[@]}"
 done
 

@@ -395,12 +395,25 @@ void HeadlessPresenter::advance(int ms) {
 }
 
 void HeadlessPresenter::present(const pc::Frame& frame) {
-    for (std::size_t i = 0; i < cells_.size(); ++i)
+    bool changed = frames_ == 0;
+    for (std::size_t i = 0; i < cells_.size(); ++i) {
+        changed = changed || cells_[i] != frame.cells[i];
         cells_[i] = frame.cells[i];
+    }
     cursor_row_ = frame.cursor_row;
     cursor_column_ = frame.cursor_column;
     cursor_visible_ = frame.cursor_visible;
     ++frames_;
+    if (changed && !options_.trace_path.empty()) append_trace();
+}
+
+void HeadlessPresenter::append_trace() const {
+    std::FILE* f = std::fopen(options_.trace_path.c_str(), "a");
+    if (!f) return;
+    std::fprintf(f, "--- frame %d, step %zu of %zu ---\n", frames_, next_, steps_.size());
+    std::string text = screen_text();
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
 }
 
 bool HeadlessPresenter::deliver(const KeyStep& step) {
@@ -580,6 +593,7 @@ std::unique_ptr<HeadlessPresenter> make_headless_from_environment(std::string* e
     }
     if (const char* dump = std::getenv("MENU_HEADLESS_DUMP")) options.dump_path = dump;
     if (const char* attrs = std::getenv("MENU_HEADLESS_ATTRS")) options.attrs_path = attrs;
+    if (const char* trace = std::getenv("MENU_HEADLESS_TRACE")) options.trace_path = trace;
     auto presenter = std::make_unique<HeadlessPresenter>(std::move(options));
     if (presenter->load_keys() != 0) {
         err = presenter->error();

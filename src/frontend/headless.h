@@ -116,6 +116,7 @@ class HeadlessPresenter : public pc::Presenter {
     static std::int64_t clock_now(void* self);
     static void clock_sleep(void* self, int ms);
     void advance(int ms);
+    void append_trace() const;
     bool deliver(const KeyStep& step);
     bool wait_for(int ms, int timeout_ms);
 

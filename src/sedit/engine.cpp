@@ -56,7 +56,9 @@ constexpr LetterAction LETTER_ACTIONS[] = {
 constexpr std::string_view BOM = "\xEF\xBB\xBF";
 
 // ASCII letters fold to upper case; every other byte compares exactly.
-char fold(char c) { return text::is_lower(c) ? static_cast<char>(c - 32) : c; }
+char fold(char c) {
+    return text::is_lower(c) ? static_cast<char>(c - 32) : c;
+}
 
 bool is_punct(char c) {
     unsigned char u = static_cast<unsigned char>(c);
@@ -66,11 +68,9 @@ bool is_punct(char c) {
 
 Action classify_action(const char* action) {
     std::int16_t i = text::find_keyword(action, WORD_ACTIONS);
-    if (i >= 0)
-        return WORD_ACTION_KINDS[static_cast<std::size_t>(i)];
+    if (i >= 0) return WORD_ACTION_KINDS[static_cast<std::size_t>(i)];
     for (const LetterAction& entry : LETTER_ACTIONS)
-        if (fold(action[0]) == entry.letter)
-            return entry.action;
+        if (fold(action[0]) == entry.letter) return entry.action;
     return ACT_PLAIN;
 }
 
@@ -87,8 +87,7 @@ struct Edit {
 
 void progress(const Edit& e, const char* format, const char* a, const char* b = "",
               const char* c = "") {
-    if (e.req.show_progress)
-        print_out(pc::CONSOLE_STDOUT, format, a, b, c);
+    if (e.req.show_progress) print_out(pc::CONSOLE_STDOUT, format, a, b, c);
 }
 
 // Text made by the editor for a new line: the file's own line end.
@@ -107,22 +106,18 @@ void emit_edited(Edit& e, std::string_view text) {
 // Every added line begins on a line of its own.
 void start_new_line(Edit& e) {
     e.out.set_crlf(e.src.crlf());
-    if (!e.out.at_line_start())
-        e.out.write_text("\n");
+    if (!e.out.at_line_start()) e.out.write_text("\n");
 }
 
 // Hides an INI comment (from the first ';') from a line's test; undone on scope exit.
 class CommentCut {
   public:
     CommentCut(Line& line, bool active) {
-        if (active)
-            at_ = static_cast<char*>(std::memchr(line.text, ';', line.length));
-        if (at_)
-            *at_ = '\0';
+        if (active) at_ = static_cast<char*>(std::memchr(line.text, ';', line.length));
+        if (at_) *at_ = '\0';
     }
     ~CommentCut() {
-        if (at_)
-            *at_ = ';';
+        if (at_) *at_ = ';';
     }
     CommentCut(const CommentCut&) = delete;
     CommentCut& operator=(const CommentCut&) = delete;
@@ -137,18 +132,14 @@ class CommentCut {
 bool is_section_header(Line& line, const char* section) {
     CommentCut cut(line, true);
     const char* p = text::skip_space(line.text);
-    if (*p != '[')
-        return false;
+    if (*p != '[') return false;
     const char* name = p + 1;
     const char* close = std::strchr(name, ']');
-    if (!close)
-        return false;
+    if (!close) return false;
     std::size_t length = static_cast<std::size_t>(close - name);
-    if (std::strlen(section) != length)
-        return false;
+    if (std::strlen(section) != length) return false;
     for (std::size_t i = 0; i < length; ++i)
-        if (fold(name[i]) != fold(section[i]))
-            return false;
+        if (fold(name[i]) != fold(section[i])) return false;
     return true;
 }
 
@@ -156,8 +147,7 @@ bool find_section(Edit& e) {
     for (;;) {
         // Only a line whose first non-blank character is '[' can be a header.
         e.src.pass_lines_not_starting_with('[', e.out);
-        if (!e.src.read_line(e.line))
-            return false;
+        if (!e.src.read_line(e.line)) return false;
         e.out.write_line(e.line);
         if (is_section_header(e.line, e.req.section)) {
             progress(e, "Found Section: %s\n", e.line.text);
@@ -173,12 +163,9 @@ bool find_section(Edit& e) {
 bool matches_at(const char* text, std::string_view pattern, bool space_matches_space) {
     for (char pc : pattern) {
         char tc = *text++;
-        if (tc == '\0')
-            return false;
-        if (space_matches_space && text::is_space(pc) && text::is_space(tc))
-            continue;
-        if (fold(tc) != fold(pc))
-            return false;
+        if (tc == '\0') return false;
+        if (space_matches_space && text::is_space(pc) && text::is_space(tc)) continue;
+        if (fold(tc) != fold(pc)) return false;
     }
     return true;
 }
@@ -190,14 +177,11 @@ bool name_matches(const char* value_text, const char* name) {
         whole.remove_suffix(1);
     std::size_t plus = whole.find('+');
     std::string_view head = whole.substr(0, plus);
-    if (!matches_at(value_text, head, false))
-        return false;
-    if (plus == std::string_view::npos)
-        return true;
+    if (!matches_at(value_text, head, false)) return false;
+    if (plus == std::string_view::npos) return true;
     std::string_view tail = whole.substr(plus + 1);
     for (const char* s = value_text + head.size(); *s != '\0'; ++s)
-        if (matches_at(s, tail, false))
-            return true;
+        if (matches_at(s, tail, false)) return true;
     return tail.empty();
 }
 
@@ -210,23 +194,19 @@ long key_test(const Edit& e, const char* line) {
         ++k;
         ++p;
     }
-    if (*k != '\0' && *k != '=')
-        return -1;
+    if (*k != '\0' && *k != '=') return -1;
     if (e.kind == KIND_CONFIG) {
         // The key need only begin the first word; blanks may stand around '='.
         while (*p != '\0' && *p != '=' && !text::is_space(*p))
             ++p;
         if (*p != '=') {
             p = text::skip_space(p);
-            if (*p != '=' && p > first)
-                --p;
+            if (*p != '=' && p > first) --p;
         }
     }
-    if (*p != '=' && *p != ' ' && *p != '\t')
-        return -1;
+    if (*p != '=' && *p != ' ' && *p != '\t') return -1;
     const char* name = std::strchr(e.req.keyword, '=');
-    if (name && !name_matches(text::skip_space(p + 1), name + 1))
-        return -1;
+    if (name && !name_matches(text::skip_space(p + 1), name + 1)) return -1;
     return p - line;
 }
 
@@ -241,12 +221,10 @@ long command_test(const Edit& e, const char* line) {
         if (!segment.empty()) {
             while (*p != '\0' && !matches_at(p, segment, true))
                 ++p;
-            if (*p == '\0')
-                return -1;
+            if (*p == '\0') return -1;
             p += segment.size();
         }
-        if (plus == std::string_view::npos)
-            break;
+        if (plus == std::string_view::npos) break;
         pattern.remove_prefix(plus + 1);
     }
     // The first character, or the last of the leading white space.
@@ -260,10 +238,8 @@ long test_line(Edit& e) {
         return key_test(e, e.line.text);
     }
     const char* first = text::skip_space(e.line.text);
-    if (text::word_is(first, "rem"))
-        return -1;
-    if (e.kind == KIND_BATCH)
-        return *first == ':' ? -1 : command_test(e, e.line.text);
+    if (text::word_is(first, "rem")) return -1;
+    if (e.kind == KIND_BATCH) return *first == ':' ? -1 : command_test(e, e.line.text);
     return key_test(e, e.line.text);
 }
 
@@ -273,14 +249,15 @@ std::string_view content_of(const Line& line) {
     return std::string_view(line.text, line.length - (line.has_newline() ? 1 : 0));
 }
 
-std::string line_end_of(const Line& line) { return line.has_newline() ? "\n" : ""; }
+std::string line_end_of(const Line& line) {
+    return line.has_newline() ? "\n" : "";
+}
 
 // The part of the found line that a replacement keeps.
 std::string prefix_of(const Edit& e, long found) {
     if (e.kind == KIND_BATCH)
         return std::string(e.line.text, text::skip_space(e.line.text) - e.line.text);
-    if (found == 0)
-        return {};
+    if (found == 0) return {};
     return std::string(e.line.text, static_cast<std::size_t>(found) + 1);
 }
 
@@ -311,22 +288,22 @@ int found_display(Edit& e, long) {
 
 int found_disable(Edit& e, long) {
     std::string text = e.marker;
-    if (!text::is_space(e.line.text[0]))
-        text += ' ';
+    if (!text::is_space(e.line.text[0])) text += ' ';
     text.append(e.line.view());
     emit_edited(e, text);
     return 0;
 }
 
-int found_erase(Edit&, long) { return 0; }
+int found_erase(Edit&, long) {
+    return 0;
+}
 
 // Is value (without a leading separator) already in the line?
 bool value_present(std::string_view line, const char* value) {
     bool separated = is_punct(value[0]);
     std::string_view wanted(separated ? value + 1 : value);
     for (std::size_t i = 0; i + wanted.size() <= line.size(); ++i) {
-        if (!matches_at(line.data() + i, wanted, false))
-            continue;
+        if (!matches_at(line.data() + i, wanted, false)) continue;
         std::size_t after = i + wanted.size();
         if (!separated || after == line.size() || text::is_space(line[after]) ||
             line[after] == value[0])
@@ -413,11 +390,9 @@ std::string keyword_line(const Edit& e) {
 
 void add_keyword_line(Edit& e, bool blank_line_after) {
     start_new_line(e);
-    if (e.req.edit_mark)
-        write_edit_mark(e.out);
+    if (e.req.edit_mark) write_edit_mark(e.out);
     std::string text = keyword_line(e);
-    if (blank_line_after)
-        text += '\n';
+    if (blank_line_after) text += '\n';
     if (e.req.show_progress) {
         print_out(pc::CONSOLE_STDOUT, "%s %s: ", "Creating", "Keyword");
         write_out(pc::CONSOLE_STDOUT, text.data(), text.size());
@@ -427,8 +402,7 @@ void add_keyword_line(Edit& e, bool blank_line_after) {
 
 void add_command_line(Edit& e) {
     start_new_line(e);
-    if (e.req.edit_mark)
-        write_edit_mark(e.out);
+    if (e.req.edit_mark) write_edit_mark(e.out);
     progress(e, "%s %s: %s\n", "Creating", "Command", e.req.value);
     emit_added(e, std::string(e.req.value) + "\n");
 }
@@ -443,8 +417,7 @@ int apply_missing(Edit& e) {
                  e.kind == KIND_BATCH ? "Command" : "Keyword", e.req.keyword);
         return 0;
     case ACT_MAKE:
-        if (e.kind == KIND_BATCH)
-            return 1; // the caller puts the command on the first line
+        if (e.kind == KIND_BATCH) return 1; // the caller puts the command on the first line
         add_keyword_line(e, true);
         return 0;
     default:
@@ -466,8 +439,7 @@ int add_section(Edit& e) {
     }
     start_new_line(e);
     emit_added(e, "\n");
-    if (e.req.edit_mark)
-        write_edit_mark(e.out);
+    if (e.req.edit_mark) write_edit_mark(e.out);
     progress(e, "%s %s: [%s]\n", "Creating", "Section", e.req.section);
     emit_added(e, std::string("[") + e.req.section + "]\n");
     progress(e, "Adding Value: %s\n", e.req.value);
@@ -483,13 +455,11 @@ int scan_and_edit(Edit& e) {
             break;
         }
         long found = test_line(e);
-        if (found >= 0)
-            return apply_found(e, found);
+        if (found >= 0) return apply_found(e, found);
         e.out.write_line(e.line);
     }
     int result = apply_missing(e);
-    if (header_pending)
-        e.out.write_line(e.line);
+    if (header_pending) e.out.write_line(e.line);
     return result;
 }
 
@@ -516,13 +486,11 @@ std::string format_edit_mark(const char* format, const char* date) {
 
 int store_found_line(const char* line, std::size_t length, int found) {
     if (receive_mode() == RECEIVE_STDOUT) {
-        if (found)
-            write_out(pc::CONSOLE_STDOUT, line, length);
+        if (found) write_out(pc::CONSOLE_STDOUT, line, length);
         return found;
     }
     const char* address = request().receive_address;
-    if (!address)
-        return found;
+    if (!address) return found;
     std::uint32_t number = 0, segment = 0;
     bool has_segment = false;
     for (const char* p = address; *p != '\0'; ++p) {
@@ -533,7 +501,7 @@ int store_found_line(const char* line, std::size_t length, int found) {
             has_segment = true;
             continue;
         }
-        int digit = text::is_digit(c) ? c - '0'
+        int digit = text::is_digit(c)        ? c - '0'
                     : (c >= 'a' && c <= 'f') ? c - 'a' + 10
                     : (c >= 'A' && c <= 'F') ? c - 'A' + 10
                                              : 0;
@@ -545,8 +513,7 @@ int store_found_line(const char* line, std::size_t length, int found) {
                              static_cast<std::uint16_t>(number & 0xFFFF));
     } else {
         // No segment: a linear address in the 1 MiB.
-        if (number >= pc::MEMORY_SIZE)
-            return found;
+        if (number >= pc::MEMORY_SIZE) return found;
         target = pc::far_from_linear(number);
     }
     std::string stored(line, found ? length : 0);
@@ -561,8 +528,7 @@ int store_found_line(const char* line, int found) {
 
 void write_edit_mark(LineWriter& output) {
     const char* format = shell::settings().edit_mark_format;
-    if (format[0] == '\0')
-        format = "added (%s) by MENU";
+    if (format[0] == '\0') format = "added (%s) by MENU";
     pc::DosDate date = pc::dos_get_date();
     char date_text[16];
     std::snprintf(date_text, sizeof date_text, "%02d/%02d/%02d", date.month % 100, date.day % 100,
@@ -581,10 +547,9 @@ int ends_with_newline(const char* text) {
 
 int edit_file(LineReader& source, LineWriter& output, FileKind kind) {
     const SeditRequest& req = request();
-    Edit e{req,         kind,   kind == KIND_INI ? ";" : "rem", classify_action(req.action),
-           source,      output, {}};
-    if (source.skip_bom())
-        output.write_raw(BOM);
+    Edit e{req,    kind, kind == KIND_INI ? ";" : "rem", classify_action(req.action), source,
+           output, {}};
+    if (source.skip_bom()) output.write_raw(BOM);
     output.set_crlf(source.crlf());
     int result;
     if (kind == KIND_INI && !find_section(e))
@@ -592,8 +557,7 @@ int edit_file(LineReader& source, LineWriter& output, FileKind kind) {
     else
         result = scan_and_edit(e);
     copy_lines(source, output);
-    if (source.failed() || output.failed())
-        return -1;
+    if (source.failed() || output.failed()) return -1;
     return result;
 }
 

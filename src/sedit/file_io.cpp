@@ -18,30 +18,44 @@ namespace {
 
 constexpr std::size_t BLOCK_SIZE = 256 * 1024;
 
-ssize_t sys_read(int fd, void* buf, std::size_t len) { return ::read(fd, buf, len); }
-ssize_t sys_write(int fd, const void* buf, std::size_t len) { return ::write(fd, buf, len); }
-int sys_fsync(int fd) { return ::fsync(fd); }
-int sys_close(int fd) { return ::close(fd); }
-int sys_rename(const char* from, const char* to) { return ::rename(from, to); }
-int sys_link(const char* from, const char* to) { return ::link(from, to); }
+ssize_t sys_read(int fd, void* buf, std::size_t len) {
+    return ::read(fd, buf, len);
+}
+ssize_t sys_write(int fd, const void* buf, std::size_t len) {
+    return ::write(fd, buf, len);
+}
+int sys_fsync(int fd) {
+    return ::fsync(fd);
+}
+int sys_close(int fd) {
+    return ::close(fd);
+}
+int sys_rename(const char* from, const char* to) {
+    return ::rename(from, to);
+}
+int sys_link(const char* from, const char* to) {
+    return ::link(from, to);
+}
 
 constexpr FileOps SYSTEM_OPS = {sys_read, sys_write, sys_fsync, sys_close, sys_rename, sys_link};
 const FileOps* current_ops = &SYSTEM_OPS;
 
 } // namespace
 
-void set_file_ops(const FileOps* ops) { current_ops = ops ? ops : &SYSTEM_OPS; }
-const FileOps& file_ops() { return *current_ops; }
+void set_file_ops(const FileOps* ops) {
+    current_ops = ops ? ops : &SYSTEM_OPS;
+}
+const FileOps& file_ops() {
+    return *current_ops;
+}
 
 int write_all(int fd, const void* data, std::size_t len) {
     const char* p = static_cast<const char*>(data);
     while (len > 0) {
         ssize_t n = file_ops().write(fd, p, len);
-        if (n < 0 && errno == EINTR)
-            continue;
+        if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            if (n == 0)
-                errno = ENOSPC;
+            if (n == 0) errno = ENOSPC;
             return -1;
         }
         p += n;
@@ -87,17 +101,13 @@ void LineReader::attach_text(std::string_view text) {
 }
 
 bool LineReader::fill() {
-    if (pos_ < len_)
-        return true;
+    if (pos_ < len_) return true;
     pos_ = len_ = 0;
-    if (eof_ || error_ != 0 || from_memory_)
-        return false;
-    if (buf_.size() != block_size_)
-        buf_.resize(block_size_);
+    if (eof_ || error_ != 0 || from_memory_) return false;
+    if (buf_.size() != block_size_) buf_.resize(block_size_);
     for (;;) {
         ssize_t n = file_ops().read(fd_, buf_.data(), buf_.size());
-        if (n < 0 && errno == EINTR)
-            continue;
+        if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             error_ = errno ? errno : EIO;
             return false;
@@ -112,8 +122,7 @@ bool LineReader::fill() {
 }
 
 int LineReader::peek() {
-    if (!fill())
-        return -1;
+    if (!fill()) return -1;
     return static_cast<unsigned char>(buf_[pos_]);
 }
 
@@ -130,8 +139,7 @@ bool LineReader::read_line(Line& line) {
         std::memcpy(line.text + line.length, from, take);
         line.length += take;
         pos_ += take;
-        if (nl)
-            break;
+        if (nl) break;
     }
     // A full line whose last character is the CR of a CR LF still gets its line end.
     if (line.length == ROOM && line.text[ROOM - 1] == '\r' && peek() == '\n') {
@@ -153,10 +161,8 @@ bool LineReader::read_line(Line& line) {
 }
 
 bool LineReader::skip_bom() {
-    if (!fill() || len_ - pos_ < 3)
-        return false;
-    if (std::memcmp(buf_.data() + pos_, "\xEF\xBB\xBF", 3) != 0)
-        return false;
+    if (!fill() || len_ - pos_ < 3) return false;
+    if (std::memcmp(buf_.data() + pos_, "\xEF\xBB\xBF", 3) != 0) return false;
     pos_ += 3;
     return true;
 }
@@ -192,17 +198,14 @@ void LineReader::pass_lines_not_starting_with(char first, LineWriter& out) {
             }
             from = at + 1;
         }
-        if (stop > pos_)
-            out.write_raw(std::string_view(base + pos_, stop - pos_));
+        if (stop > pos_) out.write_raw(std::string_view(base + pos_, stop - pos_));
         pos_ = stop;
-        if (pos_ < len_)
-            return;
+        if (pos_ < len_) return;
     }
 }
 
 std::string_view LineReader::next_block() {
-    if (!fill())
-        return {};
+    if (!fill()) return {};
     std::string_view block(buf_.data() + pos_, len_ - pos_);
     pos_ = len_;
     return block;
@@ -237,27 +240,22 @@ void LineWriter::restart() {
     used_ = 0;
     error_ = 0;
     at_line_start_ = true;
-    if (string_)
-        string_->clear();
+    if (string_) string_->clear();
 }
 
 void LineWriter::put(std::string_view bytes) {
-    if (bytes.empty())
-        return;
+    if (bytes.empty()) return;
     at_line_start_ = bytes.back() == '\n';
-    if (error_ != 0 || sink_)
-        return;
+    if (error_ != 0 || sink_) return;
     if (string_) {
         string_->append(bytes);
         return;
     }
     // Large pieces (whole blocks passed through) go straight to the file.
     if (bytes.size() > buf_.size() - used_ || (used_ == 0 && bytes.size() >= buf_.size() / 2)) {
-        if (flush() != 0)
-            return;
+        if (flush() != 0) return;
         if (bytes.size() >= buf_.size() / 2) {
-            if (write_all(fd_, bytes.data(), bytes.size()) != 0)
-                error_ = errno ? errno : EIO;
+            if (write_all(fd_, bytes.data(), bytes.size()) != 0) error_ = errno ? errno : EIO;
             return;
         }
     }
@@ -265,7 +263,9 @@ void LineWriter::put(std::string_view bytes) {
     used_ += bytes.size();
 }
 
-void LineWriter::write_raw(std::string_view bytes) { put(bytes); }
+void LineWriter::write_raw(std::string_view bytes) {
+    put(bytes);
+}
 
 void LineWriter::write_text(std::string_view text) {
     if (!crlf_) {
@@ -294,8 +294,7 @@ void LineWriter::write_line(const Line& line) {
 }
 
 int LineWriter::flush() {
-    if (error_ != 0)
-        return -1;
+    if (error_ != 0) return -1;
     if (used_ > 0 && fd_ >= 0) {
         if (write_all(fd_, buf_.data(), used_) != 0) {
             error_ = errno ? errno : EIO;

@@ -18,8 +18,8 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstdarg>
 #include <climits>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -41,7 +41,7 @@ constexpr const char* USAGE_STDOUT_NOTE =
 
 struct RunState {
     SeditRequest request;
-    std::string command;                         // the split command text
+    std::string command;                          // the split command text
     std::array<char*, SEDIT_MAX_WORDS + 1> words; // pointers into command
 };
 
@@ -49,7 +49,9 @@ RunState state;
 ReceiveMode current_receive_mode = RECEIVE_MEMORY;
 OutputHook output_hook = nullptr;
 
-char fold(char c) { return text::is_lower(c) ? static_cast<char>(c - 32) : c; }
+char fold(char c) {
+    return text::is_lower(c) ? static_cast<char>(c - 32) : c;
+}
 
 void error_text(const char* what, const char* name, int error) {
     pc::dos_report_host_error(error);
@@ -57,8 +59,7 @@ void error_text(const char* what, const char* name, int error) {
 }
 
 void progress(const char* format, const char* a, const char* b = "") {
-    if (request().show_progress)
-        print_out(pc::CONSOLE_STDOUT, format, a, b);
+    if (request().show_progress) print_out(pc::CONSOLE_STDOUT, format, a, b);
 }
 
 // ---- argument parsing -------------------------------------------------------
@@ -82,10 +83,8 @@ bool apply_flag(SeditRequest& req, char letter) {
 // (no kind yet: words after file are ignored; all full: an extra word).
 const char** next_field(SeditRequest& req, bool* ignore) {
     *ignore = false;
-    if (!req.path)
-        return &req.path;
-    if (!req.file)
-        return &req.file;
+    if (!req.path) return &req.path;
+    if (!req.file) return &req.file;
     if (req.kind == KIND_NONE) {
         *ignore = true;
         return nullptr;
@@ -95,12 +94,10 @@ const char** next_field(SeditRequest& req, bool* ignore) {
     const char** other[] = {&req.keyword, &req.value, &req.action, &req.receive_address};
     if (req.kind == KIND_INI) {
         for (const char** f : ini)
-            if (!*f)
-                return f;
+            if (!*f) return f;
     } else {
         for (const char** f : other)
-            if (!*f)
-                return f;
+            if (!*f) return f;
     }
     return nullptr;
 }
@@ -108,8 +105,8 @@ const char** next_field(SeditRequest& req, bool* ignore) {
 // ---- numbered files ---------------------------------------------------------
 
 struct NumberedFile {
-    char name[pc::PATH_SIZE];  // as shown to the user (NAME.nnn)
-    char host[PATH_MAX];       // host path
+    char name[pc::PATH_SIZE]; // as shown to the user (NAME.nnn)
+    char host[PATH_MAX];      // host path
     int fd = -1;
     bool created = false;
 };
@@ -147,8 +144,7 @@ int create_numbered(const char* file, const char* host_dir, NumberedFile& out, b
                 return 0;
             }
         }
-        if (errno != EEXIST)
-            return -1;
+        if (errno != EEXIST) return -1;
     }
     *none_free = true;
     return -1;
@@ -175,15 +171,12 @@ struct FileJob {
     ~FileJob() {
         discard(output);
         discard(backup);
-        if (source_fd >= 0)
-            ::close(source_fd); // also releases the lock
+        if (source_fd >= 0) ::close(source_fd); // also releases the lock
     }
     static void discard(NumberedFile& f) {
-        if (f.fd >= 0)
-            ::close(f.fd);
+        if (f.fd >= 0) ::close(f.fd);
         f.fd = -1;
-        if (f.created)
-            ::unlink(f.host);
+        if (f.created) ::unlink(f.host);
         f.created = false;
     }
 };
@@ -212,8 +205,7 @@ int open_source(FileJob& job, const char* file, bool lock) {
             error_text("cannot read", file, S_ISDIR(job.source_stat.st_mode) ? EISDIR : EINVAL);
             return SEDIT_CANNOT_READ;
         }
-        if (!lock)
-            return 0;
+        if (!lock) return 0;
         while (::flock(fd, LOCK_EX) != 0) {
             if (errno != EINTR) {
                 error_text("cannot lock", file, errno);
@@ -237,8 +229,7 @@ int open_source(FileJob& job, const char* file, bool lock) {
 }
 
 int rewind_source(FileJob& job) {
-    if (::lseek(job.source_fd, 0, SEEK_SET) != 0)
-        return -1;
+    if (::lseek(job.source_fd, 0, SEEK_SET) != 0) return -1;
     job.reader.attach(job.source_fd);
     return 0;
 }
@@ -248,10 +239,8 @@ int rewind_source(FileJob& job) {
 int finish_file(FileJob& job, NumberedFile& f) {
     if (::fchown(f.fd, job.source_stat.st_uid, job.source_stat.st_gid) != 0 && errno != EPERM)
         return -1;
-    if (::fchmod(f.fd, job.source_stat.st_mode & 07777) != 0)
-        return -1;
-    if (file_ops().fsync(f.fd) != 0)
-        return -1;
+    if (::fchmod(f.fd, job.source_stat.st_mode & 07777) != 0) return -1;
+    if (file_ops().fsync(f.fd) != 0) return -1;
     int fd = f.fd;
     f.fd = -1;
     return file_ops().close(fd);
@@ -263,8 +252,7 @@ int sync_directory(const char* path) {
     std::size_t slash = dir.rfind('/');
     dir = slash == std::string::npos ? "." : slash == 0 ? "/" : dir.substr(0, slash);
     int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
+    if (fd < 0) return -1;
     int rc = file_ops().fsync(fd);
     int saved = errno;
     ::close(fd);
@@ -295,25 +283,19 @@ int make_backup(FileJob& job, const SeditRequest& req) {
         progress("Backup file: %s\n", job.backup.name);
         return 0;
     }
-    if (none_free)
-        return SEDIT_NO_BACKUP_NAME;
+    if (none_free) return SEDIT_NO_BACKUP_NAME;
     if (create_numbered(req.file, nullptr, job.backup, &none_free) != 0) {
-        if (none_free)
-            return SEDIT_NO_BACKUP_NAME;
+        if (none_free) return SEDIT_NO_BACKUP_NAME;
         error_text("cannot create", job.backup.name, errno);
         return SEDIT_CANNOT_BACKUP;
     }
     progress("Backup file: %s\n", job.backup.name);
     int rc = rewind_source(job);
     job.writer.attach(job.backup.fd);
-    if (rc == 0)
-        rc = copy_lines(job.reader, job.writer);
-    if (rc == 0)
-        rc = job.writer.flush();
-    if (rc != 0)
-        errno = job.writer.failed() ? job.writer.error() : job.reader.error();
-    if (rc == 0)
-        rc = finish_file(job, job.backup);
+    if (rc == 0) rc = copy_lines(job.reader, job.writer);
+    if (rc == 0) rc = job.writer.flush();
+    if (rc != 0) errno = job.writer.failed() ? job.writer.error() : job.reader.error();
+    if (rc == 0) rc = finish_file(job, job.backup);
     if (rc != 0) {
         error_text("cannot write", job.backup.name, errno);
         return SEDIT_BACKUP_FAILED;
@@ -336,8 +318,7 @@ int open_output(FileJob& job, const SeditRequest& req) {
                  ? create_numbered(base_name_of(job.target), dir.c_str(), job.output, &none_free)
                  : create_numbered(req.file, nullptr, job.output, &none_free);
     if (rc != 0) {
-        if (none_free)
-            return SEDIT_NO_OUTPUT_NAME;
+        if (none_free) return SEDIT_NO_OUTPUT_NAME;
         error_text("cannot create", job.output.name, errno);
         return SEDIT_CANNOT_WRITE;
     }
@@ -349,17 +330,14 @@ int open_output(FileJob& job, const SeditRequest& req) {
 // Step: a batch or CONFIG 'm' whose command is missing puts value first.
 int insert_at_top(FileJob& job, const SeditRequest& req) {
     progress("Inserting command: %s\n", req.value);
-    if (rewind_source(job) != 0)
-        return -1;
+    if (rewind_source(job) != 0) return -1;
     if (job.output.fd >= 0 &&
         (::ftruncate(job.output.fd, 0) != 0 || ::lseek(job.output.fd, 0, SEEK_SET) != 0))
         return -1;
     job.writer.restart();
-    if (job.reader.skip_bom())
-        job.writer.write_raw("\xEF\xBB\xBF");
+    if (job.reader.skip_bom()) job.writer.write_raw("\xEF\xBB\xBF");
     job.writer.set_crlf(job.reader.crlf());
-    if (req.edit_mark)
-        write_edit_mark(job.writer);
+    if (req.edit_mark) write_edit_mark(job.writer);
     job.writer.write_text(std::string(req.value) + "\n");
     return copy_lines(job.reader, job.writer);
 }
@@ -368,12 +346,10 @@ int insert_at_top(FileJob& job, const SeditRequest& req) {
 // when one of them cannot be read.
 int compare_output(FileJob& job) {
     LineReader output_reader;
-    if (rewind_source(job) != 0 || ::lseek(job.output.fd, 0, SEEK_SET) != 0)
-        return -1;
+    if (rewind_source(job) != 0 || ::lseek(job.output.fd, 0, SEEK_SET) != 0) return -1;
     output_reader.attach(job.output.fd);
     int same = same_lines(job.reader, output_reader);
-    if (job.reader.failed() || output_reader.failed())
-        return -1;
+    if (job.reader.failed() || output_reader.failed()) return -1;
     return same;
 }
 
@@ -409,26 +385,21 @@ int edit_in_directory(const SeditRequest& req) {
     bool backup_wanted = req.write_back && !req.no_backup;
     if (backup_wanted) {
         char name[pc::PATH_SIZE];
-        if (!make_numbered_name(req.file, name, sizeof name))
-            return SEDIT_NO_BACKUP_NAME;
+        if (!make_numbered_name(req.file, name, sizeof name)) return SEDIT_NO_BACKUP_NAME;
     }
-    if (int rc = open_source(job, req.file, req.write_back); rc != 0)
-        return rc;
+    if (int rc = open_source(job, req.file, req.write_back); rc != 0) return rc;
     if (backup_wanted)
-        if (int rc = make_backup(job, req); rc != 0)
-            return rc;
+        if (int rc = make_backup(job, req); rc != 0) return rc;
     if (rewind_source(job) != 0) {
         error_text("cannot read", req.file, errno);
         return SEDIT_CANNOT_READ;
     }
-    if (int rc = open_output(job, req); rc != 0)
-        return rc;
+    if (int rc = open_output(job, req); rc != 0) return rc;
 
     int result = edit_file(job.reader, job.writer, req.kind);
     if (result == 1 && req.kind != KIND_INI && fold(req.action[0]) == 'M')
         result = insert_at_top(job, req) == 0 ? 1 : -1;
-    if (job.writer.flush() != 0 || job.reader.failed())
-        result = -1;
+    if (job.writer.flush() != 0 || job.reader.failed()) result = -1;
     if (result == -1) {
         int error = job.reader.failed() ? job.reader.error() : job.writer.error();
         if (job.reader.failed())
@@ -438,8 +409,7 @@ int edit_in_directory(const SeditRequest& req) {
                        error ? error : EIO);
         return -1; // the job removes the output and the backup
     }
-    if (!req.write_back)
-        return result;
+    if (!req.write_back) return result;
 
     if (req.check_changes) {
         int same = compare_output(job);
@@ -452,19 +422,24 @@ int edit_in_directory(const SeditRequest& req) {
             return 1;
         }
     }
-    if (replace_file(job) != 0)
-        return -1;
+    if (replace_file(job) != 0) return -1;
     job.backup.created = false; // the backup stays
     return 0;
 }
 
 } // namespace
 
-SeditRequest& request() { return state.request; }
+SeditRequest& request() {
+    return state.request;
+}
 
-ReceiveMode receive_mode() { return current_receive_mode; }
+ReceiveMode receive_mode() {
+    return current_receive_mode;
+}
 
-void set_output_hook(OutputHook hook) { output_hook = hook; }
+void set_output_hook(OutputHook hook) {
+    output_hook = hook;
+}
 
 void write_out(int stream, const char* data, std::size_t len) {
     if (output_hook)
@@ -479,8 +454,7 @@ void print_out(int stream, const char* format, ...) {
     char small[512];
     int n = std::vsnprintf(small, sizeof small, format, args);
     va_end(args);
-    if (n < 0)
-        return;
+    if (n < 0) return;
     if (static_cast<std::size_t>(n) < sizeof small) {
         write_out(stream, small, static_cast<std::size_t>(n));
         return;
@@ -491,7 +465,9 @@ void print_out(int stream, const char* format, ...) {
     va_end(args);
     write_out(stream, big.data(), static_cast<std::size_t>(n));
 }
-void set_receive_mode(ReceiveMode mode) { current_receive_mode = mode; }
+void set_receive_mode(ReceiveMode mode) {
+    current_receive_mode = mode;
+}
 
 void sedit_reset() {
     state.request = SeditRequest{};
@@ -512,13 +488,11 @@ int sedit_command(const char* command_text) {
     int count = 0;
     for (;;) {
         p = text::skip_space(p);
-        if (*p == '\0')
-            break;
+        if (*p == '\0') break;
         bool quoted = *p == '"';
         char* start = quoted ? p + 1 : p;
         char* end = quoted ? std::strchr(start, '"') : text::skip_to_space(p);
-        if (!end)
-            end = start + std::strlen(start);
+        if (!end) end = start + std::strlen(start);
         if (count == SEDIT_MAX_WORDS) {
             // The word list is full: a word would be lost, so refuse the command.
             print_out(pc::CONSOLE_STDERR, "%s", start);
@@ -526,8 +500,7 @@ int sedit_command(const char* command_text) {
         }
         state.words[static_cast<std::size_t>(count++)] = start;
         p = end;
-        if (*p != '\0')
-            *p++ = '\0';
+        if (*p != '\0') *p++ = '\0';
     }
     return sedit_main(count, state.words.data());
 }
@@ -547,45 +520,34 @@ int sedit_parse_arguments(int word_count, char** words) {
         }
         bool ignore = false;
         const char** field = next_field(req, &ignore);
-        if (ignore)
-            continue;
+        if (ignore) continue;
         if (!field) {
             print_out(pc::CONSOLE_STDERR, "%s", word);
             return SEDIT_BAD_ARGUMENT;
         }
         *field = word;
     }
-    if (req.kind == KIND_NONE)
-        return SEDIT_NO_KIND;
-    if (!req.path)
-        return SEDIT_NO_PATH;
-    if (!req.file)
-        return SEDIT_NO_FILE;
-    if (req.kind == KIND_INI && !req.section)
-        return SEDIT_NO_SECTION;
-    if (!req.keyword)
-        return SEDIT_NO_KEYWORD;
-    if (!req.value)
-        return SEDIT_NO_VALUE;
-    if (!req.action)
-        req.action = "display";
+    if (req.kind == KIND_NONE) return SEDIT_NO_KIND;
+    if (!req.path) return SEDIT_NO_PATH;
+    if (!req.file) return SEDIT_NO_FILE;
+    if (req.kind == KIND_INI && !req.section) return SEDIT_NO_SECTION;
+    if (!req.keyword) return SEDIT_NO_KEYWORD;
+    if (!req.value) return SEDIT_NO_VALUE;
+    if (!req.action) req.action = "display";
     if (req.show_progress) {
         print_out(pc::CONSOLE_STDERR, "%s %s ", req.path, req.file);
-        if (req.kind == KIND_INI)
-            print_out(pc::CONSOLE_STDERR, "%s ", req.section);
+        if (req.kind == KIND_INI) print_out(pc::CONSOLE_STDERR, "%s ", req.section);
         print_out(pc::CONSOLE_STDERR, "%s %s \n", req.keyword, req.value);
     }
     return 0;
 }
 
 int restore_directory(const char* saved_directory) {
-    if (!saved_directory || saved_directory[0] == '\0')
-        return -1;
+    if (!saved_directory || saved_directory[0] == '\0') return -1;
     int rc = pc::dos_chdir(saved_directory);
     if (saved_directory[1] == ':') {
         int drive = fold(saved_directory[0]) - 'A' + 1;
-        if (pc::dos_set_drive(drive) != 0)
-            rc = -1;
+        if (pc::dos_set_drive(drive) != 0) rc = -1;
     }
     return rc;
 }
@@ -599,8 +561,7 @@ int sedit_main(int word_count, char** words) {
     }
     char start_directory[pc::PATH_SIZE] = "";
     pc::dos_getcwd(start_directory, sizeof start_directory);
-    if (int code = sedit_parse_arguments(word_count, words); code != 0)
-        return sedit_fail(code);
+    if (int code = sedit_parse_arguments(word_count, words); code != 0) return sedit_fail(code);
     const SeditRequest& req = request();
 
     if (req.path[0] != '\0' && req.path[1] == ':') {
@@ -624,8 +585,7 @@ int sedit_main(int word_count, char** words) {
 
     restore_directory(drive_directory);
     restore_directory(start_directory);
-    if (result == -1 || result >= SEDIT_BAD_DRIVE)
-        return sedit_fail(result);
+    if (result == -1 || result >= SEDIT_BAD_DRIVE) return sedit_fail(result);
     return result;
 }
 
@@ -648,8 +608,7 @@ void numbered_name(const char* file, int number, char* buffer, std::size_t buffe
     // Keep a directory part; number the name after it.
     const char* base = file;
     for (const char* p = file; *p != '\0'; ++p)
-        if (*p == '\\' || *p == '/' || *p == ':')
-            base = p + 1;
+        if (*p == '\\' || *p == '/' || *p == ':') base = p + 1;
     std::size_t stem = 0;
     while (base[stem] != '\0' && base[stem] != '.' && stem < 8)
         ++stem;
@@ -658,8 +617,7 @@ void numbered_name(const char* file, int number, char* buffer, std::size_t buffe
 }
 
 int copy_lines(LineReader& source, LineWriter& destination) {
-    for (std::string_view block = source.next_block(); !block.empty();
-         block = source.next_block())
+    for (std::string_view block = source.next_block(); !block.empty(); block = source.next_block())
         destination.write_raw(block);
     return source.failed() || destination.failed() ? -1 : 0;
 }
@@ -667,15 +625,12 @@ int copy_lines(LineReader& source, LineWriter& destination) {
 int same_lines(LineReader& first, LineReader& second) {
     std::string_view a, b;
     for (;;) {
-        if (a.empty())
-            a = first.next_block();
-        if (b.empty())
-            b = second.next_block();
+        if (a.empty()) a = first.next_block();
+        if (b.empty()) b = second.next_block();
         if (a.empty() || b.empty())
             return a.empty() && b.empty() && !first.failed() && !second.failed() ? 1 : 0;
         std::size_t n = std::min(a.size(), b.size());
-        if (std::memcmp(a.data(), b.data(), n) != 0)
-            return 0;
+        if (std::memcmp(a.data(), b.data(), n) != 0) return 0;
         a.remove_prefix(n);
         b.remove_prefix(n);
     }

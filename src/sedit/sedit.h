@@ -50,11 +50,11 @@ struct SeditRequest {
     const char* action;          // "display" when not given
     const char* receive_address; // hex [segment:]offset for action 'p'
     FileKind kind;
-    bool show_progress;  // -d
-    bool check_changes;  // -n
-    bool no_backup;      // -q
-    bool write_back;     // -w
-    bool edit_mark;      // -a
+    bool show_progress; // -d
+    bool check_changes; // -n
+    bool no_backup;     // -q
+    bool write_back;    // -w
+    bool edit_mark;     // -a
 };
 
 SeditRequest& request();

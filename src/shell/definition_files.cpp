@@ -40,6 +40,15 @@ const std::array<bool, 256> SPACE = [] {
             text::char_class(static_cast<unsigned char>(c)) & text::CHAR_SPACE;
     return t;
 }();
+// Characters that trimming and collapsing copy unchanged: not blank, not a
+// double quote, not the end of the line.
+const std::array<bool, 256> PLAIN = [] {
+    std::array<bool, 256> t{};
+    for (int c = 1; c < 256; ++c)
+        t[static_cast<std::size_t>(c)] =
+            c != '"' && !(text::char_class(static_cast<unsigned char>(c)) & text::CHAR_SPACE);
+    return t;
+}();
 bool blank(char c) {
     return SPACE[static_cast<unsigned char>(c)];
 }
@@ -73,7 +82,18 @@ void remove_comment(char* line) {
 void trim_and_collapse(char* line) {
     char* out = line;
     const char* in = skip_blanks(line);
-    while (*in) {
+    for (;;) {
+        // A run of ordinary characters; while nothing has been removed yet
+        // the text is already in place and is only passed over.
+        if (out == in) {
+            while (PLAIN[static_cast<unsigned char>(*in)])
+                ++in;
+            out = line + (in - line);
+        } else {
+            while (PLAIN[static_cast<unsigned char>(*in)])
+                *out++ = *in++;
+        }
+        if (*in == '\0') break;
         if (*in == '"') {
             char* quote = out;
             *out++ = *in++;
@@ -85,11 +105,9 @@ void trim_and_collapse(char* line) {
                 while (out > quote + 1 && blank(out[-1]))
                     --out;
             }
-        } else if (blank(*in)) {
+        } else {
             in = skip_blanks(in);
             if (*in) *out++ = ' ';
-        } else {
-            *out++ = *in++;
         }
     }
     *out = '\0';

@@ -253,6 +253,28 @@ TEST_F(HeadlessTest, ScreenTextAttributesAndDumpFiles) {
     EXPECT_EQ(read_file(attrs).size(), 25u * 161u);
     std::remove(dump.c_str());
     std::remove(attrs.c_str());
+
+    // The trace keeps each frame that differs from the one before.
+    std::string trace = std::string(dir) + "/trace.txt";
+    {
+        HeadlessOptions options;
+        options.keys = "abc";
+        options.trace_path = trace;
+        HeadlessPresenter h(options);
+        ASSERT_EQ(h.load_keys(), 0);
+        h.install();
+        screen::read_key();
+        screen::read_key(); // the same screen: not traced again
+        screen::screen_write_text(1, 0, "changed", 0x0700);
+        screen::read_key();
+    }
+    std::string t = read_file(trace);
+    EXPECT_EQ(t.find("--- frame 1, step 0 of 3 ---\n"), 0u) << t;
+    std::size_t third = t.find("--- frame 3, step 2 of 3 ---\n");
+    ASSERT_NE(third, std::string::npos) << t;
+    EXPECT_NE(t.find("\nchanged\n", third), std::string::npos) << t;
+    EXPECT_EQ(t.find("frame 2"), std::string::npos) << t;
+    std::remove(trace.c_str());
     rmdir(dir);
 }
 

@@ -175,7 +175,8 @@ std::string screen_text() {
     std::string s;
     for (std::int16_t row = 0; row < screen::SCREEN_ROWS; ++row)
         for (std::int16_t col = 0; col < screen::SCREEN_COLUMNS; ++col)
-            s.push_back(static_cast<char>(screen::cell_character(screen::screen_read_cell(row, col))));
+            s.push_back(
+                static_cast<char>(screen::cell_character(screen::screen_read_cell(row, col))));
     return s;
 }
 

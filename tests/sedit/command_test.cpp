@@ -13,7 +13,9 @@ struct CommandCase {
     const char* err; // standard error
 };
 
-void PrintTo(const CommandCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CommandCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CommandTable : public SeditFixture, public ::testing::WithParamInterface<CommandCase> {};
 
@@ -155,7 +157,7 @@ TEST_F(SeditCommand, DriveAndDirectoriesRestored) {
     char before[pc::PATH_SIZE];
     pc::dos_getcwd(before, sizeof before);
     const char* commands[] = {
-        "sedit -Cwq D:\\sub T files 40 s",     // success on another drive
+        "sedit -Cwq D:\\sub T files 40 s",      // success on another drive
         "sedit -Cwq D:\\sub NOFILE files 40 s", // failure after the change
         "sedit -Cwq D:\\nosuch T files 40 s",   // failure at the change
         "sedit -Cwq sub T files 40 s",          // relative to C:, where there is no sub
@@ -207,8 +209,8 @@ TEST_F(SeditCommand, EditMarkBeforeAddedLines) {
     EXPECT_EQ(run("sedit -Iwqa D:\\ T a k v s"), 0);
     EXPECT_EQ(read_file("T"), "[a]\nx=1\n; " + mark + "k=v\n\n");
     EXPECT_EQ(run("sedit -Iwqa D:\\ T b k v s"), 0);
-    EXPECT_EQ(read_file("T"), "[a]\nx=1\n; " + mark + "k=v\n\n\n; " + mark + "[b]\n; " + mark +
-                                  "k=v\n");
+    EXPECT_EQ(read_file("T"),
+              "[a]\nx=1\n; " + mark + "k=v\n\n\n; " + mark + "[b]\n; " + mark + "k=v\n");
     write_file("C", "FILES=30\n");
     EXPECT_EQ(run("sedit -Cwqa D:\\ C buffers 20 s"), 0);
     EXPECT_EQ(read_file("C"), "FILES=30\nrem " + mark + "buffers=20\n\n");

@@ -14,7 +14,7 @@ namespace {
 // ---- the injected system calls ---------------------------------------------
 
 struct Faults {
-    long write_budget = -1; // bytes that may still be written; -1 unlimited
+    long write_budget = -1;      // bytes that may still be written; -1 unlimited
     std::size_t write_chunk = 0; // 0: whole writes; else at most this many per call
     int fail_fsync_call = 0;     // 1-based call that fails; 0 none
     int fail_close_call = 0;
@@ -33,8 +33,7 @@ ssize_t faulty_read(int fd, void* buf, std::size_t len) {
     return ::read(fd, buf, len);
 }
 ssize_t faulty_write(int fd, const void* buf, std::size_t len) {
-    if (faults.write_chunk)
-        len = std::min(len, faults.write_chunk);
+    if (faults.write_chunk) len = std::min(len, faults.write_chunk);
     if (faults.write_budget >= 0) {
         if (faults.write_budget == 0) {
             errno = ENOSPC;
@@ -74,8 +73,8 @@ int faulty_link(const char* from, const char* to) {
     }
     return ::link(from, to);
 }
-constexpr sedit::FileOps FAULTY_OPS = {faulty_read,   faulty_write, faulty_fsync,
-                                       faulty_close,  faulty_rename, faulty_link};
+constexpr sedit::FileOps FAULTY_OPS = {faulty_read,  faulty_write,  faulty_fsync,
+                                       faulty_close, faulty_rename, faulty_link};
 
 struct FaultCase {
     const char* name;
@@ -84,7 +83,9 @@ struct FaultCase {
     int result;
 };
 
-void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FaultCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 // A file larger than the buffers, so that writes happen in several pieces.
 std::string big_config() {
@@ -107,8 +108,7 @@ TEST_P(FaultTable, FileStaysAsItWas) {
     EXPECT_EQ(run(command), c.result);
     sedit::set_file_ops(nullptr);
     std::set<std::string> expected = {"CONFIG.SYS"};
-    if (c.result == 0 && std::strchr(c.flags, 'q') == nullptr)
-        expected.insert("CONFIG.000");
+    if (c.result == 0 && std::strchr(c.flags, 'q') == nullptr) expected.insert("CONFIG.000");
     EXPECT_EQ(names(), expected) << captured_err;
     if (c.result != 0) {
         EXPECT_TRUE(read_file("CONFIG.SYS") == before);
@@ -124,17 +124,22 @@ TEST_P(FaultTable, FileStaysAsItWas) {
 }
 
 const FaultCase FAULT_CASES[] = {
-    {"BackupWriteFails", {.write_budget = 0, .no_links = true}, "-Cw",
-     sedit::SEDIT_BACKUP_FAILED},
-    {"BackupWriteFailsHalfWay", {.write_budget = 300000, .no_links = true}, "-Cw",
+    {"BackupWriteFails", {.write_budget = 0, .no_links = true}, "-Cw", sedit::SEDIT_BACKUP_FAILED},
+    {"BackupWriteFailsHalfWay",
+     {.write_budget = 300000, .no_links = true},
+     "-Cw",
      sedit::SEDIT_BACKUP_FAILED},
     {"LinkedBackupThenOutputWriteFails", {.write_budget = 0}, "-Cw", -1},
-    {"CopiedBackupThenOutputWriteFails", {.write_budget = 1137780 + 400000, .no_links = true},
-     "-Cw", -1},
+    {"CopiedBackupThenOutputWriteFails",
+     {.write_budget = 1137780 + 400000, .no_links = true},
+     "-Cw",
+     -1},
     {"OutputWriteFailsAtOnce", {.write_budget = 0}, "-Cwq", -1},
     {"OutputWriteFailsHalfWay", {.write_budget = 500000}, "-Cwq", -1},
     {"OutputWriteFailsAtTheEnd", {.write_budget = 1137760}, "-Cwq", -1},
-    {"BackupFsyncFails", {.fail_fsync_call = 1, .no_links = true}, "-Cw",
+    {"BackupFsyncFails",
+     {.fail_fsync_call = 1, .no_links = true},
+     "-Cw",
      sedit::SEDIT_BACKUP_FAILED},
     {"OutputFsyncFails", {.fail_fsync_call = 1}, "-Cwq", -1},
     {"OutputCloseFails", {.fail_close_call = 1}, "-Cwq", -1},
@@ -154,8 +159,7 @@ TEST_F(SeditSafety, WriteFailureMessageNamesTheCause) {
     faults = Faults{.write_budget = 0};
     sedit::set_file_ops(&FAULTY_OPS);
     EXPECT_EQ(run("sedit -Cwq D:\\ T files 40 s"), -1);
-    EXPECT_EQ(captured_err,
-              "sedit: cannot write T.000: No space left on device\nUnknown error.\n");
+    EXPECT_EQ(captured_err, "sedit: cannot write T.000: No space left on device\nUnknown error.\n");
 }
 
 mode_t mode_of(const std::string& path) {
@@ -222,8 +226,7 @@ TEST_F(SeditSafety, PlantedNumberedNamesAreNeverWritten) {
 }
 
 TEST_F(SeditSafety, ReadOnlyDirectoryRefusesCleanly) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root may write into any directory";
+    if (::geteuid() == 0) GTEST_SKIP() << "root may write into any directory";
     ::mkdir(host("ro").c_str(), 0755);
     write_file("ro/T", "FILES=30\n");
     ::chmod(host("ro").c_str(), 0555);
@@ -272,9 +275,9 @@ TEST(SeditLines, CopiedLinesComeBackExactly) {
         "no line end",
         "a\r\nb\nc\r\n\r\n\n",
         "lone\rcr\r",
-        std::string("nul\0inside\nand\0\0\n", 19),
-        std::string(510, 'x') + "\r\n" + std::string(511, 'y') + "\r\n" +
-            std::string(512, 'z') + "\n" + std::string(1100, 'w'),
+        std::string("nul\0inside\nand\0\0\n", 17),
+        std::string(510, 'x') + "\r\n" + std::string(511, 'y') + "\r\n" + std::string(512, 'z') +
+            "\n" + std::string(1100, 'w'),
         std::string(511, 'q') + "\n\n",
         "\xEF\xBB\xBF[a]\r\n\x80\xFF\x1A rest after ctrl-z\r\n",
     };
@@ -319,16 +322,14 @@ namespace {
 TEST(SeditLines, PassingLinesAgreesWithReadingThem) {
     const std::string inputs[] = {
         "a\n[b]\n  [c]\n x[d]\n\t\r[e]\r\n;[f]\n[g]",
-        std::string(509, 'x') + "[1]\n" + std::string(510, 'x') + "[2]\n" +
-            std::string(511, 'x') + "[3]\n" + std::string(512, ' ') + "[4]\n",
-        std::string(511, ' ') + "[z]\n" + std::string(600, ' ') + "[q]\n" +
-            std::string(1022, 'y') + "[w]\n",
+        std::string(509, 'x') + "[1]\n" + std::string(510, 'x') + "[2]\n" + std::string(511, 'x') +
+            "[3]\n" + std::string(512, ' ') + "[4]\n",
+        std::string(511, ' ') + "[z]\n" + std::string(600, ' ') + "[q]\n" + std::string(1022, 'y') +
+            "[w]\n",
         std::string("\0[x]\n [y]\n", 10) + "abc\n[x]",
         "no brackets at all\nstill none\n",
     };
-    auto candidate = [](const sedit::Line& line) {
-        return *text::skip_space(line.text) == '[';
-    };
+    auto candidate = [](const sedit::Line& line) { return *text::skip_space(line.text) == '['; };
     for (const std::string& input : inputs) {
         for (std::size_t block : {3u, 7u, 64u, 511u, 512u, 1000u, 262144u}) {
             FILE* f = std::tmpfile();
@@ -342,8 +343,7 @@ TEST(SeditLines, PassingLinesAgreesWithReadingThem) {
             sedit::LineReader slow(block);
             slow.attach(fileno(f));
             for (std::size_t offset = 0; slow.read_line(line); offset += line.length + line.had_cr)
-                if (candidate(line))
-                    expected.insert(offset);
+                if (candidate(line)) expected.insert(offset);
 
             std::set<std::size_t> seen;
             std::string output;
@@ -355,10 +355,8 @@ TEST(SeditLines, PassingLinesAgreesWithReadingThem) {
             for (;;) {
                 fast.pass_lines_not_starting_with('[', writer);
                 std::size_t offset = output.size();
-                if (!fast.read_line(line))
-                    break;
-                if (candidate(line))
-                    seen.insert(offset);
+                if (!fast.read_line(line)) break;
+                if (candidate(line)) seen.insert(offset);
                 writer.write_line(line);
             }
             std::fclose(f);

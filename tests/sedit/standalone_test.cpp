@@ -13,8 +13,8 @@ class SeditTool : public SeditFixture {
 
     // Runs the tool in the test directory; gives its exit status.
     int tool_run(const std::string& arguments) {
-        std::string command = "cd '" + dir + "' && '" + tool + "' " + arguments + " 2>'" +
-                              dir + "/.err' >'" + dir + "/.out'";
+        std::string command = "cd '" + dir + "' && '" + tool + "' " + arguments + " 2>'" + dir +
+                              "/.err' >'" + dir + "/.out'";
         int status = std::system(command.c_str());
         out = read_file(".out");
         err = read_file(".err");
@@ -25,8 +25,7 @@ class SeditTool : public SeditFixture {
 
     void SetUp() override {
         SeditFixture::SetUp();
-        if (::access(tool.c_str(), X_OK) != 0)
-            GTEST_SKIP() << "the sedit executable is not built";
+        if (::access(tool.c_str(), X_OK) != 0) GTEST_SKIP() << "the sedit executable is not built";
     }
 };
 
