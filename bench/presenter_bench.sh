@@ -8,8 +8,8 @@
 #   esc    time from sending a lone Esc to the process' end (median of RUNS)
 #   move   bytes the program writes to the terminal for one highlight move
 #          (Down key), and the number of write() calls for it (with strace)
-#   start  time from exec to the first complete frame on the pane (median of
-#          RUNS), and its ratio to each peer
+#   start  time from fork and exec to the first complete frame (median of
+#          RUNS, on an 80x25 pty of python3's), and its ratio to each peer
 #
 # Usage: presenter_bench.sh BUILD_DIR   (the demo is BUILD_DIR/screen_demo)
 # Environment: IDLE_S (default 10), RUNS (default 7).
@@ -76,6 +76,50 @@ ctx() { awk '/^(voluntary|nonvoluntary)_ctxt_switches/ {n += $2} END {print n}' 
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 median() { sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
 
+# Median time from exec to the first complete frame over RUNS runs, on an
+# 80x25 pty of our own (tmux's capture is too coarse to time this): the
+# moment the output, escape sequences left out, holds every item.
+first_frame_ms() {
+    python3 - "$RUNS" ${command[$1]} <<'PY'
+import os, pty, re, select, signal, struct, sys, time, fcntl, termios
+runs, argv = int(sys.argv[1]), sys.argv[2:]
+items = [b"Word processor", b"Spreadsheet", b"Disk utilities", b"Network setup", b"DOS prompt"]
+csi = re.compile(rb"\x1b(\[[0-?]*[ -/]*[@-~]|[()][0-9A-Za-z]|[=>78])")
+times = []
+for _ in range(runs):
+    os.environ["TERM"] = "tmux-256color"
+    t0 = time.monotonic()
+    pid, fd = pty.fork()
+    if pid == 0:
+        fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+        os.execvp(argv[0], argv)
+    out, done = b"", None
+    while done is None and time.monotonic() - t0 < 5:
+        r, _, _ = select.select([fd], [], [], 0.5)
+        if not r:
+            continue
+        try:
+            out += os.read(fd, 65536)
+        except OSError:
+            break
+        text = csi.sub(b"", out)
+        if all(i in text for i in items):
+            done = time.monotonic()
+    os.kill(pid, signal.SIGTERM)
+    try:
+        while os.read(fd, 65536):
+            pass
+    except OSError:
+        pass
+    os.waitpid(pid, 0)
+    os.close(fd)
+    if done is not None:
+        times.append((done - t0) * 1000)
+times.sort()
+print("%.1f" % times[len(times) // 2] if times else "-")
+PY
+}
+
 declare -A idle_ctx idle_cpu esc_ms move_bytes move_writes start_ms
 
 for name in "${programs[@]}"; do
@@ -113,13 +157,7 @@ for name in "${programs[@]}"; do
     esc_ms[$name]=$(printf '%s\n' "${samples[@]}" | median | awk '{printf "%.1f", $1 / 1000}')
 
     # ---- exec to first complete frame ----
-    samples=()
-    for run in $(seq 1 "$RUNS"); do
-        start "$name" || break
-        t1=$(now_ns)
-        samples+=($(((t1 - $(cat "$work/t0")) / 1000)))
-    done
-    start_ms[$name]=$(printf '%s\n' "${samples[@]}" | median | awk '{printf "%.1f", $1 / 1000}')
+    start_ms[$name]=$(first_frame_ms "$name")
 
     # ---- write() calls for one highlight move ----
     move_writes[$name]="-"
