@@ -239,7 +239,10 @@ int rewind_source(FileJob& job) {
 int finish_file(FileJob& job, NumberedFile& f) {
     if (::fchown(f.fd, job.source_stat.st_uid, job.source_stat.st_gid) != 0 && errno != EPERM)
         return -1;
-    if (::fchmod(f.fd, job.source_stat.st_mode & 07777) != 0) return -1;
+    // Where the file system keeps no permission bits the file stays private (0600).
+    if (::fchmod(f.fd, job.source_stat.st_mode & 07777) != 0 && errno != EPERM &&
+        errno != EOPNOTSUPP)
+        return -1;
     if (file_ops().fsync(f.fd) != 0) return -1;
     int fd = f.fd;
     f.fd = -1;
@@ -471,6 +474,7 @@ void set_receive_mode(ReceiveMode mode) {
 
 void sedit_reset() {
     state.request = SeditRequest{};
+    current_receive_mode = RECEIVE_MEMORY;
     state.command.clear();
     state.command.shrink_to_fit();
     state.words.fill(nullptr);

@@ -59,8 +59,9 @@ struct SeditRequest {
 
 SeditRequest& request();
 
-// Clears the request and the split command text. Installed hooks
-// (set_receive_mode, set_file_ops) stay as they are.
+// Clears the request and the split command text, and puts the receive mode
+// back to RECEIVE_MEMORY. The test seams (set_output_hook, set_file_ops) stay
+// as they are.
 void sedit_reset();
 
 // Where action 'p' puts the found line.

@@ -188,3 +188,19 @@ TEST_F(LoopTest, ExecuteRestoresTheDirectory) {
     expected.resize(expected.rfind('\\'));
     EXPECT_EQ(std::string(before), expected);
 }
+
+TEST_F(LoopTest, OnkeyItemsReceiveOtherKeys) {
+    // The key waits for the item's script, which reads it.
+    definition("set r type int 0\n"
+               "menu main\nitem Typing onkey script grab return r\nitem B return 2\n"
+               "script grab\ngetchar k\nset r type int 5\n");
+    EXPECT_EQ(run("x"), 5);
+}
+
+TEST_F(LoopTest, UnreadableIncludeIsReportedAndTheMenuStillRuns) {
+    std::filesystem::create_directories(dir_ / "adir");
+    definition("include " + (dir_ / "adir").string() + "\nmenu main\nitem A return 1\nitem B\n");
+    EXPECT_EQ(run(""), 1);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("can not read include file."), std::string::npos) << messages[0];
+}

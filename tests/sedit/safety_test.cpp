@@ -2,6 +2,8 @@
 // failures, links, permission bits, planted names, concurrent runs, and lines
 // that must come back byte for byte.
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 
 #include <cerrno>
@@ -225,15 +227,38 @@ TEST_F(SeditSafety, PlantedNumberedNamesAreNeverWritten) {
     EXPECT_EQ(names(), (std::set<std::string>{"T", "T.000", "T.001", "T.002", "victim"}));
 }
 
+// Makes a directory refuse new names: no write permission, or for root (who
+// may write anyway) the immutable flag. false when neither can be had.
+bool lock_directory(const std::string& path, bool locked) {
+    if (::geteuid() != 0)
+        return ::chmod(path.c_str(), locked ? 0555 : 0755) == 0;
+    int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = locked ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return ok;
+}
+
 TEST_F(SeditSafety, ReadOnlyDirectoryRefusesCleanly) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root may write into any directory";
     ::mkdir(host("ro").c_str(), 0755);
     write_file("ro/T", "FILES=30\n");
-    ::chmod(host("ro").c_str(), 0555);
+    if (!lock_directory(host("ro"), true))
+        GTEST_SKIP() << "cannot make a directory read-only here";
     EXPECT_EQ(run("sedit -Cw D:\\ro T files 40 s"), sedit::SEDIT_CANNOT_BACKUP);
     EXPECT_EQ(run("sedit -Cwq D:\\ro T files 40 s"), sedit::SEDIT_CANNOT_WRITE);
-    ::chmod(host("ro").c_str(), 0755);
+    EXPECT_EQ(run("sedit -Cq D:\\ro T files 40 s"), 0); // a dry run needs no new file
+    lock_directory(host("ro"), false);
     EXPECT_EQ(read_file("ro/T"), "FILES=30\n");
+    std::string command = "ls -A '" + host("ro") + "' | wc -l";
+    FILE* p = ::popen(command.c_str(), "r");
+    char count[16] = {};
+    ASSERT_NE(std::fgets(count, sizeof count, p), nullptr);
+    ::pclose(p);
+    EXPECT_STREQ(count, "1\n");
 }
 
 TEST_F(SeditSafety, ConcurrentRunsLoseNoUpdate) {
