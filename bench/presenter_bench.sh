@@ -38,9 +38,12 @@ tm() { tmux -L "$socket" -f "$work/tmux.conf" "$@" 2>/dev/null; }
 items=(1 "Word processor" 2 "Spreadsheet" 3 "Disk utilities" 4 "Network setup" 5 "DOS prompt")
 declare -A command
 command[screen_demo]="$(printf '%q' "$demo")"
+# The same demo told to use the terminal's 16 colours, as the peers do,
+# instead of the exact VGA colours from the 256-colour set.
+command[screen_demo_16]="env MENU_COLOURS=16 $(printf '%q' "$demo")"
 command[dialog]="dialog --menu Choose 15 40 5 $(printf '%q ' "${items[@]}")"
 command[whiptail]="whiptail --menu Choose 15 40 5 $(printf '%q ' "${items[@]}")"
-programs=(screen_demo dialog whiptail)
+programs=(screen_demo screen_demo_16 dialog whiptail)
 
 now_ns() { date +%s%N; }
 
@@ -80,7 +83,8 @@ median() { sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
 # 80x25 pty of our own (tmux's capture is too coarse to time this): the
 # moment the output, escape sequences left out, holds every item.
 first_frame_ms() {
-    python3 - "$RUNS" ${command[$1]} <<'PY'
+    eval "set -- ${command[$1]}"
+    python3 - "$RUNS" "$@" <<'PY'
 import os, pty, re, select, signal, struct, sys, time, fcntl, termios
 runs, argv = int(sys.argv[1]), sys.argv[2:]
 items = [b"Word processor", b"Spreadsheet", b"Disk utilities", b"Network setup", b"DOS prompt"]
@@ -173,21 +177,23 @@ for name in "${programs[@]}"; do
 done
 tm kill-session -t bench
 
-printf '\n%-12s %12s %12s %10s %12s %12s %12s\n' program "idle ctxsw" "idle cpu ms" "esc ms" \
+printf '\n%-15s %12s %12s %10s %12s %12s %12s\n' program "idle ctxsw" "idle cpu ms" "esc ms" \
     "move bytes" "move writes" "start ms"
 for name in "${programs[@]}"; do
-    printf '%-12s %12s %12s %10s %12s %12s %12s\n' "$name" "${idle_ctx[$name]:--}" \
+    printf '%-15s %12s %12s %10s %12s %12s %12s\n' "$name" "${idle_ctx[$name]:--}" \
         "${idle_cpu[$name]:--}" "${esc_ms[$name]:--}" "${move_bytes[$name]:--}" \
         "${move_writes[$name]:--}" "${start_ms[$name]:--}"
 done
 echo
-for peer in dialog whiptail; do
-    if [ -n "${start_ms[screen_demo]:-}" ] && [ -n "${start_ms[$peer]:-}" ]; then
-        awk -v a="${start_ms[screen_demo]}" -v b="${start_ms[$peer]}" -v p="$peer" \
-            'BEGIN {printf "start time screen_demo/%s: %.2f\n", p, a / b}'
-    fi
-    if [ -n "${move_bytes[screen_demo]:-}" ] && [ -n "${move_bytes[$peer]:-}" ]; then
-        awk -v a="${move_bytes[screen_demo]}" -v b="${move_bytes[$peer]}" -v p="$peer" \
-            'BEGIN {if (b > 0) printf "move bytes screen_demo/%s: %.2f\n", p, a / b}'
-    fi
+for ours in screen_demo screen_demo_16; do
+    for peer in dialog whiptail; do
+        if [ -n "${start_ms[$ours]:-}" ] && [ -n "${start_ms[$peer]:-}" ]; then
+            awk -v a="${start_ms[$ours]}" -v b="${start_ms[$peer]}" -v o="$ours" -v p="$peer" \
+                'BEGIN {if (b > 0) printf "start time %s/%s: %.2f\n", o, p, a / b}'
+        fi
+        if [ -n "${move_bytes[$ours]:-}" ] && [ -n "${move_bytes[$peer]:-}" ]; then
+            awk -v a="${move_bytes[$ours]}" -v b="${move_bytes[$peer]}" -v o="$ours" -v p="$peer" \
+                'BEGIN {if (b > 0) printf "move bytes %s/%s: %.2f\n", o, p, a / b}'
+        fi
+    done
 done

@@ -56,7 +56,9 @@ constexpr int MAX_SIGNAL = 65;
 struct sigaction previous[MAX_SIGNAL];
 bool handlers_installed = false;
 
-void write_raw(int fd, const char* data, std::size_t len) {
+// Writes everything, waiting while the terminal is slow; with a patience
+// (in tenths of a second) it gives up on a terminal that stopped reading.
+void write_raw(int fd, const char* data, std::size_t len, int patience = -1) {
     while (len > 0) {
         ssize_t n = write(fd, data, len);
         if (n > 0) {
@@ -64,9 +66,9 @@ void write_raw(int fd, const char* data, std::size_t len) {
             len -= static_cast<std::size_t>(n);
         } else if (n < 0 && errno == EINTR) {
             continue;
-        } else if (n < 0 && errno == EAGAIN) {
+        } else if (n < 0 && errno == EAGAIN && patience != 0) {
             pollfd p{fd, POLLOUT, 0};
-            poll(&p, 1, 100);
+            if (poll(&p, 1, 100) == 0 && patience > 0) --patience;
         } else {
             return;
         }
@@ -85,8 +87,8 @@ void wake() {
 void give_back_terminal() {
     if (!sig.taken) return;
     int saved = errno;
-    write_raw(sig.fd, sig.leave, sig.leave_len);
-    tcsetattr(sig.fd, TCSADRAIN, &sig.shell_modes);
+    write_raw(sig.fd, sig.leave, sig.leave_len, 10);
+    tcsetattr(sig.fd, TCSANOW, &sig.shell_modes);
     sig.taken = 0;
     errno = saved;
 }
@@ -94,8 +96,8 @@ void give_back_terminal() {
 void take_terminal() {
     if (sig.taken || sig.fd < 0) return;
     int saved = errno;
-    tcsetattr(sig.fd, TCSADRAIN, &sig.program_modes);
-    write_raw(sig.fd, sig.enter, sig.enter_len);
+    tcsetattr(sig.fd, TCSANOW, &sig.program_modes);
+    write_raw(sig.fd, sig.enter, sig.enter_len, 10);
     sig.taken = 1;
     sig.redraw = 1;
     errno = saved;
@@ -131,7 +133,7 @@ void on_stop_signal(int signo) {
 void on_continue(int) {
     if (sig.lent) return;
     if (sig.taken) { // stopped by SIGSTOP: the shell may have changed the modes
-        tcsetattr(sig.fd, TCSADRAIN, &sig.program_modes);
+        tcsetattr(sig.fd, TCSANOW, &sig.program_modes);
         sig.redraw = 1;
         wake();
     } else {
@@ -222,6 +224,7 @@ constexpr const char* MOUSE_ON = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
 constexpr const char* MOUSE_OFF = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
 constexpr const char* MARGINS_OFF = "\x1b[?7l";
 constexpr const char* MARGINS_ON = "\x1b[?7h";
+constexpr const char* CLEAR_SCREEN = "\x1b[H\x1b[2J";
 
 int wake_read_fd = -1; // read end of the wake-up pipe
 
@@ -250,7 +253,8 @@ class TerminalPresenter final : public pc::Presenter {
     // Gives the terminal back for good (destructor, exit).
     void close();
 
-    std::size_t leave_screen_len_ = 0; // the rmcup at the end of sig.leave
+    std::size_t leave_screen_len_ = 0; // the rmcup (or clear) at the end of sig.leave
+    bool alternate_screen_ = true;     // the terminal has one (smcup/rmcup)
 
   private:
     void read_size();
@@ -464,6 +468,7 @@ void TerminalPresenter::close() {
     }
     curses_end(screen_);
     screen_ = nullptr;
+    if (!alternate_screen_) write_raw(fd_, CLEAR_SCREEN, std::strlen(CLEAR_SCREEN), 10);
     std::fclose(curses_file_);
     ::close(fd_);
     if (sig.wake_fd >= 0) ::close(sig.wake_fd);
@@ -493,7 +498,9 @@ bool build_sequences(bool cursor_styles, bool mouse, std::size_t* leave_screen_l
     ok &= append_sequence(sig.leave, sig.leave_len, "\x1b[0m\x1b[?25h");
     ok &= append_sequence(sig.leave, sig.leave_len, MARGINS_ON);
     std::size_t before = sig.leave_len;
-    ok &= append_sequence(sig.leave, sig.leave_len, curses_string("rmcup"));
+    // Without an alternate screen the menu would stay on the terminal: clear it.
+    const char* rmcup = curses_string("rmcup");
+    ok &= append_sequence(sig.leave, sig.leave_len, rmcup ? rmcup : CLEAR_SCREEN);
     *leave_screen_len = sig.leave_len - before;
     return ok;
 }
@@ -516,12 +523,16 @@ void restore_dispositions(const struct sigaction (&before)[MAX_SIGNAL]) {
 } // namespace
 
 std::unique_ptr<pc::Presenter> make_terminal_presenter() {
-    if (live) return nullptr;
-    int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    return make_terminal_presenter_on("/dev/tty");
+}
+
+std::unique_ptr<pc::Presenter> make_terminal_presenter_on(const char* path) {
+    if (live || !path) return nullptr;
+    int fd = open(path, O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return nullptr;
     termios shell_modes{};
     int curses_fd = isatty(fd) && tcgetattr(fd, &shell_modes) == 0
-                        ? open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC)
+                        ? open(path, O_RDWR | O_NOCTTY | O_CLOEXEC)
                         : -1;
     FILE* file = curses_fd >= 0 ? fdopen(curses_fd, "r+") : nullptr;
     if (!file) {
@@ -570,6 +581,7 @@ std::unique_ptr<pc::Presenter> make_terminal_presenter() {
 
     auto presenter = std::make_unique<TerminalPresenter>(fd, file, screen, colours, styles, mouse);
     presenter->leave_screen_len_ = leave_screen_len;
+    presenter->alternate_screen_ = curses_string("rmcup") != nullptr;
     live = presenter.get();
     return presenter;
 }

@@ -24,6 +24,8 @@ namespace frontend {
 // A presenter on the controlling terminal, or null when there is none (no
 // /dev/tty, an unknown or non-ANSI terminal type) or one is already open.
 std::unique_ptr<pc::Presenter> make_terminal_presenter();
+// The same on the terminal device at path (a pty's slave in tests).
+std::unique_ptr<pc::Presenter> make_terminal_presenter_on(const char* path);
 
 // Back to the fresh state; a presenter still open is closed first, giving
 // the terminal back.

@@ -29,8 +29,8 @@ CursesScreen* curses_start(FILE* terminal) {
     termios modes{};
     int fd = fileno(terminal);
     if (tcgetattr(fd, &modes) == 0) {
-        modes.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR |
-                                                IGNCR | ICRNL | IXON | IXOFF);
+        modes.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
+                                                ICRNL | IXON | IXOFF);
         modes.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
         modes.c_cflag |= CS8;
         modes.c_cc[VMIN] = 1;

@@ -9,7 +9,6 @@ namespace frontend {
 
 namespace {
 
-constexpr int CELLS = pc::SCREEN_ROWS * pc::SCREEN_COLUMNS;
 // Unchanged cells between two changes that are rewritten rather than jumped:
 // a cursor jump costs about as many bytes.
 constexpr int MAX_REWRITE_GAP = 4;

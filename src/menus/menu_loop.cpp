@@ -242,10 +242,18 @@ int handle_key(Loop& loop, std::uint16_t key) {
     return CONTINUE;
 }
 
+// A press is acted on once: the loop waits for the release, so a menu that
+// the click opens or uncovers does not see the same press again.
+void wait_for_release() {
+    while ((screen::mouse_buttons() & 3) != 0)
+        screen::wait_for_input();
+}
+
 int handle_button(Loop& loop, std::uint16_t buttons) {
-    if (buttons & screen::MOUSE_RIGHT) return (loop.menu.style & MENU_NOESCAPE) ? CONTINUE : 0;
     std::int16_t row = 0, col = 0;
     screen::mouse_position(&row, &col);
+    wait_for_release();
+    if (buttons & screen::MOUSE_RIGHT) return (loop.menu.style & MENU_NOESCAPE) ? CONTINUE : 0;
     MenuItem* hit = nullptr;
     for_each_item(loop.menu, [&](MenuItem& item) {
         if (hit == nullptr && item.row == row && col >= item.col &&

@@ -134,14 +134,17 @@ const char* item_at(const char* p, MenuItem& item) {
     return text::parse_number_pair(p, &item.row, &item.col);
 }
 
+// everytime := "everytime"
 const char* item_everytime(const char* p, MenuItem& item) {
     item.flags |= ITEM_EVERYTIME;
     return p;
 }
+// onkey := "onkey"
 const char* item_onkey(const char* p, MenuItem& item) {
     item.flags |= ITEM_ONKEY;
     return p;
 }
+// autonext := "autonext"
 const char* item_autonext(const char* p, MenuItem& item) {
     item.flags2 |= ITEM_AUTONEXT;
     return p;
@@ -173,12 +176,15 @@ const char* take_action(const char* p, MenuItem& item, std::uint8_t flag) {
     if (*p == '\0') return p;
     return values::make_str_value(p, &item.action);
 }
+// execute := "execute" word
 const char* item_execute(const char* p, MenuItem& item) {
     return take_action(p, item, ITEM_EXECUTE);
 }
+// menu := "menu" word
 const char* item_menu(const char* p, MenuItem& item) {
     return take_action(p, item, ITEM_MENU);
 }
+// script := "script" word
 const char* item_script(const char* p, MenuItem& item) {
     return take_action(p, item, ITEM_SCRIPT);
 }
@@ -331,7 +337,7 @@ const char* menu_box(const char* p, Menu& menu) {
     return p;
 }
 
-// text := "text" word { text-word } ;  display := "display" variable { text-word }
+// decoration := ( "text" word | "display" variable ) { text-word }
 const char* add_text_record(const char* p, Menu& menu, std::int16_t kind) {
     MenuItem* item = new_item(menu);
     if (item == nullptr) return p;
@@ -342,9 +348,11 @@ const char* add_text_record(const char* p, Menu& menu, std::int16_t kind) {
     decoration_attr(*item, menu);
     return p;
 }
+// text := "text" word { text-word }
 const char* menu_text(const char* p, Menu& menu) {
     return add_text_record(p, menu, DECORATION_TEXT);
 }
+// display := "display" variable { text-word }
 const char* menu_display(const char* p, Menu& menu) {
     return add_text_record(p, menu, DECORATION_DISPLAY);
 }
@@ -373,14 +381,17 @@ const char* menu_runscript(const char* p, Menu&) {
     return text::next_word(p);
 }
 
+// noescape := "noescape"
 const char* menu_noescape(const char* p, Menu& menu) {
     menu.style |= MENU_NOESCAPE;
     return p;
 }
+// flushkeys := "flushkeys"
 const char* menu_flushkeys(const char* p, Menu& menu) {
     menu.style |= MENU_FLUSHKEYS;
     return p;
 }
+// nosave := "nosave"
 const char* menu_nosave(const char* p, Menu& menu) {
     menu.style |= MENU_NOSAVE;
     return p;
@@ -436,15 +447,19 @@ bool is_block_end(const char* line) {
 
 } // namespace
 
+// menu-line := { menu-word }
 const char* parse_menu_words(const char* p, Menu& menu) {
     return dispatch_words(p, menu, MENU_WORDS, MENU_HANDLERS, "menu");
 }
+// item-words := { item-word }
 const char* parse_item_words(const char* p, MenuItem& item) {
     return dispatch_words(p, item, ITEM_WORDS, ITEM_HANDLERS, "item");
 }
+// box-words := { box-word }
 const char* parse_box_words(const char* p, MenuItem& item) {
     return dispatch_words(p, item, BOX_WORDS, BOX_HANDLERS, "box");
 }
+// text-words := { text-word }
 const char* parse_text_words(const char* p, MenuItem& item) {
     const char* list = item.kind == DECORATION_DISPLAY ? "display" : "text";
     return dispatch_words(p, item, TEXT_WORDS, TEXT_HANDLERS, list);

@@ -82,6 +82,8 @@ struct RunContext {
         const char* word;    // the label's name, after the colon and white space
         const char* line;    // the label line
         std::int16_t number; // its number in the whole script
+        std::size_t length;  // of the name's first word
+        char first;          // its first character, folded as word_is folds
     };
     const char* first_line;
     std::int16_t line_count;
@@ -108,7 +110,11 @@ void substitute_line(char* buffer, const char* line) {
 void build_labels(RunContext& context) {
     const char* line = context.first_line;
     for (std::int16_t n = 0; n < context.line_count; ++n) {
-        if (line[0] == ':') context.labels.push_back({text::skip_space(line + 1), line, n});
+        if (line[0] == ':') {
+            const char* word = text::skip_space(line + 1);
+            const auto length = static_cast<std::size_t>(text::skip_to_space(word) - word);
+            context.labels.push_back({word, line, n, length, static_cast<char>(*word | 0x20)});
+        }
         line += std::strlen(line) + 1;
     }
     context.labels_built = true;
@@ -132,8 +138,15 @@ std::int16_t find_label(Script& script, const char* target, const char** label_l
     if (!context->labels_built) build_labels(*context);
     const std::int32_t first = script.base_line;
     const std::int32_t last = first + script.line_count;
+    // Only a label of the target's length and first character can match: the
+    // target is a position after white space.
+    const auto length = static_cast<std::size_t>(text::skip_to_space(target) - target);
+    const char target_first = static_cast<char>(*target | 0x20);
+    const bool quick = !text::is_space(*target);
     for (const RunContext::Label& label : context->labels) {
         if (label.number < first || label.number >= last) continue;
+        if (quick && (label.length != length || (length != 0 && label.first != target_first)))
+            continue;
         if (text::word_is(label.word, target)) {
             *label_line = label.line;
             return static_cast<std::int16_t>(label.number - first);
@@ -219,7 +232,7 @@ char* run_block(Script& script, char* text) {
     // The block ended at its else or endif line (or jumped); the run goes on
     // after the first endif line from there.
     for (const char* line = line_at(script); line != nullptr; line = line_at(script)) {
-        if (text::word_is(line, "endif")) return end_of_line(text);
+        if (word_is_quick(line, "endif")) return end_of_line(text);
         ++script.current_line;
     }
     return nullptr;
@@ -229,7 +242,7 @@ char* run_block(Script& script, char* text) {
 char* cmd_if(Script& script, char* text) {
     bool negate = false;
     char* p = text::skip_space(text);
-    if (text::word_is(p, "not")) {
+    if (word_is_quick(p, "not")) {
         negate = true;
         p = text::next_word(p);
     }
@@ -242,7 +255,7 @@ char* cmd_if(Script& script, char* text) {
     char* q = CONDITION_HANDLERS[static_cast<std::size_t>(condition)](text::next_word(p), &result);
     if (q == nullptr || result < 0) return end_of_line(p);
     const bool truth = negate ? result == 0 : result == 1;
-    const bool then = text::word_is(q, "then");
+    const bool then = word_is_quick(q, "then");
     if (truth) return then ? run_block(script, q) : q;
     if (!then) return end_of_line(q);
     // False with then: pass over the lines up to the first else or endif.
@@ -250,8 +263,8 @@ char* cmd_if(Script& script, char* text) {
         ++script.current_line;
         const char* line = line_at(script);
         if (line == nullptr) return nullptr;
-        if (text::word_is(line, "else")) return run_block(script, q);
-        if (text::word_is(line, "endif")) return end_of_line(q);
+        if (word_is_quick(line, "else")) return run_block(script, q);
+        if (word_is_quick(line, "endif")) return end_of_line(q);
     }
 }
 

@@ -53,8 +53,6 @@ constexpr LetterAction LETTER_ACTIONS[] = {
     {'C', ACT_COMMENT}, {'S', ACT_REPLACE}, {'M', ACT_MAKE},
 };
 
-constexpr std::string_view BOM = "\xEF\xBB\xBF";
-
 // ASCII letters fold to upper case; every other byte compares exactly.
 char fold(char c) {
     return text::is_lower(c) ? static_cast<char>(c - 32) : c;
@@ -549,7 +547,7 @@ int edit_file(LineReader& source, LineWriter& output, FileKind kind) {
     const SeditRequest& req = request();
     Edit e{req,    kind, kind == KIND_INI ? ";" : "rem", classify_action(req.action), source,
            output, {}};
-    if (source.skip_bom()) output.write_raw(BOM);
+    if (source.skip_bom()) output.write_bom();
     output.set_crlf(source.crlf());
     int result;
     if (kind == KIND_INI && !find_section(e))

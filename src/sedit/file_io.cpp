@@ -17,6 +17,7 @@ namespace sedit {
 namespace {
 
 constexpr std::size_t BLOCK_SIZE = 256 * 1024;
+constexpr std::size_t WRITEBACK_STEP = 8 * 1024 * 1024;
 
 ssize_t sys_read(int fd, void* buf, std::size_t len) {
     return ::read(fd, buf, len);
@@ -238,6 +239,7 @@ void LineWriter::attach_string(std::string* out) {
 
 void LineWriter::restart() {
     used_ = 0;
+    written_ = kicked_ = 0;
     error_ = 0;
     at_line_start_ = true;
     if (string_) string_->clear();
@@ -255,7 +257,7 @@ void LineWriter::put(std::string_view bytes) {
     if (bytes.size() > buf_.size() - used_ || (used_ == 0 && bytes.size() >= buf_.size() / 2)) {
         if (flush() != 0) return;
         if (bytes.size() >= buf_.size() / 2) {
-            if (write_all(fd_, bytes.data(), bytes.size()) != 0) error_ = errno ? errno : EIO;
+            emit(bytes.data(), bytes.size());
             return;
         }
     }
@@ -265,6 +267,11 @@ void LineWriter::put(std::string_view bytes) {
 
 void LineWriter::write_raw(std::string_view bytes) {
     put(bytes);
+}
+
+void LineWriter::write_bom() {
+    put("\xEF\xBB\xBF");
+    at_line_start_ = true;
 }
 
 void LineWriter::write_text(std::string_view text) {
@@ -295,15 +302,24 @@ void LineWriter::write_line(const Line& line) {
 
 int LineWriter::flush() {
     if (error_ != 0) return -1;
-    if (used_ > 0 && fd_ >= 0) {
-        if (write_all(fd_, buf_.data(), used_) != 0) {
-            error_ = errno ? errno : EIO;
-            used_ = 0;
-            return -1;
-        }
-    }
+    if (used_ > 0 && fd_ >= 0) emit(buf_.data(), used_);
     used_ = 0;
-    return 0;
+    return error_ != 0 ? -1 : 0;
+}
+
+void LineWriter::emit(const char* data, std::size_t len) {
+    if (write_all(fd_, data, len) != 0) {
+        error_ = errno ? errno : EIO;
+        return;
+    }
+    written_ += len;
+    // Start writing back what is done, so that the final fsync has less to
+    // wait for. Only a hint: the fsync before the rename is what counts.
+    if (written_ - kicked_ >= WRITEBACK_STEP) {
+        ::sync_file_range(fd_, static_cast<off_t>(kicked_), static_cast<off_t>(written_ - kicked_),
+                          SYNC_FILE_RANGE_WRITE);
+        kicked_ = written_;
+    }
 }
 
 } // namespace sedit

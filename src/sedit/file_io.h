@@ -105,6 +105,8 @@ class LineWriter {
     void write_raw(std::string_view bytes);
     // Text made by the editor: every '\n' becomes the file's line end.
     void write_text(std::string_view text);
+    // A UTF-8 byte-order mark: written, but the first line still starts after it.
+    void write_bom();
     // A line exactly as it was read.
     void write_line(const Line& line);
     // Writes out the buffer; 0, or -1 when a write failed (now or earlier).
@@ -121,12 +123,14 @@ class LineWriter {
 
   private:
     void put(std::string_view bytes);
+    void emit(const char* data, std::size_t len); // to the file, checked
 
     int fd_ = -1;
     bool sink_ = false;
     std::string* string_ = nullptr;
     std::vector<char> buf_;
     std::size_t used_ = 0;
+    std::size_t written_ = 0, kicked_ = 0; // bytes written; bytes handed to writeback
     bool at_line_start_ = true;
     bool crlf_ = false;
     int error_ = 0;

@@ -53,8 +53,10 @@ char fold(char c) {
     return text::is_lower(c) ? static_cast<char>(c - 32) : c;
 }
 
-void error_text(const char* what, const char* name, int error) {
-    pc::dos_report_host_error(error);
+// error comes from a host call of this file; the DOS services raise their own
+// critical errors, so raise is false after one of them.
+void error_text(const char* what, const char* name, int error, bool raise = true) {
+    if (raise) pc::dos_report_host_error(error);
     print_out(pc::CONSOLE_STDERR, "sedit: %s %s: %s\n", what, name, std::strerror(error));
 }
 
@@ -274,7 +276,13 @@ const char* base_name_of(const char* path) {
     return slash ? slash + 1 : path;
 }
 
-// Step: the backup of the file. The file itself is never written (the run
+// Reports that NAME.000 to NAME.999 all exist (f holds the last name tried).
+int no_free_name(const NumberedFile& f) {
+    print_out(pc::CONSOLE_STDERR, "sedit: every name up to %s is taken\n", f.name);
+    return SEDIT_NO_BACKUP_NAME;
+}
+
+// The backup of the file. The file itself is never written (the run
 // renames a new file over it), so a hard link keeps its contents, owner,
 // permission bits and times at no cost. A file with further links, or on a
 // file system without links, is copied instead. 0 or a code.
@@ -286,9 +294,9 @@ int make_backup(FileJob& job, const SeditRequest& req) {
         progress("Backup file: %s\n", job.backup.name);
         return 0;
     }
-    if (none_free) return SEDIT_NO_BACKUP_NAME;
+    if (none_free) return no_free_name(job.backup);
     if (create_numbered(req.file, nullptr, job.backup, &none_free) != 0) {
-        if (none_free) return SEDIT_NO_BACKUP_NAME;
+        if (none_free) return no_free_name(job.backup);
         error_text("cannot create", job.backup.name, errno);
         return SEDIT_CANNOT_BACKUP;
     }
@@ -306,7 +314,7 @@ int make_backup(FileJob& job, const SeditRequest& req) {
     return 0; // still marked for removal: it stays only when the run succeeds
 }
 
-// Step: the output file (or the discarding sink of a dry run). 0 or a code.
+// The output file (or the discarding sink of a dry run). 0 or a code.
 int open_output(FileJob& job, const SeditRequest& req) {
     if (!req.write_back) {
         job.writer.attach_sink();
@@ -321,7 +329,10 @@ int open_output(FileJob& job, const SeditRequest& req) {
                  ? create_numbered(base_name_of(job.target), dir.c_str(), job.output, &none_free)
                  : create_numbered(req.file, nullptr, job.output, &none_free);
     if (rc != 0) {
-        if (none_free) return SEDIT_NO_OUTPUT_NAME;
+        if (none_free) {
+            no_free_name(job.output);
+            return SEDIT_NO_OUTPUT_NAME;
+        }
         error_text("cannot create", job.output.name, errno);
         return SEDIT_CANNOT_WRITE;
     }
@@ -330,7 +341,7 @@ int open_output(FileJob& job, const SeditRequest& req) {
     return 0;
 }
 
-// Step: a batch or CONFIG 'm' whose command is missing puts value first.
+// A batch or CONFIG 'm' whose command is missing puts value first.
 int insert_at_top(FileJob& job, const SeditRequest& req) {
     progress("Inserting command: %s\n", req.value);
     if (rewind_source(job) != 0) return -1;
@@ -338,7 +349,7 @@ int insert_at_top(FileJob& job, const SeditRequest& req) {
         (::ftruncate(job.output.fd, 0) != 0 || ::lseek(job.output.fd, 0, SEEK_SET) != 0))
         return -1;
     job.writer.restart();
-    if (job.reader.skip_bom()) job.writer.write_raw("\xEF\xBB\xBF");
+    if (job.reader.skip_bom()) job.writer.write_bom();
     job.writer.set_crlf(job.reader.crlf());
     if (req.edit_mark) write_edit_mark(job.writer);
     job.writer.write_text(std::string(req.value) + "\n");
@@ -365,7 +376,7 @@ void remove_unchanged(FileJob& job, const SeditRequest& req) {
     }
 }
 
-// Step: the output replaces the file in one atomic rename. 0 or -1.
+// The output replaces the file in one atomic rename. 0 or -1.
 int replace_file(FileJob& job) {
     if (finish_file(job, job.output) != 0) {
         error_text("cannot write", job.output.name, errno);
@@ -382,13 +393,17 @@ int replace_file(FileJob& job) {
     return 0;
 }
 
-// Steps 6 to 12: everything done in the file's directory. Gives the result.
+// Everything done in the file's directory: backup, output, edit and replacement.
+// Gives the result.
 int edit_in_directory(const SeditRequest& req) {
     FileJob job;
     bool backup_wanted = req.write_back && !req.no_backup;
     if (backup_wanted) {
         char name[pc::PATH_SIZE];
-        if (!make_numbered_name(req.file, name, sizeof name)) return SEDIT_NO_BACKUP_NAME;
+        if (!make_numbered_name(req.file, name, sizeof name)) {
+            print_out(pc::CONSOLE_STDERR, "sedit: every name up to %s is taken\n", name);
+            return SEDIT_NO_BACKUP_NAME;
+        }
     }
     if (int rc = open_source(job, req.file, req.write_back); rc != 0) return rc;
     if (backup_wanted)
@@ -571,6 +586,7 @@ int sedit_main(int word_count, char** words) {
     if (req.path[0] != '\0' && req.path[1] == ':') {
         int drive = fold(req.path[0]) - 'A' + 1;
         if (pc::dos_set_drive(drive) != 0 || pc::dos_current_drive() != drive) {
+            print_out(pc::CONSOLE_STDERR, "sedit: no drive %c:\n", req.path[0]);
             restore_directory(start_directory);
             return sedit_fail(SEDIT_BAD_DRIVE);
         }
@@ -578,10 +594,10 @@ int sedit_main(int word_count, char** words) {
     char drive_directory[pc::PATH_SIZE] = "";
     pc::dos_getcwd(drive_directory, sizeof drive_directory);
     // A bare "D:" names the drive's current directory.
-    bool drive_only = req.path[1] == ':' && req.path[2] == '\0';
+    bool drive_only = req.path[0] != '\0' && req.path[1] == ':' && req.path[2] == '\0';
     if (!drive_only && pc::dos_chdir(req.path) != 0) {
-        restore_directory(drive_directory);
-        restore_directory(start_directory);
+        error_text("cannot change to", req.path, errno ? errno : ENOENT, false);
+        restore_directory(start_directory); // the drive's directory did not change
         return sedit_fail(SEDIT_BAD_DIRECTORY);
     }
 

@@ -179,7 +179,8 @@ int run_script_mode(const char* name) {
     return script_runner(name);
 }
 
-// Option f: resolves the name into the next path slot and loads the file.
+// file := "f" ( rest-of-argument | next-argument ) ; resolves the name into the next
+// path slot and loads the file.
 // 0, or 3 when the file cannot be found or read.
 int take_file_option(const char* name, bool separate) {
     Settings& s = settings();
@@ -202,13 +203,13 @@ int take_file_option(const char* name, bool separate) {
         if (n > 0 && static_cast<std::size_t>(n) < pc::PATH_SIZE)
             text::copy_text(candidates[2], pc::PATH_SIZE, joined);
         text::copy_text(candidates[3], pc::PATH_SIZE, candidates[2]);
-        if (candidates[3][0] != '\0')
-            text::replace_extension(candidates[3], ".dat", pc::PATH_SIZE);
+        if (candidates[3][0] != '\0') text::replace_extension(candidates[3], ".dat", pc::PATH_SIZE);
         int found = -1;
         for (int i = 0; i < 4 && found < 0; ++i) {
             pc::DosStat st{};
             if (candidates[i][0] != '\0' && pc::dos_stat(candidates[i], &st) == 0 &&
-                st.kind == pc::DOS_FILE) found = i;
+                st.kind == pc::DOS_FILE)
+                found = i;
         }
         if (found < 0) return EXIT_NO_MENU_FILE;
         text::copy_text(path, pc::PATH_SIZE, candidates[found]);
@@ -217,7 +218,7 @@ int take_file_option(const char* name, bool separate) {
     return load_definition_file() == 0 ? EXIT_NO_MENU_FILE : 0;
 }
 
-// Option D: the number after the letter; gives the position after it.
+// delay := "D" [ "-" ] [ number ] ; gives the position after it.
 const char* take_delay_option(const char* p) {
     bool negative = *p == '-';
     const char* q = negative ? p + 1 : p;
@@ -236,6 +237,7 @@ void set_script_runner(ScriptRunner runner) {
     script_runner = runner;
 }
 
+// options := { ( "-" | "/" ) letter { letter } | name } ; letters f and D take a value
 int parse_options(int argc, char** argv, int* first_name_index) {
     Settings& s = settings();
     *first_name_index = 0;

@@ -53,6 +53,19 @@ std::string program_dos_path(const char* fallback) {
     return std::string(1, best_letter) + ":\\" + rest;
 }
 
+// Stands in when there is no terminal and no headless run was asked for:
+// option errors and -h still work, but the first wait for input ends the
+// program with a clear message instead of waiting for ever.
+class NoTerminal : public pc::Presenter {
+  public:
+    void present(const pc::Frame&) override {}
+    bool wait_input(int) override {
+        std::fprintf(stderr, "menu: no terminal to show the menu on "
+                             "(MENU_HEADLESS_KEYS runs it without one)\n");
+        std::_Exit(255);
+    }
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -66,10 +79,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::unique_ptr<pc::Presenter> terminal;
-    if (headless)
+    if (headless) {
         headless->install();
-    else if ((terminal = frontend::make_terminal_presenter()) != nullptr)
+    } else {
+        terminal = frontend::make_terminal_presenter();
+        if (!terminal) terminal = std::make_unique<NoTerminal>();
         pc::set_presenter(terminal.get());
+    }
 
     std::string self = program_dos_path(argc > 0 ? argv[0] : "menu");
     std::vector<char*> args(argv, argv + argc);

@@ -9,7 +9,9 @@ namespace {
 Settings current;
 } // namespace
 
-Settings& settings() { return current; }
+Settings& settings() {
+    return current;
+}
 
 void settings_reset() {
     std::memset(&current, 0, sizeof current);

@@ -64,6 +64,12 @@ void commit(SetState& st) {
     if (store_variable(st.name, st.work, st.count)) st.owned = false;
 }
 
+// word_is(p, keyword) for a lower-case keyword and p not at white space,
+// without the call when the first character already differs.
+bool word_is_quick(const char* p, const char* keyword) {
+    return (*p | 0x20) == keyword[0] && text::word_is(p, keyword);
+}
+
 // A plain word copied into a name buffer (cut at 79 characters).
 const char* copy_name(char* name, const char* p) {
     return text::copy_plain_word(name, VARIABLE_NAME_SIZE, p);
@@ -125,7 +131,7 @@ constexpr auto TYPE_WORDS = text::keyword_words(TYPE_WORD_ENTRIES);
 constexpr auto TYPE_ACTIONS = text::keyword_handlers(TYPE_WORD_ENTRIES);
 
 const char* read_type_words(SetState& st, const char* p) {
-    while (text::word_is(p, "type")) {
+    while (word_is_quick(p, "type")) {
         p = text::next_word(p);
         if (*p == '\0') break;
         const std::int16_t k = text::find_keyword(p, TYPE_WORDS);
@@ -467,10 +473,19 @@ const char* apply_operator(SetState& st, const Operator& op, const char* p) {
     return p;
 }
 
+// Whether the word at p (not at white space) may be an operator word: its
+// first character, folded as word_is folds, is that of one of them.
+bool may_be_operator(const char* p) {
+    const char first = static_cast<char>(*p | 0x20);
+    for (const char* word : OPERATOR_WORDS)
+        if (word[0] != '\0' && (word[0] | 0x20) == first) return true;
+    return false;
+}
+
 const char* read_operators(SetState& st, const char* p) {
     for (;;) {
         p = text::skip_space(p);
-        if (*p == '\0') return p;
+        if (*p == '\0' || !may_be_operator(p)) return p;
         const std::int16_t k = text::find_keyword(p, OPERATOR_WORDS);
         if (k < 0) return p;
         const char* operand = text::next_word(p);
@@ -491,7 +506,7 @@ const char* set_statement(const char* text) {
     p = text::next_word(p);
     if (*p == '[') p = read_index(st, p);
     p = read_type_words(st, p);
-    if (text::word_is(p, "array")) p = text::skip_space(read_array(st, p));
+    if (word_is_quick(p, "array")) p = text::skip_space(read_array(st, p));
     if (st.work.type == 0)
         st.work.type = st.existing ? st.existing->type : static_cast<std::uint16_t>(TYPE_STR);
     p = read_value(st, p);

@@ -8,8 +8,8 @@
 // ends the substitution. Inserted values are not scanned again.
 #include "values/substitute.h"
 
-#include <cinttypes>
-#include <cstdio>
+#include <array>
+#include <cstdint>
 #include <cstring>
 
 #include "text/scanner.h"
@@ -19,39 +19,95 @@ namespace values {
 namespace {
 
 // The destination: a bounded buffer that notes when something did not fit.
+// size is at least 1: there is always room for the terminating NUL.
 struct Output {
     char* dest;
     std::size_t size;
     std::size_t length;
     bool cut;
 
+    std::size_t room() const { return size - 1 - length; }
     void put(char c) {
         if (length + 1 < size)
             dest[length++] = c;
         else
             cut = true;
     }
+    void put_range(const char* from, std::size_t n) {
+        if (n > room()) {
+            n = room();
+            cut = true;
+        }
+        std::memcpy(dest + length, from, n);
+        length += n;
+    }
     void put_range(const char* from, const char* to) {
-        for (; from < to; ++from)
-            put(*from);
+        put_range(from, static_cast<std::size_t>(to - from));
     }
     void put_text(const char* text) {
-        while (*text != '\0')
-            put(*text++);
+        // One character past the room tells whether the text was cut.
+        put_range(text, strnlen(text, room() + 1));
     }
     char* tail() { return dest + length; }
 };
 
+// Characters that may start a form; every other character is copied as it is.
+constexpr std::array<bool, 256> make_form_starts() {
+    std::array<bool, 256> starts{};
+    for (const unsigned char c : {'\0', '{', '\'', '$', '%'})
+        starts[c] = true;
+    return starts;
+}
+constexpr std::array<bool, 256> FORM_STARTS = make_form_starts();
+
+// The first character at or after p that may start a form (or the NUL).
+const char* next_form(const char* p) {
+    while (!FORM_STARTS[static_cast<unsigned char>(*p)])
+        ++p;
+    return p;
+}
+
 // Looks a reference's name up: the first word of [from, to), cut at 79 characters.
 const Value* lookup_range(const char* from, const char* to) {
-    char name[VARIABLE_NAME_SIZE];
-    std::size_t n = 0;
     while (from < to && text::is_space(*from))
         ++from;
-    while (from < to && !text::is_space(*from) && n + 1 < sizeof name)
-        name[n++] = *from++;
-    name[n] = '\0';
-    return n ? lookup_variable(name) : nullptr;
+    const char* end = from;
+    while (end < to && !text::is_space(*end) &&
+           static_cast<std::size_t>(end - from) < VARIABLE_NAME_SIZE - 1)
+        ++end;
+    return end > from ? lookup_variable(from, static_cast<std::size_t>(end - from)) : nullptr;
+}
+
+// Number forms, written backwards from the end of a buffer; each gives the
+// first character written.
+char* decimal_back(char* end, std::uint32_t n) {
+    do {
+        *--end = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n != 0);
+    return end;
+}
+
+char* signed_decimal_back(char* end, std::int32_t n) {
+    const bool negative = n < 0;
+    // The magnitude as unsigned, so that INT32_MIN has one too.
+    char* start = decimal_back(end, negative ? 0u - static_cast<std::uint32_t>(n)
+                                             : static_cast<std::uint32_t>(n));
+    if (negative) *--start = '-';
+    return start;
+}
+
+// Upper-case hexadecimal with at least min_digits digits (zeros in front).
+char* hex_back(char* end, std::uint32_t n, std::ptrdiff_t min_digits) {
+    constexpr char DIGITS[] = "0123456789ABCDEF";
+    char* p = end;
+    do {
+        *--p = DIGITS[n & 0xF];
+        n >>= 4;
+    } while (n != 0);
+    while (end - p < min_digits)
+        *--p = '0';
+    return p;
 }
 
 // Appends the value's text form; gives the start of what was written.
@@ -61,32 +117,33 @@ char* put_value(Output& out, const Value* v) {
     *start = '\0';
     if (v == nullptr) return start;
     char buf[24];
-    const char* text = buf;
-    buf[0] = '\0';
+    char* const end = buf + sizeof buf;
+    const char* text = end;
     const std::uint32_t cell = v->cell;
     switch (v->type) {
-    case TYPE_INT:
-        std::snprintf(buf, sizeof buf, "%d", static_cast<std::int16_t>(cell & 0xFFFF));
+    case TYPE_INT: text = signed_decimal_back(end, static_cast<std::int16_t>(cell & 0xFFFF)); break;
+    case TYPE_INT | TYPE_HEX: text = hex_back(end, cell & 0xFFFF, 1); break;
+    case TYPE_STR: out.put_text(value_text(*v)); break;
+    case TYPE_LONG: text = signed_decimal_back(end, static_cast<std::int32_t>(cell)); break;
+    case TYPE_LONG | TYPE_HEX: text = hex_back(end, cell, 1); break;
+    case TYPE_PTR: {
+        char* colon = hex_back(end, pc::offset_of(cell), 4) - 1;
+        *colon = ':';
+        text = hex_back(colon, pc::segment_of(cell), 4);
         break;
-    case TYPE_INT | TYPE_HEX: std::snprintf(buf, sizeof buf, "%X", cell & 0xFFFF); break;
-    case TYPE_STR: text = value_text(*v); break;
-    case TYPE_LONG:
-        std::snprintf(buf, sizeof buf, "%" PRId32, static_cast<std::int32_t>(cell));
-        break;
-    case TYPE_LONG | TYPE_HEX: std::snprintf(buf, sizeof buf, "%" PRIX32, cell); break;
-    case TYPE_PTR:
-        std::snprintf(buf, sizeof buf, "%04X:%04X", pc::segment_of(cell), pc::offset_of(cell));
-        break;
+    }
     default: break;
     }
-    out.put_text(text);
+    out.put_range(text, end);
     out.dest[out.length] = '\0';
     return start;
 }
 
-// The first c at or after p, or nullptr.
+// The first c at or after p, or nullptr. The forms close within a few characters.
 const char* find_char(const char* p, char c) {
-    return std::strchr(p, c);
+    for (; *p != c; ++p)
+        if (*p == '\0') return nullptr;
+    return p;
 }
 
 // The first '}' that directly follows a '%', from p on, or nullptr.
@@ -155,11 +212,13 @@ int substitute_text(char* dest, std::size_t dest_size, const char* source) {
     Output out{dest, dest_size, 0, false};
     const char* p = source;
     // Copies the rest unchanged: an unclosed form ends the substitution.
-    auto rest = [&](const char* from) {
-        out.put_text(from);
-        p = from + std::strlen(from);
-    };
-    while (*p != '\0') {
+    auto rest = [&](const char* from) { out.put_text(from); };
+    for (;;) {
+        // Plain characters are copied in runs up to the next possible form.
+        const char* run = p;
+        p = next_form(p);
+        if (p != run) out.put_range(run, p);
+        if (*p == '\0') break;
         const char c = p[0], d = p[1];
         if (c == '{' && (d == '$' || d == '%') && p[2] == '}') { // {$} {%}
             out.put(d);

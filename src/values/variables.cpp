@@ -64,17 +64,27 @@ char fold(char c) {
     return static_cast<char>(c | 0x20);
 }
 
+// White space as text::is_space has it, tested inline: the key is made at
+// every lookup and store.
+bool ends_name(char c) {
+    return c == '\0' || c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+std::uint32_t hash_name(const char* p, std::size_t n) {
+    std::uint32_t hash = 2166136261u; // FNV-1a
+    for (std::size_t i = 0; i < n; ++i)
+        hash = (hash ^ static_cast<unsigned char>(fold(p[i]))) * 16777619u;
+    return hash;
+}
+
 bool make_key(const char* name, Key* key) {
     const char* p = text::skip_space(name);
-    std::uint32_t hash = 2166136261u; // FNV-1a
     std::size_t n = 0;
-    while (p[n] != '\0' && !text::is_space(p[n]) && n < NAME_MAX_LENGTH) {
-        hash = (hash ^ static_cast<unsigned char>(fold(p[n]))) * 16777619u;
+    while (n < NAME_MAX_LENGTH && !ends_name(p[n]))
         ++n;
-    }
     key->start = p;
     key->length = static_cast<std::uint8_t>(n);
-    key->hash = hash;
+    key->hash = hash_name(p, n);
     return n > 0;
 }
 
@@ -204,17 +214,43 @@ void release_value(Value* v) {
     *v = Value{0, 0};
 }
 
-Value* lookup_variable(const char* name) {
-    ensure_ready();
-    Key key;
-    if (!make_key(name, &key)) return nullptr;
+namespace {
+
+// Whether the key may be a recomputed name: all of them have 3 or 4 characters.
+bool may_be_recomputed(const Key& key) {
+    return key.length == 3 || key.length == 4;
+}
+
+Value* lookup_key(const Key& key) {
     bool found = false;
     const std::size_t i = probe(key, &found);
     if (!found) return import_environment(key);
     Slot& slot = g_store.slots[g_store.index[i]];
-    const std::int16_t k = text::find_keyword(name, RECOMPUTED_WORDS);
-    if (k >= 0) RECOMPUTED_HANDLERS[k](name);
+    if (may_be_recomputed(key)) {
+        // The handlers store under the name: give them the name alone.
+        char name[VARIABLE_NAME_SIZE];
+        std::memcpy(name, key.start, key.length);
+        name[key.length] = '\0';
+        const std::int16_t k = text::find_keyword(name, RECOMPUTED_WORDS);
+        if (k >= 0) RECOMPUTED_HANDLERS[k](name);
+    }
     return &slot.var.value;
+}
+
+} // namespace
+
+Value* lookup_variable(const char* name) {
+    ensure_ready();
+    Key key;
+    if (!make_key(name, &key)) return nullptr;
+    return lookup_key(key);
+}
+
+Value* lookup_variable(const char* name, std::size_t length) {
+    ensure_ready();
+    if (length == 0 || length > NAME_MAX_LENGTH) return nullptr;
+    const Key key{name, static_cast<std::uint8_t>(length), hash_name(name, length)};
+    return lookup_key(key);
 }
 
 const Variable* find_variable(const char* name) {
@@ -244,7 +280,8 @@ int store_variable(const char* name, Value value, std::uint16_t count) {
         g_store.index[i] = n;
     }
     // The record takes the letter case of its latest store.
-    std::memcpy(slot->var.name, key.start, key.length);
+    for (std::size_t n = 0; n < key.length; ++n) // names are short: no library call
+        slot->var.name[n] = key.start[n];
     slot->var.name[key.length] = '\0';
     const bool is_int = (value.type & TYPE_BASE_MASK) == TYPE_INT && !(value.type & TYPE_ARRAY);
     slot->var.value.type = value.type;
@@ -295,25 +332,31 @@ void values_reset() {
 }
 
 // Number readers. Arithmetic is 32-bit and wraps, so it is done unsigned.
+// They run on every operand of every statement, so the digit tests are
+// inline (the classes of text::is_digit).
+
+namespace {
+bool is_decimal_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+int hex_digit(char c) {
+    if (is_decimal_digit(c)) return c - '0';
+    const char lower = static_cast<char>(c | 0x20);
+    if (lower >= 'a' && lower <= 'f') return lower - 'a' + 10;
+    return -1;
+}
+} // namespace
 
 const char* parse_decimal(const char* p, std::int32_t* target) {
     const bool negative = *p == '-';
     if (negative) ++p;
     auto n = static_cast<std::uint32_t>(*target);
-    for (; text::is_digit(*p); ++p)
+    for (; is_decimal_digit(*p); ++p)
         n = n * 10u + static_cast<std::uint32_t>(*p - '0');
     *target = static_cast<std::int32_t>(negative ? 0u - n : n);
     return p;
 }
-
-namespace {
-int hex_digit(char c) {
-    if (text::is_digit(c)) return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-} // namespace
 
 const char* parse_hex(const char* p, std::int32_t* target) {
     const bool negative = *p == '-';
@@ -326,12 +369,20 @@ const char* parse_hex(const char* p, std::int32_t* target) {
     return p;
 }
 
+// One pass in the usual case: the decimal digits are read while looking for
+// the 'h' that would make the number hexadecimal.
 const char* parse_number(const char* p, std::int32_t* target) {
-    const char* q = p;
-    if (*q == '-') ++q;
+    const bool negative = *p == '-';
+    const char* q = negative ? p + 1 : p;
+    auto n = static_cast<std::uint32_t>(*target);
+    for (; is_decimal_digit(*q); ++q)
+        n = n * 10u + static_cast<std::uint32_t>(*q - '0');
+    const char* decimal_end = q;
     while (hex_digit(*q) >= 0)
         ++q;
-    return *q == 'h' ? parse_hex(p, target) : parse_decimal(p, target);
+    if (*q == 'h') return parse_hex(p, target);
+    *target = static_cast<std::int32_t>(negative ? 0u - n : n);
+    return decimal_end;
 }
 
 const char* make_str_value(const char* p, Value* v) {

@@ -46,6 +46,9 @@ struct Variable {
 // the environment under its upper-case form; date, time, cwd and secs are
 // recomputed at every lookup.
 Value* lookup_variable(const char* name);
+// The same for a name given as the length characters at name (no white space,
+// 1 to 79 of them, not NUL-terminated): substitution looks names up in place.
+Value* lookup_variable(const char* name, std::size_t length);
 // The record, without import or recomputing, or nullptr.
 const Variable* find_variable(const char* name);
 // Creates or replaces; the variable takes over what the value owns and the

@@ -50,6 +50,16 @@ wait_for() {
     return 1
 }
 
+# Waits until the pane no longer shows the text, up to 5 s.
+wait_gone() {
+    local i
+    for i in $(seq 1 100); do
+        screen_text | grep -qF -- "$1" || return 0
+        sleep 0.05
+    done
+    return 1
+}
+
 # start DEFINITION_TEXT [OPTIONS...]: the program on a file of the test, in a
 # fresh pane; when it ends, the pane shows EXIT=<code>.
 start() {
@@ -123,18 +133,19 @@ wait_for "error: can not find menu: nowhere"
 box_row=$(screen_text | grep -nF "error: can not find menu" | cut -d: -f1)
 [ "$box_row" = 12 ] || fail "message box text not on row 11 (pane row $box_row)"
 tm send-keys -t run x
-sleep 0.3
-screen_text | grep -qF "can not find menu" && fail "message box not removed"
+wait_gone "can not find menu" || fail "message box not removed"
 [ "$(exit_code)" = 254 ] || fail "hotkey to a missing menu: exit $(exit_code)"
 
-# ---- execute: output stays on the screen, return errorlevel ends the menu ----
+# ---- execute: output stays on the screen (standard error does not), return
+# errorlevel ends the menu ----
 start 'menu main at 2,40
-item Show execute "echo first; echo HELLO-FROM-CHILD" return errorlevel
+item Show execute "echo first; echo HELLO-FROM-CHILD; echo SECRET-ERROR >&2" return errorlevel
 item Fail execute "echo bye; exit 7" return errorlevel'
 wait_for "Show"
 tm send-keys -t run Enter
-sleep 0.8
-screen_text | grep -qF "HELLO-FROM-CHILD" || fail "command output not on the screen"
+wait_for "HELLO-FROM-CHILD" || fail "command output not on the screen"
+sleep 0.3
+screen_text | grep -qF "SECRET-ERROR" && fail "standard error of an item's command not silenced"
 screen_text | grep -qF "Show" || fail "menu not drawn again after the command"
 tm send-keys -t run Down Enter
 [ "$(exit_code)" = 7 ] || fail "return errorlevel: exit $(exit_code)"

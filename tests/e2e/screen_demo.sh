@@ -133,7 +133,9 @@ screen_text | grep -qF "Main menu" && fail "alternate screen not left after SIGT
 start_demo
 kill -SEGV "$(cat "$work/pid")"
 wait_for "EXIT=" || true
-screen_text | grep -qx "EXIT=139" || fail "SIGSEGV: $(screen_text | grep EXIT=)"
+# A sanitizer build reports the signal through its own handler and exits 1.
+if grep -qa __asan_init "$demo"; then crash_exit="EXIT=1"; else crash_exit="EXIT=139"; fi
+screen_text | grep -qx "$crash_exit" || fail "SIGSEGV: $(screen_text | grep EXIT=)"
 screen_text | grep -qx "icanon" || fail "terminal not restored after SIGSEGV"
 
 # ---- Run 6: stopped from outside and continued: the demo goes on ----

@@ -6,10 +6,25 @@
 #include <vterm.h>
 
 #include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <poll.h>
+#include <pty.h>
 #include <random>
 #include <string>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
 
+#include "frontend/terminal.h"
+#include "pc/keyboard.h"
+#include "pc/mouse.h"
+#include "pc/pc.h"
 #include "text/cp437.h"
 
 namespace {
@@ -22,7 +37,7 @@ constexpr int CELLS = pc::SCREEN_ROWS * pc::SCREEN_COLUMNS;
 // A terminal emulator of the given size fed with the renderer's output.
 class Emulator {
   public:
-    Emulator(int rows, int columns) : rows_(rows), columns_(columns) {
+    Emulator(int rows, int columns) : columns_(columns) {
         vt_ = vterm_new(rows, columns);
         vterm_set_utf8(vt_, 1);
         screen_ = vterm_obtain_screen(vt_);
@@ -57,7 +72,7 @@ class Emulator {
     }
 
   private:
-    int rows_, columns_;
+    int columns_;
     VTerm* vt_;
     VTermScreen* screen_;
 };
@@ -321,6 +336,166 @@ TEST(TerminalRender, MousePositionInDriverUnits) {
     r.driver_position(99, 34, &x, &y);
     EXPECT_EQ(x, 632);
     EXPECT_EQ(y, 192);
+}
+
+// ---- The presenter itself, on a pseudo-terminal ----
+
+class TerminalPresenter : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        setenv("TERM", "xterm-256color", 1);
+        unsetenv("MENU_COLOURS");
+        unsetenv("COLORTERM");
+        termios modes{};
+        cfmakeraw(&modes);
+        modes.c_lflag |= ICANON | ECHO | ISIG; // as a shell leaves it
+        winsize size{25, 80, 0, 0};
+        ASSERT_EQ(openpty(&master_, &slave_, nullptr, &modes, &size), 0);
+        fcntl(master_, F_SETFL, O_NONBLOCK);
+        reader_ = std::thread([this] { read_master(); });
+        pc::pc_reset();
+        presenter_ = frontend::make_terminal_presenter_on(ttyname(slave_));
+        ASSERT_NE(presenter_, nullptr);
+    }
+    void TearDown() override {
+        presenter_.reset();
+        frontend::terminal_reset();
+        stop_ = true;
+        reader_.join();
+        close(master_);
+        close(slave_);
+    }
+    // The terminal side: reads all the presenter writes, so it never blocks.
+    void read_master() {
+        char buf[8192];
+        while (!stop_) {
+            pollfd p{master_, POLLIN, 0};
+            if (poll(&p, 1, 10) <= 0) continue;
+            ssize_t n = read(master_, buf, sizeof buf);
+            if (n <= 0) continue;
+            std::lock_guard<std::mutex> lock(mutex_);
+            received_.append(buf, static_cast<std::size_t>(n));
+        }
+    }
+    // What the presenter wrote since the last call (once it has gone quiet).
+    std::string output() {
+        std::size_t seen = static_cast<std::size_t>(-1);
+        for (;;) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (received_.size() == seen) break;
+            seen = received_.size();
+        }
+        std::lock_guard<std::mutex> lock(mutex_);
+        std::string s;
+        s.swap(received_);
+        return s;
+    }
+    void type(const std::string& bytes) {
+        ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
+    tcflag_t local_modes() {
+        termios t{};
+        tcgetattr(slave_, &t);
+        return t.c_lflag;
+    }
+    std::vector<std::uint16_t> take_keys() {
+        std::vector<std::uint16_t> keys;
+        std::uint16_t k;
+        while (pc::keyboard_take(&k))
+            keys.push_back(k);
+        return keys;
+    }
+
+    int master_ = -1, slave_ = -1;
+    std::unique_ptr<pc::Presenter> presenter_;
+    std::thread reader_;
+    std::mutex mutex_;
+    std::string received_;
+    std::atomic<bool> stop_{false};
+};
+
+TEST_F(TerminalPresenter, TakesTerminalPresentsAndGivesItBack) {
+    EXPECT_FALSE(local_modes() & (ICANON | ECHO | ISIG)); // raw: Ctrl-C is a key
+    TestFrame f = sample_frame();
+    presenter_->present(f.frame());
+    std::string out = output();
+    EXPECT_NE(out.find("\x1b[?1049h"), std::string::npos); // alternate screen
+    EXPECT_NE(out.find("\x1b[?1006h"), std::string::npos); // SGR mouse reports
+    Emulator emu(25, 80);
+    emu.write(out);
+    for (int r = 0; r < 25; ++r)
+        for (int c = 0; c < 80; ++c) {
+            std::uint16_t cell = f.cells[r * 80 + c];
+            ASSERT_EQ(emu.glyph(r, c), text::cp437_to_unicode(static_cast<unsigned char>(cell)));
+        }
+    presenter_->present(f.frame());
+    EXPECT_EQ(output(), ""); // nothing changed, nothing written
+    presenter_.reset();
+    out = output();
+    EXPECT_NE(out.find("\x1b[?1049l"), std::string::npos);
+    EXPECT_NE(out.find("\x1b[?1000l"), std::string::npos);
+    EXPECT_TRUE(local_modes() & ICANON);
+    EXPECT_TRUE(local_modes() & ISIG);
+}
+
+TEST_F(TerminalPresenter, KeysArriveAsKeyWordsAndNoneIsLost) {
+    EXPECT_FALSE(presenter_->wait_input(0));
+    type("a\x03\x1b[A\x1b[1;5P");
+    EXPECT_TRUE(presenter_->wait_input(1000));
+    EXPECT_EQ(take_keys(), (std::vector<std::uint16_t>{0x1E61, 0x2E03, 0x4800, 0x5E00}));
+    // A paste longer than the BIOS buffer: delivered in turns, in order.
+    std::string paste(40, 'x');
+    type(paste);
+    std::vector<std::uint16_t> got;
+    for (int turn = 0; turn < 20 && got.size() < paste.size(); ++turn) {
+        presenter_->wait_input(200);
+        for (std::uint16_t k : take_keys())
+            got.push_back(k);
+    }
+    EXPECT_EQ(got, std::vector<std::uint16_t>(40, 0x2D78));
+}
+
+TEST_F(TerminalPresenter, LoneEscComesAfterTheDelay) {
+    type("\x1b");
+    EXPECT_TRUE(presenter_->wait_input(-1));
+    EXPECT_EQ(take_keys(), std::vector<std::uint16_t>{0x011B});
+    // An Esc-prefixed sequence is one key, not Esc and letters.
+    type("\x1bOB");
+    EXPECT_TRUE(presenter_->wait_input(-1));
+    EXPECT_EQ(take_keys(), std::vector<std::uint16_t>{0x5000});
+}
+
+TEST_F(TerminalPresenter, ClickReadAtOnceIsSeenPressedThenReleased) {
+    EXPECT_EQ(pc::mouse_driver_buttons(), 3);
+    type("\x1b[<0;13;7M\x1b[<0;13;7m");
+    EXPECT_TRUE(presenter_->wait_input(1000));
+    EXPECT_EQ(pc::mouse_button_state(), 1);
+    EXPECT_EQ(pc::mouse_x(), 96); // column 12
+    EXPECT_EQ(pc::mouse_y(), 48); // row 6
+    EXPECT_TRUE(presenter_->wait_input(1000));
+    EXPECT_EQ(pc::mouse_button_state(), 0);
+}
+
+TEST_F(TerminalPresenter, SuspendLendsTerminalAndResumeRepaints) {
+    TestFrame f = sample_frame();
+    presenter_->present(f.frame());
+    output();
+    presenter_->suspend();
+    EXPECT_NE(output().find("\x1b[?1049l"), std::string::npos);
+    EXPECT_TRUE(local_modes() & ICANON);
+    presenter_->resume();
+    EXPECT_FALSE(local_modes() & ICANON);
+    std::string out = output();
+    EXPECT_NE(out.find("\x1b[?1049h"), std::string::npos);
+    Emulator emu(25, 80);
+    emu.write(out);
+    EXPECT_EQ(emu.glyph(24, 79), text::cp437_to_unicode(static_cast<unsigned char>(f.cells[1999])));
+}
+
+TEST_F(TerminalPresenter, OnlyOneAtATime) {
+    EXPECT_EQ(frontend::make_terminal_presenter_on(ttyname(slave_)), nullptr);
+    EXPECT_EQ(frontend::make_terminal_presenter_on("/nonexistent/tty"), nullptr);
 }
 
 } // namespace

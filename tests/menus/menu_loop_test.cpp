@@ -97,7 +97,7 @@ TEST_F(LoopTest, HotkeysOpenMenusAndPassResultsOn) {
         int result;
     };
     const Case cases[] = {
-        {"{F1}{Enter}", 1},                    // help ends with 2: this menu with 1
+        {"{F1}{Enter}", 1},                         // help ends with 2: this menu with 1
         {"{F1}{Down}{Enter}{Esc}{Down}{Enter}", 9}, // help ends with 0: a new pass
         {"{F1}{Esc}{Esc}", 0},
         {"{F2}{Enter}", 4},
@@ -203,4 +203,14 @@ TEST_F(LoopTest, UnreadableIncludeIsReportedAndTheMenuStillRuns) {
     EXPECT_EQ(run(""), 1);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find("can not read include file."), std::string::npos) << messages[0];
+}
+
+TEST_F(LoopTest, OneClickActsOnce) {
+    // A press held on an item opens a sub menu whose item lies under the
+    // pointer: the sub menu must not take the same press as its own.
+    definition("set hit type int 0\n"
+               "menu main at 5,10\nitem One menu sub return hit\nitem Two return 2\n"
+               "menu sub at 5,10\nitem Under script mark\nitem Other return 8\n"
+               "script mark\nset hit type int 9\n");
+    EXPECT_EQ(run("{Press 6,13}{wait}{wait}{Release}{RClick 1,1}{Down}{Enter}", {"-m"}), 2);
 }

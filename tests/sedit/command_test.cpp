@@ -48,8 +48,11 @@ const CommandCase COMMAND_CASES[] = {
     {"TrailingBlanksAddNoWord", "sedit -C D:\\ T files 40 l   ", 1, ""},
     {"DryRunReportsFound", "sedit -C D:\\ T files 40 l", 1, ""},
     {"DryRunChangesNothing", "sedit -C D:\\ T files 40 s", 0, ""},
-    {"NoSuchDrive", "sedit -Cw Q:\\ T files 40 s", 8, "Unknown error.\n"},
-    {"NoSuchDirectory", "sedit -Cw D:\\nosuch T files 40 s", 9, "Unknown error.\n"},
+    {"NoSuchDrive", "sedit -Cw Q:\\ T files 40 s", 8, "sedit: no drive Q:\nUnknown error.\n"},
+    {"NoSuchDirectory", "sedit -Cw D:\\nosuch T files 40 s", 9,
+     "sedit: cannot change to D:\\nosuch: No such file or directory\nUnknown error.\n"},
+    {"EmptyPath", "sedit -Cw \"\" T files 40 s", 9,
+     "sedit: cannot change to : No such file or directory\nUnknown error.\n"},
     {"NoSuchFile", "sedit -Cw D:\\ NOFILE files 40 s", 11,
      "sedit: cannot read NOFILE: No such file or directory\nUnknown error.\n"},
     {"DirectoryIsNoFile", "sedit -Cw D:\\ . files 40 s", 11,
@@ -126,6 +129,8 @@ TEST_F(SeditCommand, AllNumbersTaken) {
     }
     EXPECT_EQ(run("sedit -Cw D:\\ T.INI files 40 s"), sedit::SEDIT_NO_BACKUP_NAME);
     EXPECT_EQ(run("sedit -Cwq D:\\ T.INI files 40 s"), sedit::SEDIT_NO_OUTPUT_NAME);
+    EXPECT_EQ(captured_err, "sedit: every name up to T.999 is taken\nUnknown error.\n"
+                            "sedit: every name up to T.999 is taken\nUnknown error.\n");
     EXPECT_EQ(read_file("T.INI"), "FILES=30\n");
     EXPECT_EQ(names().size(), 1001u);
 }
@@ -171,6 +176,15 @@ TEST_F(SeditCommand, DriveAndDirectoriesRestored) {
         EXPECT_STREQ(d_dir, "other") << command;
     }
     EXPECT_EQ(read_file("sub/T"), "FILES=40\n");
+
+    // A bare drive names its current directory; the letter's case does not matter.
+    write_file("other/T", "FILES=30\n");
+    EXPECT_EQ(run("sedit -Cwq d: T files 50 s"), 0) << captured_err;
+    EXPECT_EQ(read_file("other/T"), "FILES=50\n");
+    ::mkdir(host("other/deep").c_str(), 0755);
+    write_file("other/deep/T", "FILES=30\n");
+    EXPECT_EQ(run("sedit -Cwq d:deep T files 60 s"), 0) << captured_err; // from D:\other
+    EXPECT_EQ(read_file("other/deep/T"), "FILES=60\n");
 }
 
 TEST_F(SeditCommand, ReceiveAddressGetsTheFoundLine) {

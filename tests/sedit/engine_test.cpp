@@ -128,6 +128,7 @@ const EditCase CONFIG_CASES[] = {
      "Output file: T.000\nKeyword not found, but disabling, ignoring: files\n"},
     {"AsciiCaseOnly", "\xC9T\xC9=1\n", "-Cwq D:\\ T \xE9t\xE9 2 s", "\xC9T\xC9=1\n\xE9t\xE9=2\n\n",
      0, ""},
+    {"ByteOrderMarkAlone", "\xEF\xBB\xBF", "-Cwq D:\\ T k v s", "\xEF\xBB\xBFk=v\n\n", 0, ""},
     {"OpaqueBytesKept", "A=\x01\xFF\x80\n\xE9=\xE0\nB=1\n", "-Cwq D:\\ T b 2 s",
      "A=\x01\xFF\x80\n\xE9=\xE0\nB=2\n", 0, ""},
 };

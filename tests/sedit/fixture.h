@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -36,8 +37,8 @@ class SeditFixture : public ::testing::Test {
     std::string dir; // host directory of drive D:
 
     void SetUp() override {
-        char pattern[] = "/tmp/sedit-test-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        std::string pattern = (std::filesystem::temp_directory_path() / "sedit-test-XXXXXX");
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         dir = pattern;
         ::setenv("MENU_DRIVE_D", dir.c_str(), 1);
         pc::dos_reset();

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <vector>
 
 #include "fixture.h"
 
@@ -164,6 +165,28 @@ TEST_F(SeditSafety, WriteFailureMessageNamesTheCause) {
     EXPECT_EQ(captured_err, "sedit: cannot write T.000: No space left on device\nUnknown error.\n");
 }
 
+std::vector<int> critical_errors;
+void record_critical(int code) {
+    critical_errors.push_back(code);
+}
+
+TEST_F(SeditSafety, DiskErrorsReachTheCriticalErrorHandlerOnce) {
+    write_file("T", "FILES=30\n");
+    critical_errors.clear();
+    pc::set_critical_error_handler(record_critical);
+    faults = Faults{.fail_read_call = 1};
+    sedit::set_file_ops(&FAULTY_OPS);
+    EXPECT_EQ(run("sedit -Cwq D:\\ T files 40 s"), -1);
+    sedit::set_file_ops(nullptr);
+    EXPECT_EQ(critical_errors, std::vector<int>{pc::CRIT_GENERAL_FAILURE});
+
+    critical_errors.clear();
+    EXPECT_EQ(run("sedit -Cwq A:\\ T files 40 s"), sedit::SEDIT_BAD_DIRECTORY); // no disk
+    EXPECT_EQ(critical_errors, std::vector<int>{pc::CRIT_NOT_READY});
+    pc::set_critical_error_handler(nullptr);
+    EXPECT_EQ(read_file("T"), "FILES=30\n");
+}
+
 mode_t mode_of(const std::string& path) {
     struct stat st {};
     ::stat(path.c_str(), &st);
@@ -230,11 +253,9 @@ TEST_F(SeditSafety, PlantedNumberedNamesAreNeverWritten) {
 // Makes a directory refuse new names: no write permission, or for root (who
 // may write anyway) the immutable flag. false when neither can be had.
 bool lock_directory(const std::string& path, bool locked) {
-    if (::geteuid() != 0)
-        return ::chmod(path.c_str(), locked ? 0555 : 0755) == 0;
+    if (::geteuid() != 0) return ::chmod(path.c_str(), locked ? 0555 : 0755) == 0;
     int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0)
-        return false;
+    if (fd < 0) return false;
     int flags = 0;
     bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
     flags = locked ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
@@ -246,12 +267,14 @@ bool lock_directory(const std::string& path, bool locked) {
 TEST_F(SeditSafety, ReadOnlyDirectoryRefusesCleanly) {
     ::mkdir(host("ro").c_str(), 0755);
     write_file("ro/T", "FILES=30\n");
-    if (!lock_directory(host("ro"), true))
-        GTEST_SKIP() << "cannot make a directory read-only here";
+    if (!lock_directory(host("ro"), true)) GTEST_SKIP() << "cannot make a directory read-only here";
+    struct Unlock {
+        std::string path;
+        ~Unlock() { lock_directory(path, false); } // also when an assertion returns early
+    } unlock{host("ro")};
     EXPECT_EQ(run("sedit -Cw D:\\ro T files 40 s"), sedit::SEDIT_CANNOT_BACKUP);
     EXPECT_EQ(run("sedit -Cwq D:\\ro T files 40 s"), sedit::SEDIT_CANNOT_WRITE);
     EXPECT_EQ(run("sedit -Cq D:\\ro T files 40 s"), 0); // a dry run needs no new file
-    lock_directory(host("ro"), false);
     EXPECT_EQ(read_file("ro/T"), "FILES=30\n");
     std::string command = "ls -A '" + host("ro") + "' | wc -l";
     FILE* p = ::popen(command.c_str(), "r");

@@ -1,5 +1,6 @@
 // The variable store: names, the environment import, the recomputed names,
 // ownership of texts and storage, and the number readers.
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -157,6 +158,26 @@ TEST(NumberReaders, ParseNumber) {
         const char* end = values::parse_number(c.text, &n);
         EXPECT_EQ(n, c.value) << c.text;
         EXPECT_EQ(end - c.text, c.used) << c.text;
+    }
+}
+
+// parse_number is the decimal or the hexadecimal reader, chosen by an 'h'
+// after the hexadecimal digits; both build on what the target holds.
+TEST(NumberReaders, ParseNumberChoosesAReader) {
+    const char* texts[] = {"12", "12h", "12a",  "12ah", "12aH",  "-12",  "-12h",       "-", "-h",
+                           "h",  "9fz", "0x1F", "00",   "AbCdh", "12 h", "4294967296", ""};
+    for (const char* text : texts) {
+        for (const std::int32_t start : {0, 5, -7}) {
+            const char* q = text + (*text == '-');
+            while (std::isxdigit(static_cast<unsigned char>(*q)))
+                ++q;
+            std::int32_t want = start;
+            const char* want_end =
+                *q == 'h' ? values::parse_hex(text, &want) : values::parse_decimal(text, &want);
+            std::int32_t n = start;
+            EXPECT_EQ(values::parse_number(text, &n), want_end) << text;
+            EXPECT_EQ(n, want) << text << " from " << start;
+        }
     }
 }
 

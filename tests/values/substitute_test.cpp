@@ -1,10 +1,13 @@
 // Substitution: the thirteen forms in their order, unclosed forms, the text
 // forms of every tag, the file-name modifiers and the bound of the buffer.
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "pc/dos.h"
 #include "values/substitute.h"
 #include "values_fixture.h"
 
@@ -180,6 +183,129 @@ TEST_F(SubstituteTest, CutValueStillTakesItsModifiers) {
     char buf[10];
     EXPECT_EQ(substitute_text(buf, "${f}:h"), -1);
     EXPECT_STREQ(buf, "C:\\UTIL");
+}
+
+// The number forms are written by hand; they must be exactly what the printf
+// conversions give, over every int and a spread of longs and ptrs.
+std::string formatted(const Value& v) {
+    char buf[32];
+    std::memset(buf, '#', sizeof buf);
+    const std::size_t n = format_value(buf, sizeof buf, v);
+    EXPECT_EQ(std::strlen(buf), n);
+    return buf;
+}
+
+std::string printed(const char* format, auto... args) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, format, args...);
+    return buf;
+}
+
+std::vector<std::uint32_t> long_samples() {
+    std::vector<std::uint32_t> samples = {0,          1,          9,          10,        0x7FFFFFFF,
+                                          0x80000000, 0x80000001, 0xFFFFFFFF, 0xFFFFFFFE};
+    for (std::uint64_t p = 1; p <= 0xFFFFFFFFu; p *= 10)
+        for (const std::int64_t d : {-1, 0, 1})
+            for (const int sign : {1, -1})
+                samples.push_back(
+                    static_cast<std::uint32_t>(sign * (static_cast<std::int64_t>(p) + d)));
+    for (int shift = 0; shift < 32; ++shift)
+        for (const std::uint32_t d : {0u, 1u, 0u - 1u})
+            samples.push_back((1u << shift) + d);
+    std::uint32_t x = 12345;
+    for (int i = 0; i < 100000; ++i)
+        samples.push_back(x = x * 1664525u + 1013904223u);
+    return samples;
+}
+
+TEST(FormatValue, IntFormsMatchPrintfForEveryValue) {
+    for (std::uint32_t n = 0; n <= 0xFFFF; ++n) {
+        // The high half of an int's cell means nothing.
+        for (const std::uint32_t high : {0u, 0xABCD0000u}) {
+            const std::uint32_t cell = high | n;
+            ASSERT_EQ(formatted(Value{TYPE_INT, cell}),
+                      printed("%d", static_cast<int>(static_cast<std::int16_t>(n))))
+                << n;
+            ASSERT_EQ(formatted(Value{TYPE_INT | TYPE_HEX, cell}), printed("%X", n)) << n;
+        }
+    }
+}
+
+TEST(FormatValue, LongAndPtrFormsMatchPrintf) {
+    for (const std::uint32_t cell : long_samples()) {
+        ASSERT_EQ(formatted(Value{TYPE_LONG, cell}),
+                  printed("%ld", static_cast<long>(static_cast<std::int32_t>(cell))))
+            << cell;
+        ASSERT_EQ(formatted(Value{TYPE_LONG | TYPE_HEX, cell}),
+                  printed("%lX", static_cast<unsigned long>(cell)))
+            << cell;
+        ASSERT_EQ(formatted(Value{TYPE_PTR, cell}), printed("%04X:%04X", cell >> 16, cell & 0xFFFF))
+            << cell;
+    }
+}
+
+// Cut forms are prefixes of the whole form, for every size.
+TEST(FormatValue, CutFormsArePrefixes) {
+    const Value values[] = {{TYPE_INT, 0x8000},
+                            {TYPE_INT | TYPE_HEX, 0xFFFF},
+                            {TYPE_LONG, 0x80000000},
+                            {TYPE_LONG | TYPE_HEX, 0x1000000},
+                            {TYPE_PTR, 0x0000000F}};
+    for (const Value& v : values) {
+        const std::string whole = formatted(v);
+        for (std::size_t size = 1; size <= whole.size() + 2; ++size) {
+            char buf[32];
+            std::memset(buf, '#', sizeof buf);
+            const std::size_t n = format_value(buf, size, v);
+            EXPECT_EQ(std::string(buf), whole.substr(0, size - 1)) << whole << " " << size;
+            EXPECT_EQ(n, std::min(whole.size(), size - 1));
+            for (std::size_t i = size; i < sizeof buf; ++i)
+                ASSERT_EQ(buf[i], '#') << whole << " " << size;
+        }
+    }
+}
+
+// Script lines are substituted into 2048 bytes: runs of plain text and
+// values that end at, or cross, the last byte.
+TEST_F(SubstituteTest, LinesAtTheBufferLimit) {
+    set(("w " + std::string(40, 'w')).c_str());
+    char buf[2048 + 8];
+    for (std::size_t plain = 2000; plain <= 2050; ++plain) {
+        for (const char* tail : {"", "${n}", "${w}", "${w}:5", "%w% x", "'q' $$"}) {
+            const std::string source = std::string(plain, 'a') + tail;
+            std::memset(buf, '#', sizeof buf);
+            const int r = substitute_text(buf, 2048, source.c_str());
+            // The whole result, from a buffer big enough for it.
+            std::vector<char> big(8192);
+            ASSERT_EQ(substitute_text(big.data(), big.size(), source.c_str()), 0);
+            const std::string whole(big.data());
+            EXPECT_EQ(std::string(buf), whole.substr(0, 2047)) << plain << tail;
+            // A value cut before its modifiers shortened it still counts as cut.
+            if (std::strchr(tail, ':') == nullptr || whole.size() > 2047) {
+                EXPECT_EQ(r, whole.size() <= 2047 ? 0 : -1) << plain << tail;
+            }
+            for (std::size_t i = 2048; i < sizeof buf; ++i)
+                ASSERT_EQ(buf[i], '#') << plain << tail;
+        }
+    }
+}
+
+// Names are looked up in place in the source: a name is its first word, cut
+// at 79 characters, and recomputed names are still recomputed.
+TEST_F(SubstituteTest, NamesAreLookedUpInPlace) {
+    const std::string name79(79, 'q');
+    set((name79 + " long").c_str());
+    const std::string longer = name79 + "zzz";
+    EXPECT_EQ(subst(("${" + name79 + "}|%" + name79 + "%|$" + name79).c_str()), "long|long|long");
+    EXPECT_EQ(subst(("${" + longer + "}|$" + longer).c_str()), "long|long");
+    EXPECT_EQ(subst("${n }|${ n x}|%\tn%|${}|%%|$N"), "5|5|5||%|5");
+    set("secs x");
+    set("Cwd x");
+    char cwd[256];
+    ASSERT_EQ(pc::dos_getcwd(cwd, sizeof cwd), 0);
+    EXPECT_EQ(subst("%cwd%"), cwd);
+    EXPECT_NE(subst("${SECS}"), "x");
+    EXPECT_EQ(value(("secs")).type, TYPE_LONG);
 }
 
 } // namespace

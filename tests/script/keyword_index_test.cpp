@@ -1,0 +1,97 @@
+// The run loop's quick keyword lookups give what the scanner's lookups give.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "script/conditions.h"
+#include "script/keyword_index.h"
+#include "script/script.h"
+#include "text/scanner.h"
+
+namespace {
+
+// Words around the keywords: case, white space, prefixes, longer words, and
+// characters that fold onto letters with c | 0x20 as word_is folds.
+const char* const WORDS[] = {
+    "set",
+    "SET",
+    "Set x",
+    " \tset",
+    "se",
+    "sets",
+    "set\tx",
+    "s",
+    "",
+    "   ",
+    "getchar",
+    "GetChar",
+    "getstring",
+    "getcha",
+    "if",
+    "IF then",
+    "i",
+    "iff",
+    "else",
+    "endif",
+    "endif;",
+    "ENDIF",
+    "goto",
+    "goTo top",
+    "return",
+    "runmenu",
+    "runscript",
+    "mkdir",
+    "execute",
+    "sedit",
+    "interrupt",
+    "breakpoint",
+    "display",
+    "inp",
+    "outp",
+    "trim",
+    "unset",
+    "isless",
+    "ISLESS 1 2",
+    "isequal",
+    "isgreater",
+    "inrange",
+    "isdir",
+    "isfile",
+    "isdev",
+    "issame",
+    "iskey",
+    "\x05"
+    "et",
+    "s\x05t",
+    "i\x06",
+    "@lse",
+    "isle\x13s",
+    "isles",
+    ":top",
+    "{set}",
+};
+
+TEST(KeywordIndex, FindsWhatFindKeywordFinds) {
+    const script::KeywordIndex<script::SCRIPT_COMMAND_COUNT> commands(script::SCRIPT_COMMANDS);
+    const script::KeywordIndex<script::CONDITION_COUNT> conditions(script::CONDITIONS);
+    for (const char* word : WORDS) {
+        EXPECT_EQ(commands.find(word), text::find_keyword(word, script::SCRIPT_COMMANDS)) << word;
+        EXPECT_EQ(conditions.find(word), text::find_keyword(word, script::CONDITIONS)) << word;
+    }
+}
+
+TEST(KeywordIndex, QuickWordIsAnswersAsWordIs) {
+    for (const char* keyword : {"not", "then", "else", "endif"}) {
+        for (const char* word : WORDS)
+            EXPECT_EQ(script::word_is_quick(word, keyword), text::word_is(word, keyword) != 0)
+                << word << " " << keyword;
+        for (const std::string& word :
+             {std::string(keyword), " " + std::string(keyword), std::string(keyword) + "x",
+              std::string(keyword).substr(1), "\t" + std::string(keyword) + " rest"})
+            EXPECT_EQ(script::word_is_quick(word.c_str(), keyword),
+                      text::word_is(word.c_str(), keyword) != 0)
+                << word << " " << keyword;
+    }
+}
+
+} // namespace
