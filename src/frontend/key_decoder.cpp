@@ -433,7 +433,8 @@ void KeyDecoder::drain(bool final, std::vector<InputEvent>& out) {
             if (r > 0) {
                 used = static_cast<std::size_t>(r) + 1;
             } else if (r < 0) {
-                used = 2; // ESC [ followed by a control byte: dropped
+                push_key(out, alt_key_word(p[1])); // no sequence after all: Alt-[ or Alt-O
+                used = 2;
             } else if (final) {
                 if (n == 2) push_key(out, alt_key_word(p[1])); // Alt-[ or Alt-O typed
                 used = n; // an incomplete sequence that never finished: dropped

@@ -17,6 +17,7 @@
 #include "menus/item_actions.h"
 #include "menus/menu_draw.h"
 #include "pc/exec.h"
+#include "pc/keyboard.h"
 #include "screen/input.h"
 #include "screen/pages.h"
 #include "screen/text_screen.h"
@@ -317,16 +318,29 @@ void flush_input(const Menu& menu) {
         }
 }
 
+// Blocks until new input arrives. With the keyboard not polled (-k), keys
+// that wait in the buffer must not make the wait return at once.
+void block_for_input() {
+    if (shell::settings().USEKEYBD == 0)
+        pc::input_wait();
+    else
+        screen::wait_for_input();
+}
+
 // A menu with nothing to choose: any input ends it with 0.
 int wait_any(const Menu& menu) {
     for (;;) {
         Polled p = poll(menu);
-        if (p.event & 3 || p.buttons) return 0;
+        if (p.buttons != 0) {
+            wait_for_release();
+            return 0;
+        }
+        if (p.event & 3) return 0;
         if (p.key != 0) {
             screen::read_key();
             return 0;
         }
-        screen::wait_for_input();
+        block_for_input();
     }
 }
 
@@ -350,7 +364,7 @@ int run_passes(Loop& loop) {
         int r = CONTINUE;
         if (!p.any()) {
             r = run_idle(loop);
-            if (r == CONTINUE && !loop.has_everytime) screen::wait_for_input();
+            if (r == CONTINUE && !loop.has_everytime) block_for_input();
         } else if (p.buttons != 0) {
             r = handle_button(loop, p.buttons);
         } else {

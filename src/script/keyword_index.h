@@ -1,8 +1,9 @@
 // Faster lookups in the engine's fixed keyword tables: the run loop looks up
 // a command word on every statement. A word can only equal a keyword of the
 // same length and (letter case aside) the same first and last characters, so
-// only those entries are compared, character by character with the folding
-// word_is uses (c | 0x20); the answer is what find_keyword gives.
+// the entries are grouped by length and first character in bit sets, and only
+// the entries in both sets with the same last character are compared, character by character with
+// the folding word_is uses (c | 0x20), in table order; the answer is what find_keyword gives.
 #pragma once
 
 #include <array>
@@ -15,30 +16,53 @@
 namespace script {
 
 template <std::size_t N> class KeywordIndex {
+    static_assert(N <= 32, "the entries of a first character or length fit one bit set");
+
   public:
     explicit KeywordIndex(const std::array<const char*, N + 1>& words) : words_(words) {
         for (std::size_t i = 0; i < N; ++i) {
-            length_[i] = static_cast<std::uint8_t>(std::strlen(words[i]));
-            first_[i] = static_cast<std::uint8_t>(words[i][0] | 0x20);
-            last_[i] = static_cast<std::uint8_t>(words[i][length_[i] - 1] | 0x20);
+            const std::size_t length = std::strlen(words[i]);
+            const auto bit = std::uint32_t{1} << i;
+            length_[i] = length;
+            last_[i] = static_cast<char>(words[i][length - 1] | 0x20);
+            by_first_[static_cast<unsigned char>(words[i][0] | 0x20)] |= bit;
+            by_length_[length < LONG ? length : LONG] |= bit;
         }
     }
 
-    // The index of the first word of text in the table, or -1.
-    std::int16_t find(const char* text) const {
+    // The index of the first word of text in the table, or -1. word_end, when
+    // given, receives the end of that word (when one is found).
+    std::int16_t find(const char* text, const char** word_end = nullptr) const {
+        if (*text == '\0') return -1;
         const char* p = text::skip_space(text);
         const std::size_t length = static_cast<std::size_t>(text::skip_to_space(p) - p);
         if (length == 0) return -1;
-        const auto first = static_cast<std::uint8_t>(*p | 0x20);
-        const auto last = static_cast<std::uint8_t>(p[length - 1] | 0x20);
-        for (std::size_t i = 0; i < N; ++i)
-            if (length_[i] == length && first_[i] == first && last_[i] == last &&
-                same_folded(p, words_[i], length))
+        const char last = static_cast<char>(p[length - 1] | 0x20);
+        std::uint32_t candidates = by_first_[static_cast<unsigned char>(*p | 0x20)] &
+                                   by_length_[length < LONG ? length : LONG];
+        while (candidates != 0) {
+            const auto i = static_cast<std::size_t>(__builtin_ctz(candidates));
+            candidates &= candidates - 1;
+            const char* word = words_[i];
+            if (length_[i] == length && last_[i] == last && same_folded(p, word, length)) {
+                if (word_end != nullptr) *word_end = p + length;
                 return static_cast<std::int16_t>(i);
+            }
+        }
         return -1;
     }
 
+    // The same in a mutable text.
+    std::int16_t find(char* text, char** word_end) const {
+        const char* end = nullptr;
+        const std::int16_t found = find(static_cast<const char*>(text), &end);
+        if (found >= 0) *word_end = text + (end - text);
+        return found;
+    }
+
   private:
+    static constexpr std::size_t LONG = 15; // lengths from here on share a set
+
     // A word of length characters (no white space in it) against a keyword of
     // the same length: word_is's answer for such a pair.
     static bool same_folded(const char* word, const char* keyword, std::size_t length) {
@@ -48,9 +72,10 @@ template <std::size_t N> class KeywordIndex {
     }
 
     const std::array<const char*, N + 1>& words_;
-    std::array<std::uint8_t, N> first_{};
-    std::array<std::uint8_t, N> length_{};
-    std::array<std::uint8_t, N> last_{};
+    std::array<std::uint32_t, 256> by_first_{};
+    std::array<std::uint32_t, LONG + 1> by_length_{};
+    std::array<std::size_t, N> length_{};
+    std::array<char, N> last_{};
 };
 
 // word_is(p, keyword) for a lower-case keyword, without the call when the

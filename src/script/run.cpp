@@ -190,14 +190,17 @@ int run_script(Script& script) {
         substitute_line(buffer.get(), line);
         char* q = buffer.get();
         for (;;) {
-            const std::int16_t command = command_index().find(q);
+            char* word_end = nullptr;
+            const std::int16_t command = command_index().find(q, &word_end);
             if (command < 0) break; // a label, an unknown line or the rest of a line: next line
             if (run_guard != nullptr && !run_guard(command)) {
                 line = nullptr;
                 break;
             }
             debug_echo(q);
-            q = SCRIPT_HANDLERS[static_cast<std::size_t>(command)](script, text::next_word(q));
+            // The position after the command word, as next_word gives it.
+            q = SCRIPT_HANDLERS[static_cast<std::size_t>(command)](script,
+                                                                   text::skip_space(word_end));
             if (q == nullptr) {
                 line = nullptr;
                 break;
@@ -246,13 +249,15 @@ char* cmd_if(Script& script, char* text) {
         negate = true;
         p = text::next_word(p);
     }
-    const std::int16_t condition = condition_index().find(p);
+    char* word_end = nullptr;
+    const std::int16_t condition = condition_index().find(p, &word_end);
     if (condition < 0) {
         shell::show_message("error: unknown if word: %s", p);
         return end_of_line(p);
     }
     int result = -1;
-    char* q = CONDITION_HANDLERS[static_cast<std::size_t>(condition)](text::next_word(p), &result);
+    char* q = CONDITION_HANDLERS[static_cast<std::size_t>(condition)](text::skip_space(word_end),
+                                                                      &result);
     if (q == nullptr || result < 0) return end_of_line(p);
     const bool truth = negate ? result == 0 : result == 1;
     const bool then = word_is_quick(q, "then");

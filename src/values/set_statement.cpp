@@ -33,6 +33,7 @@ struct SetState {
     std::int32_t index;
     bool borrowed; // work.cell is the existing array's storage (index form)
     bool owned;    // work.cell is a block this statement allocated, not yet stored
+    bool pending;  // a store of a number was put off to the end of the statement
 };
 
 std::uint16_t base_of(std::uint16_t type) {
@@ -57,11 +58,27 @@ void set_str(SetState& st, const Value& v) {
 // Stores the working value. An array that took its tag from the existing
 // array but holds no storage of its own could only lose that array's
 // storage, so it is not stored.
-void commit(SetState& st) {
+void store_now(SetState& st) {
     if (is_array(st.work.type) && !st.owned && !st.borrowed && st.existing != nullptr &&
         is_array(st.existing->type))
         return;
     if (store_variable(st.name, st.work, st.count)) st.owned = false;
+}
+
+// A number (an int, long or ptr that is no array) owns nothing, and nothing
+// reads the variable again while the statement runs: its stores after the
+// value and after each operator are made as one, when the statement ends.
+bool store_can_wait(const SetState& st) {
+    const std::uint16_t base = base_of(st.work.type);
+    return !is_array(st.work.type) && !st.owned &&
+           (base == TYPE_INT || base == TYPE_LONG || base == TYPE_PTR);
+}
+
+void commit(SetState& st) {
+    if (store_can_wait(st))
+        st.pending = true;
+    else
+        store_now(st);
 }
 
 // word_is(p, keyword) for a lower-case keyword and p not at white space,
@@ -511,6 +528,7 @@ const char* set_statement(const char* text) {
         st.work.type = st.existing ? st.existing->type : static_cast<std::uint16_t>(TYPE_STR);
     p = read_value(st, p);
     p = read_operators(st, p);
+    if (st.pending) store_now(st);
     // A block no store took over (the store was refused) is released here.
     if (st.owned) pc::heap_free(st.work.cell);
     return p;

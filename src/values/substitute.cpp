@@ -18,6 +18,8 @@ namespace values {
 
 namespace {
 
+constexpr std::size_t SHORT_RUN = 16;
+
 // The destination: a bounded buffer that notes when something did not fit.
 // size is at least 1: there is always room for the terminating NUL.
 struct Output {
@@ -38,7 +40,13 @@ struct Output {
             n = room();
             cut = true;
         }
-        std::memcpy(dest + length, from, n);
+        if (n <= SHORT_RUN) {         // most values are a few characters: no library call
+            char* to = dest + length; // a local: a char store may alias the members
+            for (std::size_t i = 0; i < n; ++i)
+                to[i] = from[i];
+        } else {
+            std::memcpy(dest + length, from, n);
+        }
         length += n;
     }
     void put_range(const char* from, const char* to) {
@@ -60,10 +68,23 @@ constexpr std::array<bool, 256> make_form_starts() {
 }
 constexpr std::array<bool, 256> FORM_STARTS = make_form_starts();
 
-// The first character at or after p that may start a form (or the NUL).
-const char* next_form(const char* p) {
-    while (!FORM_STARTS[static_cast<unsigned char>(*p)])
-        ++p;
+bool is_plain(char c) {
+    return !FORM_STARTS[static_cast<unsigned char>(c)];
+}
+
+// Copies the plain characters from p up to the next possible form (or the
+// NUL); gives that position.
+const char* copy_plain(Output& out, const char* p) {
+    char* to = out.dest + out.length;
+    char* const limit = out.dest + out.size - 1;
+    while (to < limit && is_plain(*p))
+        *to++ = *p++;
+    out.length = static_cast<std::size_t>(to - out.dest);
+    if (is_plain(*p)) { // the buffer is full: the rest of the run is cut
+        out.cut = true;
+        while (is_plain(*p))
+            ++p;
+    }
     return p;
 }
 
@@ -80,11 +101,30 @@ const Value* lookup_range(const char* from, const char* to) {
 
 // Number forms, written backwards from the end of a buffer; each gives the
 // first character written.
+// "00" to "99", for two digits at a time.
+constexpr std::array<char, 200> make_digit_pairs() {
+    std::array<char, 200> pairs{};
+    for (int i = 0; i < 100; ++i) {
+        pairs[2 * i] = static_cast<char>('0' + i / 10);
+        pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+    return pairs;
+}
+constexpr std::array<char, 200> DIGIT_PAIRS = make_digit_pairs();
+
 char* decimal_back(char* end, std::uint32_t n) {
-    do {
-        *--end = static_cast<char>('0' + n % 10);
-        n /= 10;
-    } while (n != 0);
+    while (n >= 100) {
+        const std::uint32_t pair = (n % 100) * 2;
+        n /= 100;
+        *--end = DIGIT_PAIRS[pair + 1];
+        *--end = DIGIT_PAIRS[pair];
+    }
+    if (n >= 10) {
+        *--end = DIGIT_PAIRS[n * 2 + 1];
+        *--end = DIGIT_PAIRS[n * 2];
+    } else {
+        *--end = static_cast<char>('0' + n);
+    }
     return end;
 }
 
@@ -214,10 +254,7 @@ int substitute_text(char* dest, std::size_t dest_size, const char* source) {
     // Copies the rest unchanged: an unclosed form ends the substitution.
     auto rest = [&](const char* from) { out.put_text(from); };
     for (;;) {
-        // Plain characters are copied in runs up to the next possible form.
-        const char* run = p;
-        p = next_form(p);
-        if (p != run) out.put_range(run, p);
+        p = copy_plain(out, p);
         if (*p == '\0') break;
         const char c = p[0], d = p[1];
         if (c == '{' && (d == '$' || d == '%') && p[2] == '}') { // {$} {%}

@@ -156,6 +156,22 @@ wait_for "EXIT=" || true
 screen_text | grep -qx "EXIT=0" || fail "after stop and continue: $(screen_text | grep EXIT=)"
 screen_text | grep -qx "icanon" || fail "terminal not restored after stop and continue"
 
+# ---- Run 7: the terminal goes away while SIGHUP is ignored: the demo ends, no spinning ----
+tm kill-session -t demo
+rm -f "$work/pid"
+tm new-session -d -s demo -x 80 -y 25 "sh -c 'trap \"\" HUP; echo \$\$ > $work/pid; exec $demo'; sleep 60"
+wait_for "Main menu"
+p=$(cat "$work/pid")
+tm kill-session -t demo
+for i in $(seq 1 40); do
+    [ -d "/proc/$p" ] || break
+    sleep 0.05
+done
+if [ -d "/proc/$p" ]; then
+    fail "demo still running after its terminal went away"
+    kill -KILL "$p" 2>/dev/null
+fi
+
 if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) failed"
     exit 1

@@ -69,6 +69,8 @@ const KeyCase KEY_CASES[] = {
      {0x8100}},
     {"Alt-Backspace", "\x1b\x7f", {0x0E00}},
     {"Alt-[ typed", "\x1b[", {0x1A00}},
+    {"Alt-[ then Esc", "\x1b[\x1b", {0x1A00, 0x011B}},
+    {"Alt-O then Enter", "\x1bO\r", {0x1800, 0x1C0D}},
     // cursor and editing keys, normal and application mode
     {"Up", "\x1b[A", {0x4800}},
     {"Down", "\x1b[B", {0x5000}},

@@ -15,6 +15,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <random>
+#include <signal.h>
 #include <string>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -491,6 +492,34 @@ TEST_F(TerminalPresenter, SuspendLendsTerminalAndResumeRepaints) {
     Emulator emu(25, 80);
     emu.write(out);
     EXPECT_EQ(emu.glyph(24, 79), text::cp437_to_unicode(static_cast<unsigned char>(f.cells[1999])));
+}
+
+TEST_F(TerminalPresenter, ResizeCentresOrShowsNotice) {
+    TestFrame f = sample_frame();
+    presenter_->present(f.frame());
+    output();
+    winsize small{20, 60, 0, 0};
+    ioctl(master_, TIOCSWINSZ, &small);
+    raise(SIGWINCH); // the kernel sends it to the terminal's own process group only
+    type("a");
+    presenter_->wait_input(100);
+    Emulator narrow(20, 60);
+    narrow.write(output());
+    bool notice = false;
+    for (int r = 0; r < 20; ++r)
+        notice = notice || narrow.row_text(r).find("Terminal too small") != std::string::npos;
+    EXPECT_TRUE(notice);
+    EXPECT_EQ(take_keys(), std::vector<std::uint16_t>{}); // not typed into a hidden screen
+    winsize big{31, 100, 0, 0};
+    ioctl(master_, TIOCSWINSZ, &big);
+    raise(SIGWINCH);
+    presenter_->wait_input(50);
+    Emulator wide(31, 100);
+    wide.write(output());
+    for (int r = 0; r < 25; ++r)
+        for (int c = 0; c < 80; ++c)
+            ASSERT_EQ(wide.glyph(3 + r, 10 + c),
+                      text::cp437_to_unicode(static_cast<unsigned char>(f.cells[r * 80 + c])));
 }
 
 TEST_F(TerminalPresenter, OnlyOneAtATime) {

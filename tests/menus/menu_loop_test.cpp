@@ -214,3 +214,30 @@ TEST_F(LoopTest, OneClickActsOnce) {
                "script mark\nset hit type int 9\n");
     EXPECT_EQ(run("{Press 6,13}{wait}{wait}{Release}{RClick 1,1}{Down}{Enter}", {"-m"}), 2);
 }
+
+TEST_F(LoopTest, ActionsRunInOrderAndSubstituteWhenChosen) {
+    // execute, then menu, then script, all with the one argument text; the
+    // command text is substituted when the item is chosen, not when it is built.
+    definition("set code type int 1\n"
+               "menu main\n"
+               "item Bump script bump\n"
+               "item Run execute \"exit $code\" return errorlevel\n"
+               "script bump\nset code type int ${code} + 5\n");
+    EXPECT_EQ(run("{Enter}{Down}{Enter}{wait 2000}"), 6);
+    reset_run_state_for_next_case();
+    // The sub menu's single item runs at once and multiplies by 10; the
+    // script then adds 3: (1 * 10) + 3 = 13 only in this order.
+    definition("set n type int 1\n"
+               "menu main\nitem All execute true menu both script both return n\nitem B\n"
+               "menu both\nitem M script times\n"
+               "script times\nset n type int ${n} * 10\n"
+               "script both\nset n type int ${n} + 3\n");
+    EXPECT_EQ(run("{wait 2000}"), 13);
+}
+
+TEST_F(LoopTest, WithoutTheKeyboardTypedKeysWaitAndTheMouseStillWorks) {
+    // -k: the loop does not look at keys; they stay in the buffer, and the
+    // loop still blocks for the next input instead of spinning on them.
+    definition("menu main at 5,10\nitem One return 1\nitem Two return 2\n");
+    EXPECT_EQ(run("ab{Enter}{Click 7,13}", {"-k", "-m"}), 2);
+}

@@ -1,6 +1,7 @@
 // The run loop's quick keyword lookups give what the scanner's lookups give.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 
 #include "script/conditions.h"
@@ -76,8 +77,23 @@ TEST(KeywordIndex, FindsWhatFindKeywordFinds) {
     const script::KeywordIndex<script::CONDITION_COUNT> conditions(script::CONDITIONS);
     for (const char* word : WORDS) {
         EXPECT_EQ(commands.find(word), text::find_keyword(word, script::SCRIPT_COMMANDS)) << word;
+        // The word's end is where next_word would have stopped before skipping.
+        const char* end = nullptr;
+        if (commands.find(word, &end) >= 0) {
+            EXPECT_EQ(text::skip_space(end), text::next_word(word)) << word;
+        }
         EXPECT_EQ(conditions.find(word), text::find_keyword(word, script::CONDITIONS)) << word;
     }
+}
+
+// Long keywords share one length set; their lengths still decide.
+TEST(KeywordIndex, LongKeywords) {
+    const std::array<const char*, 4> table = {"abcdefghijklmnop", "abcdefghijklmnopq",
+                                              "abcdefghijklmno", ""};
+    const script::KeywordIndex<3> index(table);
+    for (const char* word : {"abcdefghijklmnop", "ABCDEFGHIJKLMNOPQ x", "abcdefghijklmno",
+                             "abcdefghijklmnopqr", "abcdefghijklmn", "abcdefghijklmnoq"})
+        EXPECT_EQ(index.find(word), text::find_keyword(word, table)) << word;
 }
 
 TEST(KeywordIndex, QuickWordIsAnswersAsWordIs) {

@@ -254,3 +254,9 @@ TEST(ChangeToFileDirectory, DrivesAndDirectories) {
     shell::change_to_file_directory("");
     std::filesystem::remove_all(root);
 }
+
+TEST_F(MainTest, DotNameIsTakenAsWrittenWithDat) {
+    write("x.dat", "menu m\nitem FromX return 4\nitem B\n");
+    EXPECT_EQ(run({"-f", ".\\x"}), 4);
+    EXPECT_STREQ(shell::definition_files().path[0], ".\\x.dat");
+}

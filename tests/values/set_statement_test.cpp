@@ -124,6 +124,25 @@ TEST_F(ValuesTest, NewNameWithoutTypeIsStrAndExistingKeepsItsType) {
     EXPECT_EQ(text_of("n"), "42");
 }
 
+// A number statement replacing a text or an array leaves the number and
+// releases what the variable held (the fixture checks for leaked blocks).
+TEST_F(ValuesTest, NumberWithOperatorsReplacesWhatTheVariableHeld) {
+    set("s hello");
+    set("a type int array 4 1 2 3 4");
+    const std::size_t blocks = pc::heap_blocks_in_use();
+    EXPECT_EQ(set("s type int 5 + 1 * 3 goto x"), "goto x");
+    EXPECT_EQ(value("s").type, TYPE_INT);
+    EXPECT_EQ(int_of("s"), 18);
+    EXPECT_EQ(set("a type long 7 - 9"), "");
+    EXPECT_EQ(value("a").type, TYPE_LONG);
+    EXPECT_EQ(long_of("a"), -2);
+    EXPECT_EQ(pc::heap_blocks_in_use(), blocks - 2);
+    EXPECT_EQ(set("S type ptr &a + 1"), "");
+    EXPECT_EQ(value("s").type, TYPE_PTR);
+    EXPECT_EQ(value("s").cell, 0xFFFFFFFFu);
+    EXPECT_STREQ(find_variable("s")->name, "S");
+}
+
 TEST_F(ValuesTest, PtrArithmeticStaysInTheOffset) {
     set("p type ptr 0b8000000h + 10h");
     EXPECT_EQ(value("p").cell, 0xB8000010u);
@@ -380,7 +399,9 @@ TEST_F(ValuesTest, FullStoreRefusesNewNamesWithoutLeaking) {
     const std::size_t blocks = pc::heap_blocks_in_use();
     set("extra hello + world");
     set("extra2 type int array 5 1 2");
+    set("extra3 type int 5 + 1 * 2");
     EXPECT_EQ(find_variable("extra"), nullptr);
+    EXPECT_EQ(find_variable("extra3"), nullptr);
     EXPECT_EQ(pc::heap_blocks_in_use(), blocks);
     set("v7 type str seven");
     EXPECT_EQ(text_of("v7"), "seven");
