@@ -8,12 +8,14 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <optional>
 #include <poll.h>
 #include <signal.h>
 #include <string>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "frontend/key_decoder.h"
@@ -234,12 +236,9 @@ bool atexit_registered = false;
 
 class TerminalPresenter final : public pc::Presenter {
   public:
-    TerminalPresenter(int fd, FILE* curses_file, CursesScreen* screen, ColourMode colours,
-                      bool cursor_styles, bool mouse)
-        : fd_(fd), curses_file_(curses_file), screen_(screen), mouse_(mouse),
-          renderer_(colours, cursor_styles),
+    TerminalPresenter(int fd, std::string path, bool mouse)
+        : fd_(fd), path_(std::move(path)), mouse_(mouse),
           esc_delay_ms_(esc_delay_ms_from(std::getenv("MENU_ESC_DELAY_MS"))) {
-        read_size();
         if (mouse_) pc::mouse_attach(3);
     }
     ~TerminalPresenter() override { close(); }
@@ -253,10 +252,13 @@ class TerminalPresenter final : public pc::Presenter {
     // Gives the terminal back for good (destructor, exit).
     void close();
 
-    std::size_t leave_screen_len_ = 0; // the rmcup (or clear) at the end of sig.leave
-    bool alternate_screen_ = true;     // the terminal has one (smcup/rmcup)
-
   private:
+    enum class State { WAITING, STARTED, FAILED, CLOSED };
+
+    // Takes the terminal at the first frame or wait, not before, so that what
+    // the program prints first (usage, option errors) stays on the normal
+    // screen with the terminal's modes untouched.
+    bool start();
     void read_size();
     void draw(const pc::Frame& frame);
     void redraw_last();
@@ -267,12 +269,15 @@ class TerminalPresenter final : public pc::Presenter {
     bool deliver();
 
     int fd_;
-    FILE* curses_file_;
-    CursesScreen* screen_;
+    std::string path_;
     bool mouse_;
-    bool closed_ = false;
+    State state_ = State::WAITING;
+    FILE* curses_file_ = nullptr;
+    CursesScreen* screen_ = nullptr;
+    std::size_t leave_screen_len_ = 0; // the rmcup (or clear) at the end of sig.leave
+    bool alternate_screen_ = true;     // the terminal has one (smcup/rmcup)
     bool presented_ = false;
-    ScreenRenderer renderer_;
+    std::optional<ScreenRenderer> renderer_;
     KeyDecoder decoder_;
     int esc_delay_ms_;
     long long esc_deadline_ = 0;
@@ -292,12 +297,12 @@ void TerminalPresenter::read_size() {
         rows = ws.ws_row;
         columns = ws.ws_col;
     }
-    renderer_.set_terminal_size(rows, columns);
+    renderer_->set_terminal_size(rows, columns);
 }
 
 void TerminalPresenter::draw(const pc::Frame& frame) {
     out_.clear();
-    renderer_.render(frame, out_);
+    renderer_->render(frame, out_);
     if (!out_.empty()) write_raw(fd_, out_.data(), out_.size());
 }
 
@@ -309,19 +314,19 @@ void TerminalPresenter::handle_signals() {
     if (sig.resized) {
         sig.resized = 0;
         read_size();
-        renderer_.invalidate();
+        renderer_->invalidate();
         redraw_last();
     }
     if (sig.redraw) {
         sig.redraw = 0;
         read_size();
-        renderer_.invalidate();
+        renderer_->invalidate();
         redraw_last();
     }
 }
 
 void TerminalPresenter::present(const pc::Frame& frame) {
-    if (closed_ || sig.lent) return;
+    if (!start() || sig.lent) return;
     std::copy(frame.cells, frame.cells + last_cells_.size(), last_cells_.begin());
     last_frame_ = frame;
     last_frame_.cells = last_cells_.data();
@@ -350,7 +355,7 @@ bool TerminalPresenter::read_input() {
 
 bool TerminalPresenter::deliver() {
     bool delivered = false;
-    bool discard = renderer_.too_small(); // the user cannot see what keys would do
+    bool discard = renderer_->too_small(); // the user cannot see what keys would do
     while (next_event_ < events_.size()) {
         const InputEvent& e = events_[next_event_];
         if (e.kind == InputEvent::Kind::KEY) {
@@ -369,7 +374,7 @@ bool TerminalPresenter::deliver() {
                               events_[next_event_ + 1].buttons == e.buttons;
             if (!superseded) {
                 int x = 0, y = 0;
-                renderer_.driver_position(e.column, e.row, &x, &y);
+                renderer_->driver_position(e.column, e.row, &x, &y);
                 pc::mouse_report(x, y, e.buttons);
                 delivered = true;
                 // A press and its release read together: the program polls the
@@ -392,7 +397,10 @@ bool TerminalPresenter::deliver() {
 }
 
 bool TerminalPresenter::wait_input(int timeout_ms) {
-    if (closed_) return false;
+    if (!start()) {
+        poll(nullptr, 0, timeout_ms < 0 ? 1000 : timeout_ms); // no terminal: nothing comes
+        return false;
+    }
     long long deadline = timeout_ms >= 0 ? now_ms() + timeout_ms : -1;
     for (;;) {
         handle_signals();
@@ -435,47 +443,51 @@ bool TerminalPresenter::wait_input(int timeout_ms) {
 }
 
 void TerminalPresenter::suspend() {
-    if (closed_ || sig.lent) return;
+    if (state_ != State::STARTED || sig.lent) return;
     pc::console_set_screen_active(false);
     sig.lent = 1;
     give_back_terminal();
 }
 
 void TerminalPresenter::resume() {
-    if (closed_ || !sig.lent) return;
+    if (state_ != State::STARTED || !sig.lent) return;
     sig.lent = 0;
     tcflush(fd_, TCIFLUSH); // keys typed for the child are not ours
     decoder_.reset();
     take_terminal();
     sig.redraw = 0;
     read_size();
-    renderer_.invalidate();
+    renderer_->invalidate();
     redraw_last();
     if (presented_) pc::console_set_screen_active(true);
 }
 
 void TerminalPresenter::close() {
-    if (closed_) return;
-    closed_ = true;
+    if (state_ == State::CLOSED) return;
+    bool started = state_ == State::STARTED;
+    state_ = State::CLOSED;
     if (mouse_) pc::mouse_attach(0);
     pc::console_set_screen_active(false);
-    remove_handlers();
-    sig.lent = 0;
-    if (sig.taken) {
-        // Everything but the alternate screen, which endwin leaves.
-        write_raw(fd_, sig.leave, sig.leave_len - leave_screen_len_);
-        sig.taken = 0;
+    if (started) {
+        remove_handlers();
+        sig.lent = 0;
+        if (sig.taken) {
+            // Everything but the alternate screen, which endwin leaves.
+            write_raw(fd_, sig.leave, sig.leave_len - leave_screen_len_);
+            sig.taken = 0;
+        }
+        curses_end(screen_);
+        screen_ = nullptr;
+        if (!alternate_screen_) write_raw(fd_, CLEAR_SCREEN, std::strlen(CLEAR_SCREEN), 10);
+        std::fclose(curses_file_);
+        curses_file_ = nullptr;
+        if (sig.wake_fd >= 0) ::close(sig.wake_fd);
+        if (wake_read_fd >= 0) ::close(wake_read_fd);
+        wake_read_fd = -1;
+        sig.fd = -1;
+        sig.wake_fd = -1;
     }
-    curses_end(screen_);
-    screen_ = nullptr;
-    if (!alternate_screen_) write_raw(fd_, CLEAR_SCREEN, std::strlen(CLEAR_SCREEN), 10);
-    std::fclose(curses_file_);
     ::close(fd_);
-    if (sig.wake_fd >= 0) ::close(sig.wake_fd);
-    if (wake_read_fd >= 0) ::close(wake_read_fd);
-    wake_read_fd = -1;
-    sig.fd = -1;
-    sig.wake_fd = -1;
     if (live == this) live = nullptr;
 }
 
@@ -520,25 +532,17 @@ void restore_dispositions(const struct sigaction (&before)[MAX_SIGNAL]) {
     sigaction(SIGWINCH, &before[SIGWINCH], nullptr);
 }
 
-} // namespace
-
-std::unique_ptr<pc::Presenter> make_terminal_presenter() {
-    return make_terminal_presenter_on("/dev/tty");
-}
-
-std::unique_ptr<pc::Presenter> make_terminal_presenter_on(const char* path) {
-    if (live || !path) return nullptr;
-    int fd = open(path, O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return nullptr;
+bool TerminalPresenter::start() {
+    if (state_ == State::STARTED) return true;
+    if (state_ != State::WAITING) return false;
+    state_ = State::FAILED;
     termios shell_modes{};
-    int curses_fd = isatty(fd) && tcgetattr(fd, &shell_modes) == 0
-                        ? open(path, O_RDWR | O_NOCTTY | O_CLOEXEC)
-                        : -1;
+    if (tcgetattr(fd_, &shell_modes) != 0) return false;
+    int curses_fd = open(path_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
     FILE* file = curses_fd >= 0 ? fdopen(curses_fd, "r+") : nullptr;
     if (!file) {
         if (curses_fd >= 0) ::close(curses_fd);
-        ::close(fd);
-        return nullptr;
+        return false;
     }
     struct sigaction before[MAX_SIGNAL] = {};
     save_dispositions(before); // ncurses installs handlers of its own; ours replace them
@@ -550,38 +554,56 @@ std::unique_ptr<pc::Presenter> make_terminal_presenter_on(const char* path) {
         curses_end(screen);
         restore_dispositions(before);
         std::fclose(file);
-        ::close(fd);
-        return nullptr;
+        return false;
     }
-    const char* no_mouse = std::getenv("MENU_MOUSE");
-    bool mouse = !(no_mouse && std::strcmp(no_mouse, "0") == 0);
     bool styles = supports_cursor_styles();
     ColourMode colours =
         colour_mode_for(curses_number("colors"), curses_flag("RGB") || curses_flag("Tc"),
                         std::getenv("COLORTERM"), std::getenv("MENU_COLOURS"));
 
-    sig.fd = fd;
+    sig.fd = fd_;
     sig.wake_fd = wake[1];
     wake_read_fd = wake[0];
     sig.shell_modes = shell_modes;
-    tcgetattr(fd, &sig.program_modes);
-    std::size_t leave_screen_len = 0;
-    build_sequences(styles, mouse, &leave_screen_len);
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    tcgetattr(fd_, &sig.program_modes);
+    build_sequences(styles, mouse_, &leave_screen_len_);
+    alternate_screen_ = curses_string("rmcup") != nullptr;
+    fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) | O_NONBLOCK);
     // ncurses has entered the alternate screen; the rest of our modes now.
     std::string modes = MARGINS_OFF;
-    if (mouse) modes += MOUSE_ON;
-    write_raw(fd, modes.data(), modes.size());
+    if (mouse_) modes += MOUSE_ON;
+    write_raw(fd_, modes.data(), modes.size());
     sig.taken = 1;
     sig.lent = 0;
     sig.resized = 0;
     sig.redraw = 0;
     install_handlers(before);
-    if (!atexit_registered) atexit_registered = std::atexit(at_exit) == 0;
+    curses_file_ = file;
+    screen_ = screen;
+    renderer_.emplace(colours, styles);
+    read_size();
+    state_ = State::STARTED;
+    return true;
+}
 
-    auto presenter = std::make_unique<TerminalPresenter>(fd, file, screen, colours, styles, mouse);
-    presenter->leave_screen_len_ = leave_screen_len;
-    presenter->alternate_screen_ = curses_string("rmcup") != nullptr;
+} // namespace
+
+std::unique_ptr<pc::Presenter> make_terminal_presenter() {
+    return make_terminal_presenter_on("/dev/tty");
+}
+
+std::unique_ptr<pc::Presenter> make_terminal_presenter_on(const char* path) {
+    if (live || !path) return nullptr;
+    int fd = open(path, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    if (!isatty(fd) || !curses_usable(fd)) {
+        ::close(fd);
+        return nullptr;
+    }
+    const char* no_mouse = std::getenv("MENU_MOUSE");
+    bool mouse = !(no_mouse && std::strcmp(no_mouse, "0") == 0);
+    if (!atexit_registered) atexit_registered = std::atexit(at_exit) == 0;
+    auto presenter = std::make_unique<TerminalPresenter>(fd, path, mouse);
     live = presenter.get();
     return presenter;
 }

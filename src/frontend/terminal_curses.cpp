@@ -44,6 +44,20 @@ CursesScreen* curses_start(FILE* terminal) {
     return new CursesScreen{screen};
 }
 
+bool curses_usable(int fd) {
+    int error = 0;
+    TERMINAL* previous = cur_term;
+    if (setupterm(nullptr, fd, &error) != OK) {
+        set_curterm(previous);
+        return false;
+    }
+    const char* cup = curses_string("cup");
+    bool ansi = cup && std::strncmp(cup, "\x1b[", 2) == 0;
+    TERMINAL* checked = set_curterm(previous);
+    del_curterm(checked);
+    return ansi;
+}
+
 void curses_end(CursesScreen* screen) {
     if (!screen) return;
     set_term(screen->screen);

@@ -14,6 +14,9 @@ struct CursesScreen; // ncurses' SCREEN
 // kept), no keypad translation, and ncurses' own set-up output flushed (the
 // alternate screen, cleared). Null for an unknown terminal type.
 CursesScreen* curses_start(FILE* terminal);
+// True when terminfo knows the terminal type and it is an ANSI terminal
+// (cursor addressing by ESC [): checked without touching the terminal.
+bool curses_usable(int fd);
 // Gives the terminal back as ncurses found it (endwin) and frees the screen.
 void curses_end(CursesScreen* screen);
 

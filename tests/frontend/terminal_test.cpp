@@ -417,9 +417,13 @@ class TerminalPresenter : public ::testing::Test {
 };
 
 TEST_F(TerminalPresenter, TakesTerminalPresentsAndGivesItBack) {
-    EXPECT_FALSE(local_modes() & (ICANON | ECHO | ISIG)); // raw: Ctrl-C is a key
+    // Until the first frame the terminal is untouched, so that usage text
+    // and option errors print normally and stay after the exit.
+    EXPECT_TRUE(local_modes() & ICANON);
+    EXPECT_EQ(output(), "");
     TestFrame f = sample_frame();
     presenter_->present(f.frame());
+    EXPECT_FALSE(local_modes() & (ICANON | ECHO | ISIG)); // raw: Ctrl-C is a key
     std::string out = output();
     EXPECT_NE(out.find("\x1b[?1049h"), std::string::npos); // alternate screen
     EXPECT_NE(out.find("\x1b[?1006h"), std::string::npos); // SGR mouse reports
