@@ -23,6 +23,7 @@ namespace frontend {
 
 // A presenter on the controlling terminal, or null when there is none (no
 // /dev/tty, an unknown or non-ANSI terminal type) or one is already open.
+// The terminal is left alone until the first frame or wait for input.
 std::unique_ptr<pc::Presenter> make_terminal_presenter();
 // The same on the terminal device at path (a pty's slave in tests).
 std::unique_ptr<pc::Presenter> make_terminal_presenter_on(const char* path);

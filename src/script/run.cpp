@@ -32,6 +32,7 @@
 #include "shell/main.h"
 #include "shell/messages.h"
 #include "shell/settings.h"
+#include "values/quick_scan.h"
 #include "values/substitute.h"
 
 namespace script {
@@ -140,9 +141,9 @@ std::int16_t find_label(Script& script, const char* target, const char** label_l
     const std::int32_t last = first + script.line_count;
     // Only a label of the target's length and first character can match: the
     // target is a position after white space.
-    const auto length = static_cast<std::size_t>(text::skip_to_space(target) - target);
+    const auto length = static_cast<std::size_t>(values::quick::skip_to_space(target) - target);
     const char target_first = static_cast<char>(*target | 0x20);
-    const bool quick = !text::is_space(*target);
+    const bool quick = !values::quick::is_space(*target);
     for (const RunContext::Label& label : context->labels) {
         if (label.number < first || label.number >= last) continue;
         if (quick && (label.length != length || (length != 0 && label.first != target_first)))
@@ -199,8 +200,8 @@ int run_script(Script& script) {
             }
             debug_echo(q);
             // The position after the command word, as next_word gives it.
-            q = SCRIPT_HANDLERS[static_cast<std::size_t>(command)](script,
-                                                                   text::skip_space(word_end));
+            q = SCRIPT_HANDLERS[static_cast<std::size_t>(command)](
+                script, values::quick::skip_space(word_end));
             if (q == nullptr) {
                 line = nullptr;
                 break;
@@ -244,10 +245,10 @@ char* run_block(Script& script, char* text) {
 // if [not] CONDITION OPERANDS [then | COMMAND ...]
 char* cmd_if(Script& script, char* text) {
     bool negate = false;
-    char* p = text::skip_space(text);
+    char* p = values::quick::skip_space(text);
     if (word_is_quick(p, "not")) {
         negate = true;
-        p = text::next_word(p);
+        p = values::quick::next_word(p);
     }
     char* word_end = nullptr;
     const std::int16_t condition = condition_index().find(p, &word_end);
@@ -256,8 +257,8 @@ char* cmd_if(Script& script, char* text) {
         return end_of_line(p);
     }
     int result = -1;
-    char* q = CONDITION_HANDLERS[static_cast<std::size_t>(condition)](text::skip_space(word_end),
-                                                                      &result);
+    char* q = CONDITION_HANDLERS[static_cast<std::size_t>(condition)](
+        values::quick::skip_space(word_end), &result);
     if (q == nullptr || result < 0) return end_of_line(p);
     const bool truth = negate ? result == 0 : result == 1;
     const bool then = word_is_quick(q, "then");

@@ -16,6 +16,7 @@
 #include "shell/messages.h"
 #include "text/pattern.h"
 #include "text/scanner.h"
+#include "values/quick_scan.h"
 #include "values/variables.h"
 
 namespace values {
@@ -501,11 +502,11 @@ bool may_be_operator(const char* p) {
 
 const char* read_operators(SetState& st, const char* p) {
     for (;;) {
-        p = text::skip_space(p);
+        p = quick::skip_space(p);
         if (*p == '\0' || !may_be_operator(p)) return p;
         const std::int16_t k = text::find_keyword(p, OPERATOR_WORDS);
         if (k < 0) return p;
-        const char* operand = text::next_word(p);
+        const char* operand = quick::next_word(p);
         const char* after = apply_operator(st, OPERATORS[k], operand);
         if (after == nullptr) return operand;
         p = after;
@@ -516,11 +517,11 @@ const char* read_operators(SetState& st, const char* p) {
 
 const char* set_statement(const char* text) {
     SetState st{};
-    const char* p = text::skip_space(text);
+    const char* p = quick::skip_space(text);
     if (*p == '\0') return p;
     copy_name(st.name, p);
     st.existing = lookup_variable(st.name);
-    p = text::next_word(p);
+    p = quick::next_word(p);
     if (*p == '[') p = read_index(st, p);
     p = read_type_words(st, p);
     if (word_is_quick(p, "array")) p = text::skip_space(read_array(st, p));

@@ -15,6 +15,7 @@
 #include "pc/dos.h"
 #include "shell/messages.h"
 #include "text/scanner.h"
+#include "values/quick_scan.h"
 
 namespace values {
 
@@ -64,10 +65,9 @@ char fold(char c) {
     return static_cast<char>(c | 0x20);
 }
 
-// White space as text::is_space has it, tested inline: the key is made at
-// every lookup and store.
+// The key is made at every lookup and store: the scan is inline.
 bool ends_name(char c) {
-    return c == '\0' || c == ' ' || (c >= '\t' && c <= '\r');
+    return c == '\0' || quick::is_space(c);
 }
 
 std::uint32_t hash_name(const char* p, std::size_t n) {
@@ -78,7 +78,7 @@ std::uint32_t hash_name(const char* p, std::size_t n) {
 }
 
 bool make_key(const char* name, Key* key) {
-    const char* p = text::skip_space(name);
+    const char* p = quick::skip_space(name);
     std::size_t n = 0;
     while (n < NAME_MAX_LENGTH && !ends_name(p[n]))
         ++n;
