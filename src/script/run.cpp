@@ -84,7 +84,6 @@ struct RunContext {
         const char* line;    // the label line
         std::int16_t number; // its number in the whole script
         std::size_t length;  // of the name's first word
-        char first;          // its first character, folded as word_is folds
     };
     const char* first_line;
     std::int16_t line_count;
@@ -114,11 +113,18 @@ void build_labels(RunContext& context) {
         if (line[0] == ':') {
             const char* word = text::skip_space(line + 1);
             const auto length = static_cast<std::size_t>(text::skip_to_space(word) - word);
-            context.labels.push_back({word, line, n, length, static_cast<char>(*word | 0x20)});
+            context.labels.push_back({word, line, n, length});
         }
         line += std::strlen(line) + 1;
     }
     context.labels_built = true;
+}
+
+// Two words of length characters, compared as word_is compares them.
+bool same_folded(const char* a, const char* b, std::size_t length) {
+    for (std::size_t i = 0; i < length; ++i)
+        if ((a[i] | 0x20) != (b[i] | 0x20)) return false;
+    return true;
 }
 
 // Finds the label named by the first word of target among the script's lines.
@@ -139,16 +145,14 @@ std::int16_t find_label(Script& script, const char* target, const char** label_l
     if (!context->labels_built) build_labels(*context);
     const std::int32_t first = script.base_line;
     const std::int32_t last = first + script.line_count;
-    // Only a label of the target's length and first character can match: the
-    // target is a position after white space.
+    // The target is a position after white space: a label matches when its
+    // word has the same length and the same characters, folded as word_is folds.
     const auto length = static_cast<std::size_t>(values::quick::skip_to_space(target) - target);
-    const char target_first = static_cast<char>(*target | 0x20);
     const bool quick = !values::quick::is_space(*target);
     for (const RunContext::Label& label : context->labels) {
         if (label.number < first || label.number >= last) continue;
-        if (quick && (label.length != length || (length != 0 && label.first != target_first)))
-            continue;
-        if (text::word_is(label.word, target)) {
+        if (quick ? label.length == length && same_folded(label.word, target, length)
+                  : text::word_is(label.word, target)) {
             *label_line = label.line;
             return static_cast<std::int16_t>(label.number - first);
         }

@@ -500,11 +500,22 @@ bool may_be_operator(const char* p) {
     return false;
 }
 
+// find_keyword over the operator words, for p not at white space. A word of
+// one character can only be one of the one-character operators.
+std::int16_t find_operator(const char* p) {
+    if (p[1] != '\0' && !quick::is_space(p[1])) return text::find_keyword(p, OPERATOR_WORDS);
+    const char first = static_cast<char>(*p | 0x20);
+    for (std::size_t k = 0; OPERATOR_WORDS[k][0] != '\0'; ++k)
+        if (OPERATOR_WORDS[k][1] == '\0' && (OPERATOR_WORDS[k][0] | 0x20) == first)
+            return static_cast<std::int16_t>(k);
+    return -1;
+}
+
 const char* read_operators(SetState& st, const char* p) {
     for (;;) {
         p = quick::skip_space(p);
         if (*p == '\0' || !may_be_operator(p)) return p;
-        const std::int16_t k = text::find_keyword(p, OPERATOR_WORDS);
+        const std::int16_t k = find_operator(p);
         if (k < 0) return p;
         const char* operand = quick::next_word(p);
         const char* after = apply_operator(st, OPERATORS[k], operand);

@@ -58,6 +58,11 @@ INSTANTIATE_TEST_SUITE_P(
         IntCase{"n type int 300 * 300", TYPE_INT, 24464, ""},
         IntCase{"n type int type hex 10 + 10", TYPE_INT | TYPE_HEX, 0x20, ""},
         IntCase{"n type int 5 + x", TYPE_INT, 5, "x"},
+        IntCase{"n type int 5 +1 2", TYPE_INT, 5, "+1 2"},
+        IntCase{"n type int 5 m 2", TYPE_INT, 5, "m 2"},
+        IntCase{"n type int 5 mo 2", TYPE_INT, 5, "mo 2"},
+        IntCase{"n type int 5 mods 2", TYPE_INT, 5, "mods 2"},
+        IntCase{"n type int 5 -\t2", TYPE_INT, 3, ""},
         IntCase{"n type int 5 goto end", TYPE_INT, 5, "goto end"},
         // Division by zero leaves the value; the one overflowing quotient wraps
         IntCase{"n type int 5 / 0", TYPE_INT, 5, ""}, IntCase{"n type int 5 % 0", TYPE_INT, 5, ""},
