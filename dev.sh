@@ -51,8 +51,11 @@ sanitize)
 fuzz)
     install_missing
     secs=${2:-20}
-    build build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DMENU_FUZZ=ON \
-        -DMENU_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    cmake -S . -B build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DMENU_FUZZ=ON \
+        -DMENU_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    targets=()
+    for src in fuzz/*.cpp; do targets+=("fuzz_$(basename "$src" .cpp)"); done
+    cmake --build build-fuzz -j "$JOBS" --target "${targets[@]}"
     for f in build-fuzz/fuzz_*; do
         [ -x "$f" ] || continue
         name=$(basename "$f")

@@ -17,7 +17,6 @@ using text::OPT_NO_ESCAPES;
 using text::OPT_RAW_PATTERN;
 using text::OPT_TRACE;
 
-constexpr std::uint16_t UPPER = 4; // fold both texts to upper case
 constexpr std::uint16_t SET = 12;  // what the set command passes
 constexpr int NONE = -2;           // no match expected
 
