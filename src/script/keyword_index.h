@@ -1,8 +1,8 @@
 // Faster lookups in the engine's fixed keyword tables: the run loop looks up
 // a command word on every statement. A word can only equal a keyword of the
 // same length and (letter case aside) the same first and last characters, so
-// the entries are grouped by length and first character in bit sets, and only
-// the entries in both sets with the same last character are compared, character by character with
+// the entries are grouped by length, first and last character in bit sets, and
+// only the entries in all three sets are compared, character by character with
 // the folding word_is uses (c | 0x20), in table order; the answer is what find_keyword gives.
 #pragma once
 
@@ -17,7 +17,7 @@
 namespace script {
 
 template <std::size_t N> class KeywordIndex {
-    static_assert(N <= 32, "the entries of a first character or length fit one bit set");
+    static_assert(N <= 32, "the entries of a character or a length fit one bit set");
 
   public:
     explicit KeywordIndex(const std::array<const char*, N + 1>& words) : words_(words) {
@@ -25,8 +25,8 @@ template <std::size_t N> class KeywordIndex {
             const std::size_t length = std::strlen(words[i]);
             const auto bit = std::uint32_t{1} << i;
             length_[i] = length;
-            last_[i] = static_cast<char>(words[i][length - 1] | 0x20);
             by_first_[static_cast<unsigned char>(words[i][0] | 0x20)] |= bit;
+            by_last_[static_cast<unsigned char>(words[i][length - 1] | 0x20)] |= bit;
             by_length_[length < LONG ? length : LONG] |= bit;
         }
     }
@@ -38,14 +38,14 @@ template <std::size_t N> class KeywordIndex {
         const char* p = values::quick::skip_space(text);
         const std::size_t length = static_cast<std::size_t>(values::quick::skip_to_space(p) - p);
         if (length == 0) return -1;
-        const char last = static_cast<char>(p[length - 1] | 0x20);
         std::uint32_t candidates = by_first_[static_cast<unsigned char>(*p | 0x20)] &
+                                   by_last_[static_cast<unsigned char>(p[length - 1] | 0x20)] &
                                    by_length_[length < LONG ? length : LONG];
         while (candidates != 0) {
             const auto i = static_cast<std::size_t>(__builtin_ctz(candidates));
             candidates &= candidates - 1;
             const char* word = words_[i];
-            if (length_[i] == length && last_[i] == last && same_folded(p, word, length)) {
+            if (length_[i] == length && same_folded(p, word, length)) {
                 if (word_end != nullptr) *word_end = p + length;
                 return static_cast<std::int16_t>(i);
             }
@@ -74,9 +74,9 @@ template <std::size_t N> class KeywordIndex {
 
     const std::array<const char*, N + 1>& words_;
     std::array<std::uint32_t, 256> by_first_{};
+    std::array<std::uint32_t, 256> by_last_{};
     std::array<std::uint32_t, LONG + 1> by_length_{};
     std::array<std::size_t, N> length_{};
-    std::array<char, N> last_{};
 };
 
 // word_is(p, keyword) for a lower-case keyword, without the call when the

@@ -27,6 +27,7 @@
 #include "script/conditions.h"
 #include "script/input_commands.h"
 #include "script/keyword_index.h"
+#include "script/run_context.h"
 #include "script/script.h"
 #include "script/system_commands.h"
 #include "shell/main.h"
@@ -76,21 +77,6 @@ const std::array<const char*, SCRIPT_COMMAND_COUNT + 1> SCRIPT_COMMANDS =
 const std::array<CommandHandler, SCRIPT_COMMAND_COUNT> SCRIPT_HANDLERS =
     text::keyword_handlers(COMMAND_ENTRIES);
 
-// What one run (and the blocks it runs) shares: the label lines of the whole
-// script, collected at the first goto so that a jump does not walk the lines.
-struct RunContext {
-    struct Label {
-        const char* word;    // the label's name, after the colon and white space
-        const char* line;    // the label line
-        std::int16_t number; // its number in the whole script
-        std::size_t length;  // of the name's first word
-    };
-    const char* first_line;
-    std::int16_t line_count;
-    bool labels_built;
-    std::vector<Label> labels;
-};
-
 namespace {
 
 const KeywordIndex<SCRIPT_COMMAND_COUNT>& command_index() {
@@ -105,6 +91,18 @@ const KeywordIndex<CONDITION_COUNT>& condition_index() {
 
 void substitute_line(char* buffer, const char* line) {
     values::substitute_text(buffer, LINE_BUFFER_SIZE, line);
+}
+
+// Notes where each line starts, for line_at.
+void build_lines(RunContext& context) {
+    const auto count = static_cast<std::size_t>(context.line_count > 0 ? context.line_count : 0);
+    context.lines.reset(new (std::nothrow) const char*[count]);
+    if (!context.lines) return;
+    const char* line = context.first_line;
+    for (std::size_t n = 0; n < count; ++n) {
+        context.lines[n] = line;
+        line += std::strlen(line) + 1;
+    }
 }
 
 void build_labels(RunContext& context) {
@@ -183,9 +181,10 @@ int run_script(Script& script) {
         shell::show_message_box("error: not enough memory for subline");
         return -1;
     }
-    RunContext own_context{script.first_line, script.line_count, false, {}};
+    RunContext own_context{script.first_line, script.line_count, false, {}, {}};
     const bool owns_context = script.context == nullptr;
     if (owns_context) {
+        build_lines(own_context);
         script.context = &own_context;
         script.base_line = 0;
     }

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "script/run_context.h"
 #include "shell/definition_files.h"
 #include "shell/main.h"
 #include "shell/messages.h"
@@ -92,6 +93,14 @@ int index_script_lines(Script& script, const char* first) {
 
 const char* line_at(Script& script) {
     if (script.current_line < 0 || script.current_line > script.line_count - 1) return nullptr;
+    // In a run, the line starts of the whole script are at hand.
+    const RunContext* context = script.context;
+    const std::int32_t whole_number = std::int32_t{script.base_line} + script.current_line;
+    if (context != nullptr && context->lines && whole_number < context->line_count) {
+        script.cached_line = context->lines[static_cast<std::size_t>(whole_number)];
+        script.cached_number = script.current_line;
+        return script.cached_line;
+    }
     // Lines are usually asked for in order: go on from the last one given.
     const char* line = script.first_line;
     std::int16_t number = 0;

@@ -26,15 +26,17 @@ namespace {
 // Options of the pattern removal: fold both texts to upper case.
 constexpr std::uint16_t REMOVE_PATTERN_OPTIONS = 12;
 
+// The name is written before it is read: it is not cleared first.
 struct SetState {
     char name[VARIABLE_NAME_SIZE];
-    Value* existing;
-    Value work;
-    std::uint16_t count;
-    std::int32_t index;
-    bool borrowed; // work.cell is the existing array's storage (index form)
-    bool owned;    // work.cell is a block this statement allocated, not yet stored
-    bool pending;  // a store of a number was put off to the end of the statement
+    Value* existing = nullptr;
+    VariableRef ref; // the record existing is in, for the stores
+    Value work{0, 0};
+    std::uint16_t count = 0;
+    std::int32_t index = 0;
+    bool borrowed = false; // work.cell is the existing array's storage (index form)
+    bool owned = false;    // work.cell is a block this statement allocated, not yet stored
+    bool pending = false;  // a store of a number was put off to the end of the statement
 };
 
 std::uint16_t base_of(std::uint16_t type) {
@@ -63,7 +65,7 @@ void store_now(SetState& st) {
     if (is_array(st.work.type) && !st.owned && !st.borrowed && st.existing != nullptr &&
         is_array(st.existing->type))
         return;
-    if (store_variable(st.name, st.work, st.count)) st.owned = false;
+    if (store_variable(st.name, st.work, st.count, st.ref)) st.owned = false;
 }
 
 // A number (an int, long or ptr that is no array) owns nothing, and nothing
@@ -527,11 +529,11 @@ const char* read_operators(SetState& st, const char* p) {
 } // namespace
 
 const char* set_statement(const char* text) {
-    SetState st{};
+    SetState st;
     const char* p = quick::skip_space(text);
     if (*p == '\0') return p;
     copy_name(st.name, p);
-    st.existing = lookup_variable(st.name);
+    st.existing = lookup_variable(st.name, &st.ref);
     p = quick::next_word(p);
     if (*p == '[') p = read_index(st, p);
     p = read_type_words(st, p);

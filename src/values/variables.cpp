@@ -40,11 +40,12 @@ struct Key {
 };
 
 struct Store {
-    std::array<Slot, MAX_VARIABLES> slots;
-    std::array<std::int16_t, INDEX_SIZE> index;        // slot number, or -1
-    std::array<std::int16_t, MAX_VARIABLES> free_list; // free slot numbers
-    std::size_t free_count;
     bool ready;
+    std::uint32_t generation; // changes whenever a record is freed
+    std::size_t free_count;
+    std::array<std::int16_t, INDEX_SIZE> index; // slot number, or -1
+    std::array<Slot, MAX_VARIABLES> slots;
+    std::array<std::int16_t, MAX_VARIABLES> free_list; // free slot numbers
 };
 
 Store g_store{};
@@ -54,6 +55,7 @@ void store_init() {
     for (std::size_t i = 0; i < MAX_VARIABLES; ++i)
         g_store.free_list[i] = static_cast<std::int16_t>(MAX_VARIABLES - 1 - i);
     g_store.free_count = MAX_VARIABLES;
+    ++g_store.generation;
     g_store.ready = true;
 }
 
@@ -96,7 +98,8 @@ bool same_name(const Slot& slot, const Key& key) {
 }
 
 // Index position holding the key's slot, or the empty position where it would go.
-std::size_t probe(const Key& key, bool* found) {
+// Inlined into each lookup and store: they run several times per statement.
+[[gnu::always_inline]] inline std::size_t probe(const Key& key, bool* found) {
     std::size_t i = key.hash & INDEX_MASK;
     while (g_store.index[i] >= 0) {
         if (same_name(g_store.slots[g_store.index[i]], key)) {
@@ -203,6 +206,18 @@ Value* import_environment(const Key& key) {
     return slot ? &slot->var.value : nullptr;
 }
 
+// Sets a record's name (it takes the letter case of its latest store), tag,
+// cell and count.
+void fill_record(Slot& slot, const Key& key, Value value, std::uint16_t count) {
+    for (std::size_t n = 0; n < key.length; ++n) // names are short: no library call
+        slot.var.name[n] = key.start[n];
+    slot.var.name[key.length] = '\0';
+    const bool is_int = (value.type & TYPE_BASE_MASK) == TYPE_INT && !(value.type & TYPE_ARRAY);
+    slot.var.value.type = value.type;
+    slot.var.value.cell = is_int ? (value.cell & 0xFFFF) : value.cell;
+    slot.var.count = (value.type & TYPE_ARRAY) ? count : 0;
+}
+
 } // namespace
 
 bool value_owns_storage(std::uint16_t type) {
@@ -221,10 +236,12 @@ bool may_be_recomputed(const Key& key) {
     return key.length == 3 || key.length == 4;
 }
 
-Value* lookup_key(const Key& key) {
+[[gnu::always_inline]] inline Value* lookup_key(const Key& key,
+                                                std::int16_t* slot_number = nullptr) {
     bool found = false;
     const std::size_t i = probe(key, &found);
     if (!found) return import_environment(key);
+    if (slot_number != nullptr) *slot_number = g_store.index[i];
     Slot& slot = g_store.slots[g_store.index[i]];
     if (may_be_recomputed(key)) {
         // The handlers store under the name: give them the name alone.
@@ -246,6 +263,18 @@ Value* lookup_variable(const char* name) {
     return lookup_key(key);
 }
 
+Value* lookup_variable(const char* name, VariableRef* ref) {
+    ensure_ready();
+    *ref = VariableRef{};
+    Key key;
+    if (!make_key(name, &key)) return nullptr;
+    std::int16_t slot = -1;
+    Value* v = lookup_key(key, &slot);
+    // An imported name is stored under its upper-case form: no record is noted.
+    if (v != nullptr && slot >= 0) *ref = VariableRef{name, slot, g_store.generation};
+    return v;
+}
+
 Value* lookup_variable(const char* name, std::size_t length) {
     ensure_ready();
     if (length == 0 || length > NAME_MAX_LENGTH) return nullptr;
@@ -258,35 +287,46 @@ const Variable* find_variable(const char* name) {
     return slot ? &slot->var : nullptr;
 }
 
+namespace {
+
+// Writes a value into a record, releasing what the record held.
+void store_into(Slot& slot, const Key& key, Value value, std::uint16_t count) {
+    Value& old = slot.var.value;
+    const bool same_storage = value_owns_storage(value.type) && value.cell == old.cell;
+    if (!same_storage) release_value(&old);
+    fill_record(slot, key, value, count);
+}
+
+} // namespace
+
 int store_variable(const char* name, Value value, std::uint16_t count) {
     ensure_ready();
     Key key;
     if (!make_key(name, &key)) return 0;
     bool found = false;
     const std::size_t i = probe(key, &found);
-    Slot* slot;
     if (found) {
-        slot = &g_store.slots[g_store.index[i]];
-        Value& old = slot->var.value;
-        const bool same_storage = value_owns_storage(value.type) && value.cell == old.cell;
-        if (!same_storage) release_value(&old);
-    } else {
-        if (g_store.free_count == 0) return 0;
-        const std::int16_t n = g_store.free_list[--g_store.free_count];
-        slot = &g_store.slots[n];
-        *slot = Slot{};
-        slot->hash = key.hash;
-        slot->length = key.length;
-        g_store.index[i] = n;
+        store_into(g_store.slots[g_store.index[i]], key, value, count);
+        return 1;
     }
-    // The record takes the letter case of its latest store.
-    for (std::size_t n = 0; n < key.length; ++n) // names are short: no library call
-        slot->var.name[n] = key.start[n];
-    slot->var.name[key.length] = '\0';
-    const bool is_int = (value.type & TYPE_BASE_MASK) == TYPE_INT && !(value.type & TYPE_ARRAY);
-    slot->var.value.type = value.type;
-    slot->var.value.cell = is_int ? (value.cell & 0xFFFF) : value.cell;
-    slot->var.count = (value.type & TYPE_ARRAY) ? count : 0;
+    if (g_store.free_count == 0) return 0;
+    const std::int16_t n = g_store.free_list[--g_store.free_count];
+    Slot& slot = g_store.slots[n];
+    slot = Slot{};
+    slot.hash = key.hash;
+    slot.length = key.length;
+    g_store.index[i] = n;
+    fill_record(slot, key, value, count);
+    return 1;
+}
+
+int store_variable(const char* name, Value value, std::uint16_t count, const VariableRef& ref) {
+    if (ref.slot < 0 || ref.name != name || !g_store.ready || ref.generation != g_store.generation)
+        return store_variable(name, value, count);
+    // The record is the one the lookup found: it still holds this name.
+    Slot& slot = g_store.slots[static_cast<std::size_t>(ref.slot)];
+    const Key key{quick::skip_space(name), slot.length, slot.hash};
+    store_into(slot, key, value, count);
     return 1;
 }
 
@@ -301,6 +341,7 @@ void remove_variable(const char* name) {
     release_value(&g_store.slots[n].var.value);
     erase_index(i);
     g_store.free_list[g_store.free_count++] = n;
+    ++g_store.generation;
 }
 
 void free_all_variables() {

@@ -49,6 +49,17 @@ Value* lookup_variable(const char* name);
 // The same for a name given as the length characters at name (no white space,
 // 1 to 79 of them, not NUL-terminated): substitution looks names up in place.
 Value* lookup_variable(const char* name, std::size_t length);
+// What a lookup found, so that a store under the same name text can go
+// straight to the record (the set statement looks its name up, then stores
+// under it). It goes stale when any variable is removed; the store then looks
+// the name up again.
+struct VariableRef {
+    const char* name = nullptr; // the name text the lookup was given
+    std::int16_t slot = -1;
+    std::uint32_t generation = 0;
+};
+Value* lookup_variable(const char* name, VariableRef* ref);
+int store_variable(const char* name, Value value, std::uint16_t count, const VariableRef& ref);
 // The record, without import or recomputing, or nullptr.
 const Variable* find_variable(const char* name);
 // Creates or replaces; the variable takes over what the value owns and the

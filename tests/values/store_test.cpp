@@ -126,7 +126,7 @@ TEST_F(ValuesTest, StoreAgreesWithAModelUnderChurn) {
     EXPECT_EQ(variables_in_use(), model.size());
     for (unsigned i = 0; i < 3000; ++i) {
         std::snprintf(name, sizeof name, "N%u", i);
-        std::string key = "n" + std::to_string(i);
+        const std::string key = std::string("n").append(std::to_string(i));
         const Variable* v = find_variable(name);
         if (model.count(key)) {
             ASSERT_NE(v, nullptr) << key;
@@ -142,6 +142,52 @@ struct NumberCase {
     std::int32_t value;
     int used; // characters consumed
 };
+
+// A store through what a lookup found goes to that record while it is still
+// the name's, and looks the name up again once any record was freed.
+TEST_F(ValuesTest, StoreThroughALookupsRecord) {
+    set("a type int 1");
+    char name[] = "A";
+    VariableRef ref;
+    ASSERT_NE(lookup_variable(name, &ref), nullptr);
+    ASSERT_EQ(store_variable(name, Value{TYPE_INT, 2}, 0, ref), 1);
+    EXPECT_EQ(int_of("a"), 2);
+    EXPECT_STREQ(find_variable("a")->name, "A"); // the record takes the latest case
+
+    // The record is freed and taken by another name: the store must not touch it.
+    remove_variable("a");
+    set("b type int 7");
+    ASSERT_EQ(store_variable(name, Value{TYPE_INT, 3}, 0, ref), 1);
+    EXPECT_EQ(int_of("a"), 3);
+    EXPECT_EQ(int_of("b"), 7);
+    EXPECT_EQ(variables_in_use(), 2u);
+
+    // Another name text, a stale record after free_all_variables, no record at all.
+    ASSERT_NE(lookup_variable(name, &ref), nullptr);
+    char other[] = "b";
+    ASSERT_EQ(store_variable(other, Value{TYPE_INT, 8}, 0, ref), 1);
+    EXPECT_EQ(int_of("a"), 3);
+    EXPECT_EQ(int_of("b"), 8);
+    free_all_variables();
+    ASSERT_EQ(store_variable(other, Value{TYPE_INT, 9}, 0, ref), 1);
+    EXPECT_EQ(int_of("b"), 9);
+    EXPECT_EQ(variables_in_use(), 1u);
+    EXPECT_EQ(lookup_variable(name, &ref), nullptr);
+    EXPECT_EQ(ref.slot, -1);
+}
+
+// An imported name is stored under its upper-case form; a store through the
+// lookup of the lower-case text still finds that record.
+TEST_F(ValuesTest, StoreThroughTheLookupOfAnImportedName) {
+    ::setenv("MENU_VALUES_REF", "x", 1);
+    char name[] = "menu_values_ref";
+    VariableRef ref;
+    ASSERT_NE(lookup_variable(name, &ref), nullptr);
+    ::unsetenv("MENU_VALUES_REF");
+    ASSERT_EQ(store_variable(name, Value{TYPE_LONG, 5}, 0, ref), 1);
+    EXPECT_EQ(variables_in_use(), 1u);
+    EXPECT_EQ(long_of("MENU_VALUES_REF"), 5);
+}
 
 TEST(NumberReaders, ParseNumber) {
     const NumberCase cases[] = {
