@@ -7,28 +7,15 @@ namespace text {
 
 namespace {
 
-constexpr std::array<std::uint8_t, 256> make_classes() {
-    std::array<std::uint8_t, 256> classes{};
-    for (int c : {0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x20})
-        classes[c] = CHAR_SPACE;
-    for (int c = '0'; c <= '9'; ++c)
-        classes[c] = CHAR_DIGIT;
-    for (int c = 'a'; c <= 'z'; ++c)
-        classes[c] = CHAR_LOWER;
-    for (int c = 'A'; c <= 'Z'; ++c)
-        classes[c] = CHAR_UPPER;
-    return classes;
+char upper(char c) {
+    return is_lower(c) ? static_cast<char>(c - 32) : c;
 }
 
-constexpr std::array<std::uint8_t, 256> CLASSES = make_classes();
-
-char upper(char c) { return is_lower(c) ? static_cast<char>(c - 32) : c; }
-
-bool at_word_end(char c) { return c == '\0' || is_space(c); }
+bool at_word_end(char c) {
+    return c == '\0' || is_space(c);
+}
 
 } // namespace
-
-std::uint8_t char_class(unsigned char c) { return CLASSES[c]; }
 
 const char* skip_space(const char* p) {
     while (is_space(*p))
@@ -42,14 +29,15 @@ const char* skip_to_space(const char* p) {
     return p;
 }
 
-const char* next_word(const char* p) { return skip_space(skip_to_space(skip_space(p))); }
+const char* next_word(const char* p) {
+    return skip_space(skip_to_space(skip_space(p)));
+}
 
 int word_is(const char* text, const char* keyword) {
     const char* t = skip_space(text);
     const char* k = keyword;
     while (*k != '\0') {
-        if (*t == '\0' || is_space(*t) || is_space(*k) || (*t | 0x20) != (*k | 0x20))
-            break;
+        if (*t == '\0' || is_space(*t) || is_space(*k) || (*t | 0x20) != (*k | 0x20)) break;
         ++t;
         ++k;
     }
@@ -58,8 +46,7 @@ int word_is(const char* text, const char* keyword) {
 
 std::int16_t find_keyword(const char* text, KeywordTable table) {
     for (std::int16_t i = 0; table[i][0] != '\0'; ++i)
-        if (word_is(text, table[i]))
-            return i;
+        if (word_is(text, table[i])) return i;
     return -1;
 }
 
@@ -71,8 +58,7 @@ std::int16_t find_keyword_prefix(const char* text, KeywordTable table) {
             ++t;
             ++e;
         }
-        if (at_word_end(*t))
-            return i;
+        if (at_word_end(*t)) return i;
     }
     return -1;
 }
@@ -99,8 +85,7 @@ const char* parse_number_pair(const char* p, std::int16_t* first, std::int16_t* 
         }
         if (present && targets[n] != nullptr)
             *targets[n] = static_cast<std::int16_t>(negative ? -value : value);
-        if (n == 0 && *p == ',')
-            ++p;
+        if (n == 0 && *p == ',') ++p;
     }
     return p;
 }
@@ -108,25 +93,24 @@ const char* parse_number_pair(const char* p, std::int16_t* first, std::int16_t* 
 const char* copy_word(char* dest, std::size_t dest_size, const char* p) {
     std::size_t n = 0;
     auto put = [&](char c) {
-        if (n + 1 < dest_size)
-            dest[n++] = c;
+        if (n + 1 < dest_size) dest[n++] = c;
     };
     if (*p == '"') {
         ++p;
         while (*p != '\0' && *p != '"')
             put(*p++);
-        if (*p == '"')
-            ++p;
+        if (*p == '"') ++p;
     } else {
         while (!at_word_end(*p))
             put(*p++);
     }
-    if (dest_size > 0)
-        dest[n] = '\0';
+    if (dest_size > 0) dest[n] = '\0';
     return p;
 }
 
-const char* copy_word(char* dest, const char* p) { return copy_word(dest, SIZE_MAX, p); }
+const char* copy_word(char* dest, const char* p) {
+    return copy_word(dest, SIZE_MAX, p);
+}
 
 const char* skip_word(const char* p) {
     if (*p == '"') {
@@ -151,27 +135,25 @@ std::size_t word_length(const char* p) {
 const char* copy_plain_word(char* dest, std::size_t dest_size, const char* p) {
     std::size_t n = 0;
     while (!at_word_end(*p)) {
-        if (n + 1 < dest_size)
-            dest[n++] = *p;
+        if (n + 1 < dest_size) dest[n++] = *p;
         ++p;
     }
-    if (dest_size > 0)
-        dest[n] = '\0';
+    if (dest_size > 0) dest[n] = '\0';
     return p;
 }
 
-const char* copy_plain_word(char* dest, const char* p) { return copy_plain_word(dest, SIZE_MAX, p); }
+const char* copy_plain_word(char* dest, const char* p) {
+    return copy_plain_word(dest, SIZE_MAX, p);
+}
 
 void text_to_upper(char* text) {
     for (; *text != '\0'; ++text)
-        if (is_lower(*text))
-            *text = static_cast<char>(*text - 32);
+        if (is_lower(*text)) *text = static_cast<char>(*text - 32);
 }
 
 void text_to_lower(char* text) {
     for (; *text != '\0'; ++text)
-        if (is_upper(*text))
-            *text = static_cast<char>(*text + 32);
+        if (is_upper(*text)) *text = static_cast<char>(*text + 32);
 }
 
 void replace_extension(char* path, const char* extension, std::size_t path_size) {
@@ -181,15 +163,13 @@ void replace_extension(char* path, const char* extension, std::size_t path_size)
         std::size_t i = len - 1;
         while (i > 0 && path[i] != '\\' && path[i] != ':' && path[i] != '.')
             --i;
-        if (path[i] == '.')
-            at = i;
+        if (path[i] == '.') at = i;
     }
     copy_text(path + at, path_size > at ? path_size - at : 0, extension);
 }
 
 std::size_t copy_text(char* dest, std::size_t dest_size, const char* src) {
-    if (dest_size == 0)
-        return 0;
+    if (dest_size == 0) return 0;
     std::size_t n = 0;
     while (src[n] != '\0' && n + 1 < dest_size) {
         dest[n] = src[n];

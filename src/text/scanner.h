@@ -20,11 +20,38 @@ enum CharClass : std::uint8_t {
     CHAR_UPPER = 8,
 };
 
-std::uint8_t char_class(unsigned char c);
-inline bool is_space(char c) { return char_class(static_cast<unsigned char>(c)) & CHAR_SPACE; }
-inline bool is_digit(char c) { return char_class(static_cast<unsigned char>(c)) & CHAR_DIGIT; }
-inline bool is_lower(char c) { return char_class(static_cast<unsigned char>(c)) & CHAR_LOWER; }
-inline bool is_upper(char c) { return char_class(static_cast<unsigned char>(c)) & CHAR_UPPER; }
+namespace detail {
+constexpr std::array<std::uint8_t, 256> make_char_classes() {
+    std::array<std::uint8_t, 256> classes{};
+    for (int c : {0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x20})
+        classes[static_cast<std::size_t>(c)] = CHAR_SPACE;
+    for (int c = '0'; c <= '9'; ++c)
+        classes[static_cast<std::size_t>(c)] = CHAR_DIGIT;
+    for (int c = 'a'; c <= 'z'; ++c)
+        classes[static_cast<std::size_t>(c)] = CHAR_LOWER;
+    for (int c = 'A'; c <= 'Z'; ++c)
+        classes[static_cast<std::size_t>(c)] = CHAR_UPPER;
+    return classes;
+}
+inline constexpr std::array<std::uint8_t, 256> CHAR_CLASSES = make_char_classes();
+} // namespace detail
+
+// The class bits of a character (inline: every scanner loop tests them).
+inline std::uint8_t char_class(unsigned char c) {
+    return detail::CHAR_CLASSES[c];
+}
+inline bool is_space(char c) {
+    return char_class(static_cast<unsigned char>(c)) & CHAR_SPACE;
+}
+inline bool is_digit(char c) {
+    return char_class(static_cast<unsigned char>(c)) & CHAR_DIGIT;
+}
+inline bool is_lower(char c) {
+    return char_class(static_cast<unsigned char>(c)) & CHAR_LOWER;
+}
+inline bool is_upper(char c) {
+    return char_class(static_cast<unsigned char>(c)) & CHAR_UPPER;
+}
 inline bool is_alpha(char c) {
     return char_class(static_cast<unsigned char>(c)) & (CHAR_LOWER | CHAR_UPPER);
 }
@@ -67,11 +94,15 @@ constexpr std::array<Handler, N> keyword_handlers(const KeywordEntry<Handler> (&
 const char* skip_space(const char* p);
 const char* skip_to_space(const char* p);
 const char* next_word(const char* p);
-inline char* skip_space(char* p) { return const_cast<char*>(skip_space(const_cast<const char*>(p))); }
+inline char* skip_space(char* p) {
+    return const_cast<char*>(skip_space(const_cast<const char*>(p)));
+}
 inline char* skip_to_space(char* p) {
     return const_cast<char*>(skip_to_space(const_cast<const char*>(p)));
 }
-inline char* next_word(char* p) { return const_cast<char*>(next_word(const_cast<const char*>(p))); }
+inline char* next_word(char* p) {
+    return const_cast<char*>(next_word(const_cast<const char*>(p)));
+}
 
 // 1 when the first word of text (after leading white space) equals keyword, ignoring case.
 int word_is(const char* text, const char* keyword);
@@ -80,7 +111,8 @@ int word_is(const char* text, const char* keyword);
 std::int16_t find_keyword(const char* text, KeywordTable table);
 std::int16_t find_keyword_prefix(const char* text, KeywordTable table);
 std::int16_t lookup_keyword(const char* text, KeywordTable table);
-template <std::size_t N> std::int16_t find_keyword(const char* text, const std::array<const char*, N>& t) {
+template <std::size_t N>
+std::int16_t find_keyword(const char* text, const std::array<const char*, N>& t) {
     return find_keyword(text, t.data());
 }
 template <std::size_t N>
