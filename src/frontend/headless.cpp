@@ -425,6 +425,7 @@ bool HeadlessPresenter::deliver(const KeyStep& step) {
 }
 
 bool HeadlessPresenter::wait_input(int timeout_ms) {
+    ++(timeout_ms < 0 ? blocking_waits_ : timed_waits_);
     for (;;) {
         if (waiting_ms_ >= 0) {
             // A {wait N} in progress: a poll spends its timeout of it, a

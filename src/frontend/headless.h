@@ -99,6 +99,10 @@ class HeadlessPresenter : public pc::Presenter {
     // Steps not yet delivered.
     std::size_t steps_left() const { return steps_.size() - next_; }
     int escapes_delivered() const { return escapes_; }
+    // Waits the program asked for: with a timeout (the idle of a key poll)
+    // and until input comes.
+    int timed_waits() const { return timed_waits_; }
+    int blocking_waits() const { return blocking_waits_; }
     bool exhausted() const { return exhausted_; }
 
     // Runs on exhaustion instead of the default (which ends the process).
@@ -129,6 +133,7 @@ class HeadlessPresenter : public pc::Presenter {
     bool exhausted_ = false;
     int escapes_ = 0;
     int frames_ = 0;
+    int timed_waits_ = 0, blocking_waits_ = 0;
     // The remaining time of a {wait N} step in progress, or -1.
     int waiting_ms_ = -1;
     std::int64_t base_ms_ = 0;

@@ -151,7 +151,8 @@ void int1a(Registers& r) {
 // ---- int 21h ----
 
 void dos_get_current_directory(Registers& r) {
-    char dir[PATH_SIZE];
+    // Room for any host directory, so that only a bad drive fails as one.
+    char dir[HOST_PATH_SIZE];
     int drive = r.dl() == 0 ? dos_current_drive() : r.dl();
     if (dos_get_drive_dir(drive, dir, sizeof dir) != 0) return dos_fail(r, DOS_ERR_INVALID_DRIVE);
     std::size_t len = std::strlen(dir);

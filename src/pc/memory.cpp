@@ -131,11 +131,15 @@ constexpr std::uint32_t paragraphs_for(std::size_t bytes) {
 } // namespace
 
 void memory_reset() {
-    g_memory.fill(0);
+    // Before the first reset nothing has touched memory or the heap tables:
+    // they are still zero, and leaving their pages untouched saves start-up time.
+    if (g_ready) {
+        g_memory.fill(0);
+        g_heap.length.fill(0);
+        g_heap.used.fill(false);
+    }
     setup_bios_data_area();
     blank_text_pages();
-    g_heap.length.fill(0);
-    g_heap.used.fill(false);
     g_heap.bytes_in_use = 0;
     g_heap.blocks_in_use = 0;
     g_heap.set_run(0, HEAP_PARAGRAPHS, false, 0);

@@ -4,7 +4,6 @@
 #include "pc/interrupts.h"
 #include "pc/keyboard.h"
 #include "pc/mouse.h"
-#include "pc/presenter.h"
 #include "shell/settings.h"
 
 namespace screen {
@@ -94,9 +93,9 @@ void wait_for_input() {
     if (pc::keyboard_peek(nullptr)) {
         // A key is already there: do not block. A caller waiting for a held
         // mouse button to come up still needs the presenter to hand over
-        // what is pending, so it gets one look without waiting.
-        pc::Presenter* p = pc::presenter();
-        if (p && (pc::mouse_button_state() & 7) != 0) p->wait_input(0);
+        // what comes next; it idles up to one tick for it, so that its loop
+        // neither spins nor stops time.
+        if ((pc::mouse_button_state() & 7) != 0) pc::input_idle_poll();
         return;
     }
     pc::input_wait();

@@ -62,7 +62,7 @@ std::uint16_t poll_event_queue(const menus::Menu* menu);
 
 // Nothing else to do: shows the screen and blocks until input arrives (keys
 // or mouse). When a key already waits it gives at once (with a mouse button
-// held it first lets the presenter deliver what is pending, without waiting).
+// held it first waits up to one tick for the presenter's next input).
 void wait_for_input();
 
 } // namespace screen

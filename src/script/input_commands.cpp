@@ -234,8 +234,9 @@ int edit_field(int length, const screen::CursorState& cursor, char* buffer) {
 
     for (;;) {
         std::uint16_t key;
-        while ((key = screen::key_ready()) == 0) {
-        }
+        // Nothing else runs while a field waits: block until input comes.
+        while ((key = screen::key_ready()) == 0)
+            screen::wait_for_input();
         if (cursor_col - first != position) {
             char message[64];
             std::snprintf(message, sizeof message, "l= %2d - col- cursor->col= %2d", position,

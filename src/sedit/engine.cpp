@@ -81,6 +81,10 @@ struct Edit {
     LineReader& src;
     LineWriter& out;
     Line line;
+    // The found line whole (the buffer may have cut it), and whether its line
+    // end was CR LF; what the editing actions work on.
+    std::string whole;
+    bool whole_cr;
 };
 
 void progress(const Edit& e, const char* format, const char* a, const char* b = "",
@@ -96,7 +100,7 @@ void emit_added(Edit& e, std::string_view text) {
 
 // Text that replaces the found line: that line's own line end.
 void emit_edited(Edit& e, std::string_view text) {
-    e.out.set_crlf(e.line.has_newline() ? e.line.had_cr : e.src.crlf());
+    e.out.set_crlf(!e.whole.empty() && e.whole.back() == '\n' ? e.whole_cr : e.src.crlf());
     e.out.write_text(text);
     e.out.set_crlf(e.src.crlf());
 }
@@ -243,12 +247,16 @@ long test_line(Edit& e) {
 
 // ---- the found line ---------------------------------------------------------
 
-std::string_view content_of(const Line& line) {
-    return std::string_view(line.text, line.length - (line.has_newline() ? 1 : 0));
+bool whole_has_newline(const Edit& e) {
+    return !e.whole.empty() && e.whole.back() == '\n';
 }
 
-std::string line_end_of(const Line& line) {
-    return line.has_newline() ? "\n" : "";
+std::string_view content_of(const Edit& e) {
+    return std::string_view(e.whole).substr(0, e.whole.size() - (whole_has_newline(e) ? 1 : 0));
+}
+
+std::string line_end_of(const Edit& e) {
+    return whole_has_newline(e) ? "\n" : "";
 }
 
 // The part of the found line that a replacement keeps.
@@ -260,7 +268,22 @@ std::string prefix_of(const Edit& e, long found) {
 }
 
 std::string replacement_line(const Edit& e, long found) {
-    return prefix_of(e, found) + e.req.value + line_end_of(e.line);
+    return prefix_of(e, found) + e.req.value + line_end_of(e);
+}
+
+// A found line that filled the line buffer without its line end goes on in
+// the next pieces: they are taken in, so that an edit replaces, comments out
+// or removes the whole line and leaves no piece behind as a line of its own.
+void take_whole_line(Edit& e) {
+    e.whole.assign(e.line.view());
+    e.whole_cr = e.line.had_cr;
+    Line piece;
+    bool cut = !e.line.has_newline() && e.line.length == LINE_SIZE - 1;
+    while (cut && e.src.read_line(piece)) {
+        e.whole.append(piece.view());
+        e.whole_cr = piece.had_cr;
+        cut = !piece.has_newline() && piece.length == LINE_SIZE - 1;
+    }
 }
 
 int found_unchanged(Edit& e, long) {
@@ -279,15 +302,15 @@ int found_store(Edit& e, long) {
 }
 
 int found_display(Edit& e, long) {
-    e.out.write_line(e.line);
-    write_out(pc::CONSOLE_STDOUT, e.line.text, e.line.length);
+    emit_edited(e, e.whole);
+    write_out(pc::CONSOLE_STDOUT, e.whole.data(), e.whole.size());
     return 0;
 }
 
 int found_disable(Edit& e, long) {
     std::string text = e.marker;
-    if (!text::is_space(e.line.text[0])) text += ' ';
-    text.append(e.line.view());
+    if (!text::is_space(e.whole[0])) text += ' ';
+    text.append(e.whole);
     emit_edited(e, text);
     return 0;
 }
@@ -311,10 +334,10 @@ bool value_present(std::string_view line, const char* value) {
 }
 
 int found_add(Edit& e, long) {
-    std::string_view content = content_of(e.line);
+    std::string_view content = content_of(e);
     const char* value = e.req.value;
     if (value_present(content, value)) {
-        e.out.write_line(e.line);
+        emit_edited(e, e.whole);
         return 0;
     }
     std::string text(content);
@@ -327,7 +350,7 @@ int found_add(Edit& e, long) {
         text += ' ';
     }
     text += value;
-    text += line_end_of(e.line);
+    text += line_end_of(e);
     progress(e, "Changed line: '%s'\n", text.c_str());
     emit_edited(e, text);
     return 0;
@@ -335,7 +358,7 @@ int found_add(Edit& e, long) {
 
 int found_comment(Edit& e, long found) {
     std::string commented = std::string(e.marker) + " ";
-    commented.append(content_of(e.line));
+    commented.append(content_of(e));
     commented += " \n";
     progress(e, "Commented out line: '%s'\n", commented.c_str());
     std::string replacement = replacement_line(e, found);
@@ -365,9 +388,16 @@ constexpr std::array<FoundHandler, ACT_COUNT> FOUND_HANDLERS = {
     found_unchanged, // ACT_PLAIN
 };
 
+// Actions that edit or show the found line.
+bool takes_whole_line(Action action) {
+    return action == ACT_DISABLE || action == ACT_ADD || action == ACT_COMMENT ||
+           action == ACT_REPLACE || action == ACT_ERASE || action == ACT_DISPLAY;
+}
+
 int apply_found(Edit& e, long found) {
     if (e.action != ACT_REPORT && e.action != ACT_STORE)
         progress(e, "Found Line: '%s'\n", e.line.text);
+    if (takes_whole_line(e.action)) take_whole_line(e);
     return FOUND_HANDLERS[e.action](e, found);
 }
 
@@ -545,8 +575,9 @@ int ends_with_newline(const char* text) {
 
 int edit_file(LineReader& source, LineWriter& output, FileKind kind) {
     const SeditRequest& req = request();
-    Edit e{req,    kind, kind == KIND_INI ? ";" : "rem", classify_action(req.action), source,
-           output, {}};
+    Edit e{
+        req, kind, kind == KIND_INI ? ";" : "rem", classify_action(req.action), source, output, {},
+        {},  false};
     if (source.skip_bom()) output.write_bom();
     output.set_crlf(source.crlf());
     int result;

@@ -514,7 +514,7 @@ int sedit_command(const char* command_text) {
         if (!end) end = start + std::strlen(start);
         if (count == SEDIT_MAX_WORDS) {
             // The word list is full: a word would be lost, so refuse the command.
-            print_out(pc::CONSOLE_STDERR, "%s", start);
+            write_out(pc::CONSOLE_STDERR, start, static_cast<std::size_t>(end - start));
             return sedit_fail(SEDIT_BAD_ARGUMENT);
         }
         state.words[static_cast<std::size_t>(count++)] = start;

@@ -179,6 +179,18 @@ int run_script_mode(const char* name) {
     return script_runner(name);
 }
 
+// name with its extension replaced by ".dat" into out (PATH_SIZE bytes);
+// empty when that does not fit, so that no cut name is ever tried.
+void with_dat_extension(char* out, const char* name) {
+    char wide[pc::PATH_SIZE + 8];
+    text::copy_text(wide, sizeof wide, name);
+    text::replace_extension(wide, ".dat", sizeof wide);
+    if (std::strlen(wide) >= pc::PATH_SIZE)
+        out[0] = '\0';
+    else
+        text::copy_text(out, pc::PATH_SIZE, wide);
+}
+
 // file := "f" ( rest-of-argument | next-argument ) ; resolves the name into the next
 // path slot and loads the file.
 // 0, or 3 when the file cannot be found or read.
@@ -186,24 +198,26 @@ int take_file_option(const char* name, bool separate) {
     Settings& s = settings();
     s.file_option_given = 1;
     DefinitionFiles& files = definition_files();
-    if (name == nullptr || name[0] == '\0' || files.count >= MAX_DEFINITION_FILES)
+    // A name that does not fit a path buffer is refused rather than cut to
+    // another name.
+    if (name == nullptr || name[0] == '\0' || files.count >= MAX_DEFINITION_FILES ||
+        std::strlen(name) >= pc::PATH_SIZE)
         return EXIT_NO_MENU_FILE;
     char* path = files.path[files.count];
     if (separate && name[0] == '.') {
-        text::copy_text(path, pc::PATH_SIZE, name);
-        text::replace_extension(path, ".dat", pc::PATH_SIZE);
+        with_dat_extension(path, name);
+        if (path[0] == '\0') return EXIT_NO_MENU_FILE;
     } else {
         char candidates[4][pc::PATH_SIZE];
         text::copy_text(candidates[0], pc::PATH_SIZE, name);
-        text::copy_text(candidates[1], pc::PATH_SIZE, name);
-        text::replace_extension(candidates[1], ".dat", pc::PATH_SIZE);
+        with_dat_extension(candidates[1], name);
         char joined[2 * pc::PATH_SIZE + 2];
         int n = std::snprintf(joined, sizeof joined, "%s\\%s", s.start_directory, name);
         candidates[2][0] = '\0';
         if (n > 0 && static_cast<std::size_t>(n) < pc::PATH_SIZE)
             text::copy_text(candidates[2], pc::PATH_SIZE, joined);
-        text::copy_text(candidates[3], pc::PATH_SIZE, candidates[2]);
-        if (candidates[3][0] != '\0') text::replace_extension(candidates[3], ".dat", pc::PATH_SIZE);
+        candidates[3][0] = '\0';
+        if (candidates[2][0] != '\0') with_dat_extension(candidates[3], candidates[2]);
         int found = -1;
         for (int i = 0; i < 4 && found < 0; ++i) {
             pc::DosStat st{};
@@ -218,16 +232,12 @@ int take_file_option(const char* name, bool separate) {
     return load_definition_file() == 0 ? EXIT_NO_MENU_FILE : 0;
 }
 
-// delay := "D" [ "-" ] [ number ] ; gives the position after it.
+// delay := "D" [ number ] ; the number as parse_number reads it (decimal, or
+// hexadecimal with a trailing h, an optional '-'); gives the position after it.
 const char* take_delay_option(const char* p) {
-    bool negative = *p == '-';
-    const char* q = negative ? p + 1 : p;
     std::int32_t n = 0;
-    if (!text::is_digit(*q))
-        q = p;
-    else
-        q = values::parse_number(q, &n);
-    settings().copy_delay = static_cast<std::int16_t>(negative ? -n : n);
+    const char* q = values::parse_number(p, &n);
+    settings().copy_delay = static_cast<std::int16_t>(n);
     return q;
 }
 

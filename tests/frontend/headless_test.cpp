@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
@@ -18,6 +19,9 @@
 #include "screen/input.h"
 #include "screen/pages.h"
 #include "screen/text_screen.h"
+#include "shell/main.h"
+#include "shell/messages.h"
+#include "shell/run_state.h"
 #include "shell/settings.h"
 
 namespace {
@@ -293,6 +297,88 @@ TEST_F(HeadlessTest, MenuStyleLoopIdlesUntilInput) {
     }
     EXPECT_EQ(key, screen::KEY_ENTER);
     EXPECT_EQ(rounds, 1); // the polls were skipped by the blocking wait
+}
+
+TEST_F(HeadlessTest, ReleaseWaitWithAKeyTypedAheadIdlesATickAtATime) {
+    // The key typed while the button is held must not turn the wait for the
+    // release into a loop that never lets time pass.
+    HeadlessOptions options;
+    options.keys = "{Press 5,5}x{wait 200}{Release}";
+    HeadlessPresenter h(options);
+    ASSERT_EQ(h.load_keys(), 0);
+    h.install();
+    screen::key_ready(); // brings the press
+    ASSERT_EQ(screen::mouse_buttons() & 3, screen::MOUSE_LEFT);
+    screen::wait_for_input(); // brings x
+    ASSERT_EQ(pc::keyboard_count(), 1);
+    int rounds = 0;
+    while ((screen::mouse_buttons() & 3) != 0 && rounds < 100) {
+        screen::wait_for_input();
+        ++rounds;
+    }
+    EXPECT_EQ(screen::mouse_buttons() & 3, 0);
+    EXPECT_EQ(rounds, 5); // four ticks spend the 200 ms, the fifth brings the release
+    EXPECT_GE(h.virtual_elapsed_ms(), 200);
+    EXPECT_EQ(screen::key_ready(), 0x2D78); // the key is still there for its reader
+}
+
+// Whole program runs in-process, counting how often the menu loop wakes.
+class HeadlessProgramTest : public HeadlessTest {
+  protected:
+    void SetUp() override {
+        HeadlessTest::SetUp();
+        static int counter = 0;
+        dir_ = std::filesystem::temp_directory_path() /
+               ("headless_program_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+        std::filesystem::create_directories(dir_);
+        state_ = std::make_unique<shell::RunState>();
+        shell::set_message_box_presenter(+[](const char*) {});
+    }
+    void TearDown() override {
+        shell::set_message_box_presenter(nullptr);
+        presenter_.reset();
+        state_.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+        HeadlessTest::TearDown();
+    }
+    int run(const std::string& definition, const std::string& keys) {
+        presenter_.reset();
+        shell::reset_run_state();
+        shell::set_message_box_presenter(+[](const char*) {});
+        std::ofstream(dir_ / "menu.dat") << definition;
+        HeadlessOptions o;
+        o.keys = keys;
+        o.esc_limit = 4;
+        presenter_ = std::make_unique<HeadlessPresenter>(o);
+        EXPECT_EQ(presenter_->load_keys(), 0) << presenter_->error();
+        presenter_->install();
+        std::string self = "C:" + (dir_ / "menu").string();
+        for (char& c : self)
+            if (c == '/') c = '\\';
+        char* argv[] = {self.data(), nullptr};
+        return shell::menu_main(1, argv);
+    }
+    std::unique_ptr<HeadlessPresenter> presenter_;
+
+  private:
+    std::filesystem::path dir_;
+    std::unique_ptr<shell::RunState> state_;
+};
+
+TEST_F(HeadlessProgramTest, IdleMenuBlocksUnlessItHasEverytimeItems) {
+    // Five idle seconds: a menu without everytime items waits for input in
+    // one blocking wait; with one it polls a tick at a time to run it.
+    EXPECT_EQ(run("menu main\nitem A return 1\nitem B return 2\n", "{wait 5000}{Down}{Enter}"), 2);
+    EXPECT_GE(presenter_->virtual_elapsed_ms(), 5000);
+    EXPECT_LE(presenter_->timed_waits(), 4);
+
+    EXPECT_EQ(run("set n type int 0\nmenu main\nitem A return 1\nitem B return 2\n"
+                  "item tick everytime script count\n"
+                  "script count\nset n type int ${n} + 1\n",
+                  "{wait 5000}{Down}{Enter}"),
+              2);
+    EXPECT_GE(presenter_->timed_waits(), 5000 / pc::TICK_MS);
 }
 
 using HeadlessDeathTest = HeadlessTest;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <string>
 #include <sys/stat.h>
 
@@ -479,6 +480,24 @@ TEST_F(DosDispatchTest, DrivesAndDirectories) {
     r = path_call(0x3B00, "D:\\NOSUCH");
     EXPECT_TRUE(r.carry());
     EXPECT_EQ(r.ax, 3);
+
+    // A current directory longer than the caller's 64 bytes cannot be
+    // given, however long it is; the drive itself is fine.
+    for (std::size_t len : {70u, 300u}) {
+        ASSERT_FALSE(path_call(0x3B00, "D:\\").carry());
+        std::string name(60, 'n');
+        std::string host = root;
+        for (std::size_t total = 0; total < len; total += name.size() + 1) {
+            host += "/" + name;
+            std::filesystem::create_directory(host);
+            ASSERT_FALSE(path_call(0x3B00, name.c_str()).carry()) << total;
+        }
+        g.ax = 0x4700;
+        g.dx = 0;
+        int86(0x21, g);
+        EXPECT_TRUE(g.carry()) << len;
+        EXPECT_EQ(g.ax, 3) << len;
+    }
 
     g.ax = 0x4700;
     g.dx = 20; // T: has no host directory

@@ -51,7 +51,7 @@ TEST_F(InputTest, WaitForInputBlocksUntilInputUnlessAKeyWaits) {
     pc::mouse_report(0, 0, MOUSE_LEFT); // held: the release must be able to come
     wait_for_input();
     EXPECT_EQ(presenter.waits, 0);
-    EXPECT_EQ(presenter.polls, 1); // one look at what is pending, no blocking
+    EXPECT_EQ(presenter.polls, 1); // one tick of idling for what comes, no blocking
     EXPECT_EQ(pc::keyboard_count(), 2);
     pc::mouse_report(0, 0, 0);
     read_key();
@@ -59,7 +59,7 @@ TEST_F(InputTest, WaitForInputBlocksUntilInputUnlessAKeyWaits) {
     presenter.keys = {0x3920};
     wait_for_input();
     EXPECT_EQ(presenter.waits, 1);
-    EXPECT_EQ(presenter.presents, 1);
+    EXPECT_EQ(presenter.presents, 2); // the idle tick and the wait each show the screen
     EXPECT_EQ(key_ready(), 0x3920);
 }
 

@@ -359,6 +359,44 @@ TEST_F(SeditSafety, LongLinesSplitButKeptAndEditedLinesWrittenWhole) {
     EXPECT_EQ(read_file("B"), "rem " + path + " \nx\n");
 }
 
+// A found line longer than the line buffer is edited as a whole: no piece of
+// it is left behind as a line of its own or glued to the new text.
+TEST_F(SeditSafety, FoundLongLineEditedWhole) {
+    std::string tail = std::string(300, 't');
+    std::string long_key = "KEY=" + std::string(600, 'v') + tail;
+    struct {
+        const char* action;
+        std::string after;
+    } cases[] = {
+        {"s", "[a]\r\nKEY=2\r\nz=1\r\n"},
+        {"c", "[a]\r\n; " + long_key + " \r\nKEY=2\r\nz=1\r\n"},
+        {"r", "[a]\r\n" + long_key + " 2\r\nz=1\r\n"},
+        {"disable", "[a]\r\n; " + long_key + "\r\nz=1\r\n"},
+        {"erase", "[a]\r\nz=1\r\n"},
+        {"display", "[a]\r\n" + long_key + "\r\nz=1\r\n"},
+    };
+    for (const auto& c : cases) {
+        write_file("T", "[a]\r\n" + long_key + "\r\nz=1\r\n");
+        captured_out.clear();
+        EXPECT_EQ(run(std::string("sedit -Iwq D:\\ T a key 2 ") + c.action), 0) << c.action;
+        EXPECT_EQ(read_file("T"), c.after) << c.action;
+    }
+    EXPECT_EQ(captured_out, long_key + "\n"); // display shows the whole line
+    // A value already in the part past the buffer is already there.
+    write_file("T", "[a]\n" + long_key + "\n");
+    EXPECT_EQ(run("sedit -Iwq D:\\ T a key " + tail + " r"), 0);
+    EXPECT_EQ(read_file("T"), "[a]\n" + long_key + "\n");
+    // The last line, without a line end, stays without one.
+    write_file("T", "[a]\n" + long_key);
+    EXPECT_EQ(run("sedit -Iwq D:\\ T a key 2 s"), 0);
+    EXPECT_EQ(read_file("T"), "[a]\nKEY=2");
+    // A line of exactly the buffer's length and its line end.
+    std::string exact = "KEY=" + std::string(507, 'v');
+    write_file("T", "[a]\n" + exact + "\nz=1\n");
+    EXPECT_EQ(run("sedit -Iwq D:\\ T a key 2 s"), 0);
+    EXPECT_EQ(read_file("T"), "[a]\nKEY=2\nz=1\n");
+}
+
 } // namespace
 } // namespace sedit_test
 

@@ -16,6 +16,7 @@
 #include "shell/messages.h"
 #include "shell/run_state.h"
 #include "shell/settings.h"
+#include "values/variables.h"
 
 namespace {
 
@@ -113,7 +114,8 @@ TEST_F(MainTest, OptionLettersToggle) {
         {{"-D1Ah"}, 0, 0, 0, 0, 0, 26},   {{"-D3m"}, 0, 1, 0, 0, 0, 3},
         {{"-D-2"}, 0, 0, 0, 0, 0, -2},    {{"-D5", "-o"}, 0, 0, 1, 0, 0, 0},
         {{"-v"}, 0, 0, 0, 1, 0, 0},       {{"-g"}, 0, 1, 0, 0, 1, 0},
-        {{"-g", "-g"}, 0, 0, 1, 0, 0, 0},
+        {{"-g", "-g"}, 0, 0, 1, 0, 0, 0}, {{"-Dffh"}, 0, 0, 0, 0, 0, 255},
+        {{"-D-m"}, 0, 1, 0, 0, 0, 0},     {{"-D1fhm"}, 0, 1, 0, 0, 0, 31},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0]);
@@ -216,11 +218,20 @@ TEST_F(MainTest, FileOptionSearchesAndReturnsToTheStartDirectory) {
 }
 
 TEST_F(MainTest, NestedInvocations) {
-    write("menu.dat", "menu main\nitem Go menu missing return 6\nitem B return 2\n"
+    write("menu.dat", "set kept = 1\nmenu main\nitem Go menu missing return 6\nitem B return 2\n"
                       "menu loop\nitem Self menu loop\nitem B\n");
     EXPECT_EQ(run({}, "{Enter}"), 6); // a nested menu that is not found gives -1, the item goes on
     EXPECT_EQ(messages, std::vector<std::string>{"error: can not find menu: missing"});
     EXPECT_EQ(shell::settings().nesting_depth, 0);
+    EXPECT_EQ(values::lookup_variable("kept"), nullptr); // the teardown ran
+
+    // An outermost menu that is not found ends with -1, also after a teardown.
+    shell::reset_run_state();
+    shell::set_message_box_presenter(record);
+    messages.clear();
+    EXPECT_EQ(run({"nosuch"}), -1);
+    EXPECT_EQ(messages, std::vector<std::string>{"error: can not find menu: nosuch"});
+    EXPECT_EQ(values::lookup_variable("kept"), nullptr);
 
     // A menu that opens itself stops at the nesting limit instead of
     // overflowing the stack.
@@ -259,4 +270,33 @@ TEST_F(MainTest, DotNameIsTakenAsWrittenWithDat) {
     write("x.dat", "menu m\nitem FromX return 4\nitem B\n");
     EXPECT_EQ(run({"-f", ".\\x"}), 4);
     EXPECT_STREQ(shell::definition_files().path[0], ".\\x.dat");
+}
+
+TEST_F(MainTest, OverlongFileNamesAreRefused) {
+    // A name that runs past a path buffer, and one whose ".dat" form does:
+    // the file that a cut name would give exists, and must not be loaded.
+    std::string sub(200, 'd');
+    std::filesystem::create_directories(dir_ / sub);
+    const std::string base = dos_path(dir_ / sub) + "\\";
+    ASSERT_LT(base.size(), 250U);
+    const std::string long_name = base + std::string(80, 'f');
+    const std::string near_full = base + std::string(257 - base.size(), 'g');
+    const std::pair<std::string, std::string> cases[] = {
+        {long_name, long_name.substr(0, 259)},
+        {near_full, near_full + ".d"},
+    };
+    for (const auto& [name, decoy] : cases) {
+        SCOPED_TRACE(decoy.substr(base.size()));
+        shell::reset_run_state();
+        std::ofstream(dir_ / sub / decoy.substr(base.size()))
+            << "menu m\nitem A return 4\nitem B\n";
+        testing::internal::CaptureStderr();
+        testing::internal::CaptureStdout();
+        int result = run({"-f", name}, "{Enter}");
+        std::string err = testing::internal::GetCapturedStderr();
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(result, 3);
+        EXPECT_EQ(err.rfind("error: can not open menu file.\n", 0), 0u) << err;
+        EXPECT_EQ(shell::definition_files().count, 0);
+    }
 }
