@@ -66,22 +66,20 @@ void invert(char* line) {
         if (line[i] != '\n') line[i] = static_cast<char>(~line[i]);
 }
 
-// A line whose first non-blank character is '#' is empty; otherwise a TAB
-// directly before a '#' ends it.
-void remove_comment(char* line) {
-    if (*text::skip_space(line) == '#') {
-        line[0] = '\0';
-        return;
-    }
-    if (char* tab = std::strstr(line, "\t#")) *tab = '\0';
+bool comment_starts(const char* p) {
+    return p[0] == '\t' && p[1] == '#';
 }
 
-// Trims the line and, outside double quotes, makes every run of white space
-// one space, in one pass. A quoted string is copied as written; one without
-// its closing quote runs to the (trimmed) end of the line.
-void trim_and_collapse(char* line) {
+// Removes the comment, trims the line and, outside double quotes, makes every
+// run of white space one space, all in one pass; gives the new length.
+// A line whose first non-blank character is '#' becomes empty; otherwise the
+// first TAB directly before a '#' ends the line, inside quotes too. A quoted
+// string is copied as written; one without its closing quote runs to the
+// (trimmed) end of the line.
+std::size_t comment_trim_collapse(char* line) {
     char* out = line;
     const char* in = skip_blanks(line);
+    if (*in == '#') in = "";
     for (;;) {
         // A run of ordinary characters; while nothing has been removed yet
         // the text is already in place and is only passed over.
@@ -97,20 +95,29 @@ void trim_and_collapse(char* line) {
         if (*in == '"') {
             char* quote = out;
             *out++ = *in++;
-            while (*in && *in != '"')
+            while (*in && *in != '"' && !comment_starts(in))
                 *out++ = *in++;
-            if (*in) {
+            if (*in == '"') {
                 *out++ = *in++;
-            } else {
-                while (out > quote + 1 && blank(out[-1]))
-                    --out;
+                continue;
             }
-        } else {
-            in = skip_blanks(in);
-            if (*in) *out++ = ' ';
+            // Unclosed: the string ends with the line, its trailing blanks trimmed.
+            while (out > quote + 1 && blank(out[-1]))
+                --out;
+            break;
         }
+        while (blank(*in) && !comment_starts(in))
+            ++in;
+        if (*in == '\0' || comment_starts(in)) break;
+        *out++ = ' ';
     }
     *out = '\0';
+    return static_cast<std::size_t>(out - line);
+}
+
+std::size_t normalise(char* line) {
+    invert(line);
+    return comment_trim_collapse(line);
 }
 
 // ---- reading ----
@@ -156,10 +163,7 @@ DefinitionFiles& definition_files() {
 }
 
 void normalise_line(char* line) {
-    if (!line) return;
-    invert(line);
-    remove_comment(line);
-    trim_and_collapse(line);
+    if (line) normalise(line);
 }
 
 int load_definition_file() {
@@ -195,9 +199,9 @@ int load_definition_file() {
         std::size_t n = room < limit ? room : limit;
         if (n < 2 || reader->read_line(buffer + write, n) == 0) break;
         char* line = buffer + write;
-        normalise_line(line);
+        const std::size_t length = normalise(line);
         if (handle_line(line, &block_begun)) {
-            write += std::strlen(line) + 1;
+            write += length + 1;
             ++stored;
         }
     }

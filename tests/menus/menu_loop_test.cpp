@@ -1,4 +1,6 @@
 // The menu loop driven through whole program runs: keys, hotkeys, results.
+#include <sstream>
+
 #include "menu_fixture.h"
 #include "pc/dos.h"
 #include "values/variables.h"
@@ -240,4 +242,25 @@ TEST_F(LoopTest, WithoutTheKeyboardTypedKeysWaitAndTheMouseStillWorks) {
     // loop still blocks for the next input instead of spinning on them.
     definition("menu main at 5,10\nitem One return 1\nitem Two return 2\n");
     EXPECT_EQ(run("ab{Enter}{Click 7,13}", {"-k", "-m"}), 2);
+}
+
+TEST_F(LoopTest, DemoBackItemsReturnToTheMainMenu) {
+    // The demo's sub menus close with their Back items, and Quit then ends
+    // the program with its exit code.
+    std::ifstream in(std::string(MENU_SOURCE_DIR) + "/examples/demo.dat");
+    std::stringstream demo;
+    demo << in.rdbuf();
+    ASSERT_FALSE(demo.str().empty());
+    const char* const cases[] = {
+        "{Down*4}{Enter}",                             // Quit
+        "{Enter}{PgDn}{Enter}{Down*4}{Enter}",         // Commands, Back, Quit
+        "{Down*2}{Enter}{PgDn}{Enter}{Down*2}{Enter}", // Scripts, Back, Quit
+    };
+    for (const char* keys : cases) {
+        SCOPED_TRACE(keys);
+        definition(demo.str());
+        EXPECT_EQ(run(keys), 5);
+        EXPECT_EQ(presenter().escapes_delivered(), 0);
+        reset_run_state_for_next_case();
+    }
 }
