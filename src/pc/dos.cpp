@@ -250,6 +250,29 @@ void set_critical_error_handler(CriticalErrorHandler handler) {
     g_dos.handler = handler;
 }
 
+namespace {
+
+// The innermost drive whose host directory holds the host path (on a tie the
+// first letter), with the length of that directory; 0 when none does.
+int drive_holding(const std::string& host, std::size_t* root_length) {
+    int best = 0;
+    std::size_t best_length = 0;
+    for (int n = 1; n <= DRIVE_COUNT; ++n) {
+        const std::string& root = g_dos.drives[n].root;
+        if (root.empty()) continue;
+        const bool inside = host.compare(0, root.size(), root) == 0 &&
+                            (root == "/" || host.size() == root.size() || host[root.size()] == '/');
+        if (inside && (!best || root.size() > best_length)) {
+            best = n;
+            best_length = root.size();
+        }
+    }
+    *root_length = best_length;
+    return best;
+}
+
+} // namespace
+
 void dos_reset() {
     g_ready = true;
     g_dos = DosState{};
@@ -268,18 +291,7 @@ void dos_reset() {
     int best = 0;
     if (getcwd(cwd, sizeof cwd)) {
         const std::string here = cwd;
-        for (int n = 1; n <= DRIVE_COUNT; ++n) {
-            const std::string& root = g_dos.drives[n].root;
-            if (root.empty()) continue;
-            const bool inside =
-                here.compare(0, root.size(), root) == 0 &&
-                (root == "/" || here.size() == root.size() || here[root.size()] == '/');
-            // The innermost drive wins; on a tie the first letter.
-            if (inside && (!best || root.size() > best_length)) {
-                best = n;
-                best_length = root.size();
-            }
-        }
+        best = drive_holding(here, &best_length);
         if (best) {
             std::vector<std::string>& dir = g_dos.drives[best].directory;
             std::size_t pos = best_length;
@@ -298,6 +310,25 @@ void dos_reset() {
         if (!best) best = DRIVE_C;
     }
     g_dos.current = best;
+}
+
+int dos_from_host(const char* host_path, char* dos, std::size_t size) {
+    ensure_ready();
+    if (!host_path || !dos || size == 0) return -1;
+    const std::string host = host_path;
+    std::size_t root_length = 0;
+    const int drive = drive_holding(host, &root_length);
+    if (!drive) return -1;
+    std::string result(1, static_cast<char>('A' + drive - 1));
+    result += ":\\";
+    std::size_t pos = root_length;
+    while (pos < host.size() && host[pos] == '/')
+        ++pos;
+    for (; pos < host.size(); ++pos)
+        result += host[pos] == '/' ? '\\' : host[pos];
+    if (result.size() >= size) return -1;
+    std::memcpy(dos, result.c_str(), result.size() + 1);
+    return 0;
 }
 
 int dos_current_drive() {

@@ -65,6 +65,9 @@ int dos_chdir(const char* dos_path); // 0 or -1
 // are kept as written. Device names give their host device ("nul" is
 // /dev/null, "con" /dev/tty, the others /dev/null).
 int dos_to_host(const char* dos_path, char* host, std::size_t host_size);
+// Host path to DOS path (such as C:\TOOLS\MENU): the innermost drive whose host
+// directory holds it. 0, or -1 when no drive holds it or size is too small.
+int dos_from_host(const char* host_path, char* dos, std::size_t size);
 // As dos_to_host for a file about to be created or replaced: the parent
 // directory must exist; an existing name of another letter case is reused.
 int dos_resolve_for_create(const char* dos_path, char* host, std::size_t host_size);

@@ -11,46 +11,24 @@
 
 #include "frontend/headless.h"
 #include "frontend/terminal.h"
+#include "pc/dos.h"
 #include "pc/presenter.h"
 #include "shell/main.h"
 #include "shell/run_state.h"
 
 namespace {
 
-// The host directory a drive letter stands for (as the drive table sets it up).
-std::string drive_root(char letter) {
-    std::string name = std::string("MENU_DRIVE_") + letter;
-    const char* value = std::getenv(name.c_str());
-    if (value != nullptr) return value;
-    return letter == 'C' ? "/" : "";
-}
-
-// The program's own path as a DOS path: the drive whose host directory holds
-// it, then the rest with backslashes.
+// The program's own path as a DOS path, on the drive whose host directory
+// holds it (C: with the default drive table).
 std::string program_dos_path(const char* fallback) {
     char host[4096];
     ssize_t n = readlink("/proc/self/exe", host, sizeof host - 1);
     std::string path = n > 0 ? std::string(host, static_cast<std::size_t>(n)) : fallback;
-    char best_letter = 'C';
-    std::size_t best_length = 0;
-    for (char letter = 'C'; letter <= 'Z'; ++letter) {
-        std::string root = drive_root(letter);
-        while (root.size() > 1 && root.back() == '/')
-            root.pop_back();
-        if (root.empty()) continue;
-        bool inside = root == "/" ? path[0] == '/'
-                                  : path.compare(0, root.size(), root) == 0 &&
-                                        (path.size() == root.size() || path[root.size()] == '/');
-        std::size_t length = root == "/" ? 1 : root.size() + 1;
-        if (inside && length > best_length) {
-            best_letter = letter;
-            best_length = length;
-        }
-    }
-    std::string rest = best_length > 0 ? path.substr(best_length) : path;
-    for (char& c : rest)
+    char dos[4096];
+    if (pc::dos_from_host(path.c_str(), dos, sizeof dos) == 0) return dos;
+    for (char& c : path)
         if (c == '/') c = '\\';
-    return std::string(1, best_letter) + ":\\" + rest;
+    return "C:" + path;
 }
 
 // Stands in when there is no terminal and no headless run was asked for:

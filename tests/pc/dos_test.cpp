@@ -238,6 +238,21 @@ TEST_F(DosTest, ResetFollowsTheHostDirectoryAndEnvironment) {
     ASSERT_EQ(chdir(before), 0);
 }
 
+TEST_F(DosTest, HostPathsNameTheInnermostDrive) {
+    char dos[PATH_MAX];
+    ASSERT_EQ(dos_from_host((root + "/tools/menu").c_str(), dos, sizeof dos), 0);
+    EXPECT_STREQ(dos, "D:\\tools\\menu");
+    ASSERT_EQ(dos_from_host(root.c_str(), dos, sizeof dos), 0);
+    EXPECT_STREQ(dos, "D:\\");
+    ASSERT_EQ(dos_from_host("/usr/bin/x", dos, sizeof dos), 0);
+    EXPECT_STREQ(dos, "C:\\usr\\bin\\x");
+    EXPECT_EQ(dos_from_host("/usr/bin/x", dos, 5), -1); // too small: nothing cut
+    setenv("MENU_DRIVE_C", "/nonexistent-root", 1);
+    dos_reset();
+    EXPECT_EQ(dos_from_host("/usr/bin/x", dos, sizeof dos), -1);
+    unsetenv("MENU_DRIVE_C");
+}
+
 TEST_F(DosTest, FreeSpaceOfMappedDrive) {
     EXPECT_GT(dos_free_space(4), 0);
     EXPECT_EQ(dos_free_space(0), dos_free_space(4));
