@@ -4,7 +4,8 @@
 //   start --(no selectable record)--> wait for any input --> 0
 //   start --> preselect (match) --> pass
 //   pass: nothing waiting   --> run_idle (everytime items) --> pass (blocks on input
-//                                when the menu has no everytime items)
+//                                when the menu has no everytime items, else idles
+//                                up to one tick)
 //         button            --> handle_button --> end | refresh
 //         key               --> handle_hotkeys --> end | pass
 //                           --> handle_key (table) --> select | move | shell | redraw | end
@@ -327,6 +328,13 @@ void block_for_input() {
         screen::wait_for_input();
 }
 
+// Between idle passes. A keyboard poll that finds nothing already idles up
+// to one tick and lets new input in; without the keyboard polled (-k) that
+// must be done here, or the mouse would never be seen and the loop would spin.
+void between_idle_passes() {
+    if (shell::settings().USEKEYBD == 0) pc::input_idle_poll();
+}
+
 // A menu with nothing to choose: any input ends it with 0.
 int wait_any(const Menu& menu) {
     for (;;) {
@@ -364,7 +372,12 @@ int run_passes(Loop& loop) {
         int r = CONTINUE;
         if (!p.any()) {
             r = run_idle(loop);
-            if (r == CONTINUE && !loop.has_everytime) block_for_input();
+            if (r == CONTINUE) {
+                if (loop.has_everytime)
+                    between_idle_passes();
+                else
+                    block_for_input();
+            }
         } else if (p.buttons != 0) {
             r = handle_button(loop, p.buttons);
         } else {

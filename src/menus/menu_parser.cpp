@@ -114,10 +114,14 @@ const char* item_background(const char* p, MenuItem& item) {
     return text::next_word(p);
 }
 
-// textcolor := "textcolor" colour-word   (OR-ed in)
+// textcolor := "textcolor" colour-word   (OR-ed in; 7 on a monochrome display,
+// whatever the word)
 const char* item_textcolor(const char* p, MenuItem& item) {
     std::int16_t c = colour_number(p, "warning: unrecognized color word: %s");
-    if (c >= 0) item.attr = static_cast<std::uint8_t>(item.attr | (colour_display() ? c : 7));
+    if (!colour_display())
+        item.attr |= 7;
+    else if (c >= 0)
+        item.attr = static_cast<std::uint8_t>(item.attr | c);
     return text::next_word(p);
 }
 

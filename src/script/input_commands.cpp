@@ -120,8 +120,10 @@ GetstringRequest read_getstring_words(const char* p) {
         request.flags = (request.flags & ~effect.clear) | effect.set;
         if (effect.type != 0) request.type = effect.type;
         if (effect.length) {
+            // The whole next word is the length, read as a decimal number.
             request.length = 0;
-            p = values::parse_decimal(p, &request.length);
+            values::parse_decimal(p, &request.length);
+            p = text::skip_to_space(p);
         }
     }
     return request;

@@ -160,9 +160,7 @@ std::int16_t find_label(Script& script, const char* target, const char** label_l
 
 void debug_echo(const char* text) {
     const shell::Settings& s = shell::settings();
-    if (s.DEBUG != 0)
-        pc::console_printf(pc::CONSOLE_STDOUT, "%*s%s\n", s.nesting_depth, "",
-                           text::skip_space(text));
+    if (s.DEBUG != 0) pc::console_printf(pc::CONSOLE_STDOUT, "%*s%s\n", s.nesting_depth, "", text);
 }
 
 // Decimal digits at the start of text, no sign, wrapping in 32 bits.

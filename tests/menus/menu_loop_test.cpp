@@ -242,6 +242,14 @@ TEST_F(LoopTest, WithoutTheKeyboardTypedKeysWaitAndTheMouseStillWorks) {
     // loop still blocks for the next input instead of spinning on them.
     definition("menu main at 5,10\nitem One return 1\nitem Two return 2\n");
     EXPECT_EQ(run("ab{Enter}{Click 7,13}", {"-k", "-m"}), 2);
+    reset_run_state_for_next_case();
+    // With an everytime item the idle passes go on, and input still arrives
+    // between them: the click on Two gives the count of idle runs.
+    definition("set n type int 0\n"
+               "menu main at 5,10\nitem One return 1\nitem Two return n\n"
+               "item Tick everytime script inc\n"
+               "script inc\nset n type int ${n} + 1\n");
+    EXPECT_GT(run("ab{wait}{Click 7,13}", {"-k", "-m"}), 0);
 }
 
 TEST_F(LoopTest, DemoBackItemsReturnToTheMainMenu) {
@@ -263,4 +271,12 @@ TEST_F(LoopTest, DemoBackItemsReturnToTheMainMenu) {
         EXPECT_EQ(presenter().escapes_delivered(), 0);
         reset_run_state_for_next_case();
     }
+}
+
+TEST_F(LoopTest, RunscriptRunsAtEveryOpening) {
+    definition("set n type int 0\n"
+               "menu main\nitem Sub menu sub\nitem Count return n\n"
+               "menu sub runscript inc\nitem X return 1\nitem Y return 2\n"
+               "script inc\nset n type int ${n} + 1\n");
+    EXPECT_EQ(run("{Enter}{Esc}{Enter}{Esc}{Down}{Enter}"), 2);
 }

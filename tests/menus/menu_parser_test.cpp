@@ -311,4 +311,12 @@ TEST_F(ParserTest, MonochromeColours) {
               0);
     EXPECT_EQ(h.menu.attr, 0x07);
     EXPECT_EQ(h.menu.items->attr, 0x07);
+    // The foreground is 7 whatever colour word was named, known or not.
+    MenuHolder unknown;
+    ASSERT_EQ(build({"menu m textcolor puce", "item A textcolor puce", "text T textcolor puce"},
+                    unknown.menu),
+              0);
+    EXPECT_EQ(unknown.menu.attr, 0x07);
+    EXPECT_EQ(unknown.menu.items->attr, 0x07);
+    EXPECT_EQ(unknown.menu.items->next->attr, 0x07);
 }

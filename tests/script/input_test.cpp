@@ -247,6 +247,7 @@ TEST_F(InputTest, BadLengthsAreRefused) {
     const char* lines[] = {
         "getstring x",
         "getstring x length 0",
+        "getstring x length abc", // the length word takes the next word, whatever it holds
         "getstring x length -3",
         "getstring x length 71", // the field would run past column 79
         "getstring x length 70 grabit",
@@ -266,6 +267,14 @@ TEST_F(InputTest, BadLengthsAreRefused) {
     keys("a{Enter}");
     EXPECT_EQ(run_body({"getstring x length 70"}), 0);
     EXPECT_EQ(var("x"), "a");
+}
+
+TEST_F(InputTest, LengthTakesTheWholeNextWord) {
+    field("");
+    keys("abcde{Enter}");
+    EXPECT_EQ(run_body({"getstring x length 4x uppercase"}), 0);
+    EXPECT_EQ(var("x"), "ABCE"); // four cells: the last one is typed over
+    EXPECT_TRUE(messages().empty());
 }
 
 TEST_F(InputTest, UnknownGetstringWordIsReported) {

@@ -210,9 +210,11 @@ TEST_F(RunTest, DebugEchoesEachCommandIndentedByNesting) {
     shell::settings().DEBUG = 1;
     shell::settings().nesting_depth = 2;
     testing::internal::CaptureStdout();
-    EXPECT_EQ(run_body({"set a 1 set b 2", ":label", "unknown words"}), 0);
+    EXPECT_EQ(run_body({"set a 1 set b 2", ":label", "xyz words", "unset x set c 3"}), 0);
     const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(out, "  set a 1 set b 2\n  set b 2\n");
+    // The text from where the command stands: after unset NAME that is the
+    // white space before the next command.
+    EXPECT_EQ(out, "  set a 1 set b 2\n  set b 2\n  unset x set c 3\n   set c 3\n");
 }
 
 TEST_F(RunTest, LongLineIsCutToTheBuffer) {
