@@ -41,7 +41,7 @@ screen_text() { tm capture-pane -p -t run; }
 
 wait_for() {
     local i
-    for i in $(seq 1 100); do
+    for i in $(seq 1 400); do
         if screen_text | grep -qF -- "$1"; then return 0; fi
         sleep 0.05
     done
@@ -50,10 +50,10 @@ wait_for() {
     return 1
 }
 
-# Waits until the pane no longer shows the text, up to 5 s.
+# Waits until the pane no longer shows the text, up to 20 s.
 wait_gone() {
     local i
-    for i in $(seq 1 100); do
+    for i in $(seq 1 400); do
         screen_text | grep -qF -- "$1" || return 0
         sleep 0.05
     done

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "pc/dos.h"
+#include "values/substitute.h"
 #include "values_fixture.h"
 
 namespace {
@@ -79,6 +80,17 @@ TEST_F(ValuesTest, RecomputedNames) {
 
     char cwd[256];
     ASSERT_EQ(pc::dos_getcwd(cwd, sizeof cwd), 0);
+    EXPECT_STREQ(value_text(*lookup_variable("cwd")), cwd);
+    // Every lookup recomputes, not only the first: a change of directory in
+    // between shows at the next lookup and in the next substitution.
+    ASSERT_EQ(pc::dos_chdir("\\"), 0);
+    char root[256];
+    ASSERT_EQ(pc::dos_getcwd(root, sizeof root), 0);
+    EXPECT_STREQ(value_text(*lookup_variable("CWD")), root);
+    char line[300];
+    substitute_text(line, "[%cwd%]");
+    EXPECT_EQ(std::string(line), std::string("[") + root + "]");
+    ASSERT_EQ(pc::dos_chdir(cwd), 0);
     EXPECT_STREQ(value_text(*lookup_variable("cwd")), cwd);
     // Recomputing replaces the text: no block is left behind.
     const std::size_t blocks = pc::heap_blocks_in_use();
