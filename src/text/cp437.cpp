@@ -59,25 +59,19 @@ const std::array<ReverseEntry, 160>& reverse_table() {
 } // namespace
 
 char32_t cp437_to_unicode(unsigned char c) {
-    if (c < 0x20)
-        return LOW[c];
-    if (c == 0x7F)
-        return 0x2302;
-    if (c >= 0x80)
-        return HIGH[c - 0x80];
+    if (c < 0x20) return LOW[c];
+    if (c == 0x7F) return 0x2302;
+    if (c >= 0x80) return HIGH[c - 0x80];
     return c;
 }
 
 unsigned char unicode_to_cp437(char32_t u) {
-    if (u >= 0x20 && u < 0x7F)
-        return static_cast<unsigned char>(u);
-    if (u == 0)
-        return ' ';
+    if (u >= 0x20 && u < 0x7F) return static_cast<unsigned char>(u);
+    if (u == 0) return ' ';
     const auto& table = reverse_table();
     auto end = table.end();
     auto it = std::lower_bound(table.begin(), end, ReverseEntry{static_cast<char16_t>(u), 0});
-    if (u <= 0xFFFF && it != end && it->first == u)
-        return it->second;
+    if (u <= 0xFFFF && it != end && it->first == u) return it->second;
     return '?';
 }
 

@@ -17,8 +17,8 @@ using text::OPT_NO_ESCAPES;
 using text::OPT_RAW_PATTERN;
 using text::OPT_TRACE;
 
-constexpr std::uint16_t SET = 12;  // what the set command passes
-constexpr int NONE = -2;           // no match expected
+constexpr std::uint16_t SET = 12; // what the set command passes
+constexpr int NONE = -2;          // no match expected
 
 struct Case {
     const char* pattern;

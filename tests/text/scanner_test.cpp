@@ -10,12 +10,12 @@ using namespace text;
 
 namespace {
 
-constexpr const char* MENU_WORDS[] = {"background", "textcolor", "dims",     "at",      "name",
-                                      "hotkey",     "border",    "set",      "box",     "text",
-                                      "display",    "item",      "separator", "runscript", "noescape",
-                                      "flushkeys",  "match",     "nosave",   ""};
-constexpr const char* COLOURS[] = {"black", "blue",   "green",   "cyan",      "red",    "magenta",
-                                   "brown", "white",  "gray",    "ltblue",    "ltgreen", "ltcyan",
+constexpr const char* MENU_WORDS[] = {
+    "background", "textcolor", "dims",  "at",      "name", "hotkey",    "border",
+    "set",        "box",       "text",  "display", "item", "separator", "runscript",
+    "noescape",   "flushkeys", "match", "nosave",  ""};
+constexpr const char* COLOURS[] = {"black", "blue",      "green",  "cyan",    "red",     "magenta",
+                                   "brown", "white",     "gray",   "ltblue",  "ltgreen", "ltcyan",
                                    "ltred", "ltmagenta", "yellow", "btwhite", ""};
 
 } // namespace
@@ -43,8 +43,8 @@ TEST(Scanner, WordIs) {
     struct Case {
         const char* text;
         int expected;
-    } cases[] = {{"menu", 1},  {"MeNu", 1}, {"  menu main", 1}, {"menu\tx", 1},
-                 {"menus", 0}, {"men", 0},  {"", 0}};
+    } cases[] = {{"menu", 1}, {"MeNu", 1}, {"  menu main", 1}, {"menu\tx", 1}, {"menus", 0},
+                 {"men", 0},  {"", 0}};
     for (const auto& c : cases)
         EXPECT_EQ(word_is(c.text, "menu"), c.expected) << c.text;
 }
@@ -57,7 +57,8 @@ TEST(Scanner, KeywordLookups) {
     struct Case {
         const char* word;
         int expected;
-    } colours[] = {{"b", 0}, {"bl", 0}, {"blu", 1}, {"gr", 2}, {"lt", 9}, {"BTW", 15}, {"blackx", -1}};
+    } colours[] = {{"b", 0},  {"bl", 0},   {"blu", 1},    {"gr", 2},
+                   {"lt", 9}, {"BTW", 15}, {"blackx", -1}};
     for (const auto& c : colours)
         EXPECT_EQ(lookup_keyword(c.word, COLOURS), c.expected) << c.word;
     const char* empty[] = {""};
@@ -81,7 +82,7 @@ TEST(Scanner, NumberPair) {
         const char* text;
         int first, second, consumed;
     } cases[] = {
-        {"10,5 x", 10, 5, 4}, {"-3,-4", -3, -4, 5}, {"7", 7, 99, 1},      {"5, 10", 5, 99, 2},
+        {"10,5 x", 10, 5, 4}, {"-3,-4", -3, -4, 5}, {"7", 7, 99, 1},        {"5, 10", 5, 99, 2},
         {",8", 99, 8, 2},     {"-", 99, 99, 1},     {"70000", 4464, 99, 5},
     };
     for (const auto& c : cases) {
@@ -126,10 +127,14 @@ TEST(Scanner, CaseAndExtensions) {
     struct Case {
         const char* path;
         const char* expected;
-    } cases[] = {{"menu", "menu.dat"},           {"setup.cfg", "setup.dat"},
-                 {"file.", "file.dat"},          {"dir.x\\menu", "dir.x\\menu.dat"},
-                 {".abc", ".dat"},               {"", ".dat"},
-                 {"C:\\TOOLS\\MENU.EXE", "C:\\TOOLS\\MENU.dat"}, {"a:b", "a:b.dat"}};
+    } cases[] = {{"menu", "menu.dat"},
+                 {"setup.cfg", "setup.dat"},
+                 {"file.", "file.dat"},
+                 {"dir.x\\menu", "dir.x\\menu.dat"},
+                 {".abc", ".dat"},
+                 {"", ".dat"},
+                 {"C:\\TOOLS\\MENU.EXE", "C:\\TOOLS\\MENU.dat"},
+                 {"a:b", "a:b.dat"}};
     for (const auto& c : cases) {
         char path[260];
         copy_text(path, sizeof path, c.path);
