@@ -41,9 +41,11 @@ command[screen_demo]="$(printf '%q' "$demo")"
 # The same demo told to use the terminal's 16 colours, as the peers do,
 # instead of the exact VGA colours from the 256-colour set.
 command[screen_demo_16]="env MENU_COLOURS=16 $(printf '%q' "$demo")"
+# And with 24-bit colours, the longest colour sequences.
+command[screen_demo_tc]="env MENU_COLOURS=truecolor $(printf '%q' "$demo")"
 command[dialog]="dialog --menu Choose 15 40 5 $(printf '%q ' "${items[@]}")"
 command[whiptail]="whiptail --menu Choose 15 40 5 $(printf '%q ' "${items[@]}")"
-programs=(screen_demo screen_demo_16 dialog whiptail)
+programs=(screen_demo screen_demo_16 screen_demo_tc dialog whiptail)
 
 now_ns() { date +%s%N; }
 
@@ -185,7 +187,7 @@ for name in "${programs[@]}"; do
         "${move_writes[$name]:--}" "${start_ms[$name]:--}"
 done
 echo
-for ours in screen_demo screen_demo_16; do
+for ours in screen_demo screen_demo_16 screen_demo_tc; do
     for peer in dialog whiptail; do
         if [ -n "${start_ms[$ours]:-}" ] && [ -n "${start_ms[$peer]:-}" ]; then
             awk -v a="${start_ms[$ours]}" -v b="${start_ms[$peer]}" -v o="$ours" -v p="$peer" \

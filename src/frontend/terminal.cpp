@@ -1,4 +1,4 @@
-// Terminal presenter: ncursesw for the terminal's set-up, our renderer for
+// Terminal presenter: terminfo for the terminal's sequences, our renderer for
 // the frames, our decoder for the keys.
 #include "frontend/terminal.h"
 
@@ -41,7 +41,7 @@ struct SignalState {
     char enter[SEQUENCE_SIZE]{}; // takes it again (smcup, modes)
     std::size_t enter_len = 0;
     termios shell_modes{};             // as we found the terminal
-    termios program_modes{};           // raw, as ncurses set it
+    termios program_modes{};           // raw (raw_modes())
     volatile sig_atomic_t taken = 0;   // the terminal is in our modes now
     volatile sig_atomic_t lent = 0;    // suspend(): a child has the terminal
     volatile sig_atomic_t resized = 0; // SIGWINCH came
@@ -272,10 +272,6 @@ class TerminalPresenter final : public pc::Presenter {
     std::string path_;
     bool mouse_;
     State state_ = State::WAITING;
-    FILE* curses_file_ = nullptr;
-    CursesScreen* screen_ = nullptr;
-    std::size_t leave_screen_len_ = 0; // the rmcup (or clear) at the end of sig.leave
-    bool alternate_screen_ = true;     // the terminal has one (smcup/rmcup)
     bool presented_ = false;
     std::optional<ScreenRenderer> renderer_;
     KeyDecoder decoder_;
@@ -472,15 +468,11 @@ void TerminalPresenter::close() {
         remove_handlers();
         sig.lent = 0;
         if (sig.taken) {
-            // Everything but the alternate screen, which endwin leaves.
-            write_raw(fd_, sig.leave, sig.leave_len - leave_screen_len_);
+            write_raw(fd_, sig.leave, sig.leave_len);
             sig.taken = 0;
         }
-        curses_end(screen_);
-        screen_ = nullptr;
-        if (!alternate_screen_) write_raw(fd_, CLEAR_SCREEN, std::strlen(CLEAR_SCREEN), 10);
-        std::fclose(curses_file_);
-        curses_file_ = nullptr;
+        // The shell's modes once the terminal has seen everything written in ours.
+        tcsetattr(fd_, TCSADRAIN, &sig.shell_modes);
         if (sig.wake_fd >= 0) ::close(sig.wake_fd);
         if (wake_read_fd >= 0) ::close(wake_read_fd);
         wake_read_fd = -1;
@@ -488,6 +480,7 @@ void TerminalPresenter::close() {
         sig.wake_fd = -1;
     }
     ::close(fd_);
+    curses_unload();
     if (live == this) live = nullptr;
 }
 
@@ -495,11 +488,17 @@ void at_exit() {
     if (live) live->close();
 }
 
-// Sequences that take the terminal (after ncurses' own set-up) and give it back.
-bool build_sequences(bool cursor_styles, bool mouse, std::size_t* leave_screen_len) {
+// Sequences that take the terminal and give it back. Taking it also resets
+// what a program before may have left: the character sets (enacs, and SI in
+// sgr0), insert mode (rmir) and the keypad's application mode (rmkx).
+bool build_sequences(bool cursor_styles, bool mouse) {
     bool ok = true;
     sig.enter_len = sig.leave_len = 0;
+    ok &= append_sequence(sig.enter, sig.enter_len, curses_string("enacs"));
     ok &= append_sequence(sig.enter, sig.enter_len, curses_string("smcup"));
+    ok &= append_sequence(sig.enter, sig.enter_len, curses_string("sgr0"));
+    ok &= append_sequence(sig.enter, sig.enter_len, curses_string("rmir"));
+    ok &= append_sequence(sig.enter, sig.enter_len, curses_string("rmkx"));
     ok &= append_sequence(sig.enter, sig.enter_len, MARGINS_OFF);
     if (mouse) ok &= append_sequence(sig.enter, sig.enter_len, MOUSE_ON);
     if (mouse) ok &= append_sequence(sig.leave, sig.leave_len, MOUSE_OFF);
@@ -509,11 +508,10 @@ bool build_sequences(bool cursor_styles, bool mouse, std::size_t* leave_screen_l
     }
     ok &= append_sequence(sig.leave, sig.leave_len, "\x1b[0m\x1b[?25h");
     ok &= append_sequence(sig.leave, sig.leave_len, MARGINS_ON);
-    std::size_t before = sig.leave_len;
+    ok &= append_sequence(sig.leave, sig.leave_len, curses_string("rmkx"));
     // Without an alternate screen the menu would stay on the terminal: clear it.
     const char* rmcup = curses_string("rmcup");
     ok &= append_sequence(sig.leave, sig.leave_len, rmcup ? rmcup : CLEAR_SCREEN);
-    *leave_screen_len = sig.leave_len - before;
     return ok;
 }
 
@@ -523,39 +521,37 @@ bool supports_cursor_styles() {
     return term && (std::strncmp(term, "xterm", 5) == 0 || std::strncmp(term, "tmux", 4) == 0);
 }
 
-void restore_dispositions(const struct sigaction (&before)[MAX_SIGNAL]) {
-    for (int s : ENDING_SIGNALS)
-        sigaction(s, &before[s], nullptr);
-    for (int s : STOP_SIGNALS)
-        sigaction(s, &before[s], nullptr);
-    sigaction(SIGCONT, &before[SIGCONT], nullptr);
-    sigaction(SIGWINCH, &before[SIGWINCH], nullptr);
+// Raw mode in one step: no echo, no signals from Ctrl-C, Ctrl-Z or Ctrl-\,
+// no flow control, no CR mapping; output processing kept, but a line feed is
+// sent as it is (no ONLCR), so the renderer can move the cursor with it.
+termios raw_modes(termios modes) {
+    modes.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
+                                            ICRNL | IXON | IXOFF);
+    modes.c_oflag &= ~static_cast<tcflag_t>(ONLCR | OCRNL | ONOCR | ONLRET);
+    modes.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    modes.c_cflag |= CS8;
+    modes.c_cc[VMIN] = 1;
+    modes.c_cc[VTIME] = 0;
+    return modes;
 }
 
 bool TerminalPresenter::start() {
     if (state_ == State::STARTED) return true;
     if (state_ != State::WAITING) return false;
     state_ = State::FAILED;
+    // The terminfo entry is the one read when the presenter was made.
     termios shell_modes{};
     if (tcgetattr(fd_, &shell_modes) != 0) return false;
-    int curses_fd = open(path_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    FILE* file = curses_fd >= 0 ? fdopen(curses_fd, "r+") : nullptr;
-    if (!file) {
-        if (curses_fd >= 0) ::close(curses_fd);
+    int wake[2] = {-1, -1};
+    if (pipe2(wake, O_NONBLOCK | O_CLOEXEC) != 0) return false;
+    termios program_modes = raw_modes(shell_modes);
+    if (tcsetattr(fd_, TCSANOW, &program_modes) != 0) {
+        ::close(wake[0]);
+        ::close(wake[1]);
         return false;
     }
     struct sigaction before[MAX_SIGNAL] = {};
-    save_dispositions(before); // ncurses installs handlers of its own; ours replace them
-    CursesScreen* screen = curses_start(file);
-    const char* cup = screen ? curses_string("cup") : nullptr;
-    int wake[2] = {-1, -1};
-    if (!screen || !cup || std::strncmp(cup, "\x1b[", 2) != 0 ||
-        pipe2(wake, O_NONBLOCK | O_CLOEXEC) != 0) {
-        curses_end(screen);
-        restore_dispositions(before);
-        std::fclose(file);
-        return false;
-    }
+    save_dispositions(before);
     bool styles = supports_cursor_styles();
     ColourMode colours =
         colour_mode_for(curses_number("colors"), curses_flag("RGB") || curses_flag("Tc"),
@@ -566,21 +562,20 @@ bool TerminalPresenter::start() {
     wake_read_fd = wake[0];
     sig.shell_modes = shell_modes;
     tcgetattr(fd_, &sig.program_modes);
-    build_sequences(styles, mouse_, &leave_screen_len_);
-    alternate_screen_ = curses_string("rmcup") != nullptr;
+    build_sequences(styles, mouse_);
     fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) | O_NONBLOCK);
-    // ncurses has entered the alternate screen; the rest of our modes now.
-    std::string modes = MARGINS_OFF;
-    if (mouse_) modes += MOUSE_ON;
-    write_raw(fd_, modes.data(), modes.size());
+    write_raw(fd_, sig.enter, sig.enter_len);
     sig.taken = 1;
     sig.lent = 0;
     sig.resized = 0;
     sig.redraw = 0;
     install_handlers(before);
-    curses_file_ = file;
-    screen_ = screen;
-    renderer_.emplace(colours, styles);
+    // CR and LF reach the terminal as they are, so the renderer may move the
+    // cursor with them.
+    tcflag_t out_modes = sig.program_modes.c_oflag;
+    bool plain_controls =
+        !(out_modes & OPOST) || !(out_modes & (ONLCR | OCRNL | ONOCR | ONLRET | OLCUC));
+    renderer_.emplace(colours, styles, plain_controls);
     read_size();
     state_ = State::STARTED;
     return true;
@@ -596,7 +591,7 @@ std::unique_ptr<pc::Presenter> make_terminal_presenter_on(const char* path) {
     if (live || !path) return nullptr;
     int fd = open(path, O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return nullptr;
-    if (!isatty(fd) || !curses_usable(fd)) {
+    if (!isatty(fd) || !curses_load(fd)) {
         ::close(fd);
         return nullptr;
     }

@@ -2,8 +2,9 @@
 // program runs in, keys and mouse from it.
 //
 // It works on /dev/tty, not on the standard streams, so those stay free for
-// redirection. ncursesw sets the terminal up (terminfo, raw mode, the
-// alternate screen) and gives it back; frames are drawn by our own diffing
+// redirection. Terminfo (ncursesw's setupterm, read once when the presenter
+// is made) gives the sequences that take the terminal (raw mode, the
+// alternate screen) and give it back; frames are drawn by our own diffing
 // renderer (terminal_render.h), one write per frame, and input bytes are
 // decoded by the key decoder (key_decoder.h). The terminal is restored at
 // exit, on SIGTERM, SIGHUP, SIGINT and SIGQUIT, on a crash (SIGSEGV, SIGBUS,

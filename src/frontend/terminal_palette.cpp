@@ -128,33 +128,37 @@ ColourMode colour_mode_for(int terminfo_colours, bool terminfo_rgb, const char* 
 
 void append_sgr(ColourMode mode, int from, int to, std::string& out) {
     Look want = look_of(mode, to);
-    std::string params;
-    auto add = [&params](const char* p) {
+    auto add = [](std::string& params, const char* p) {
         if (!params.empty()) params += ';';
         params += p;
     };
-    auto add_colour = [&](bool background, int pc_colour) {
+    auto add_colour = [mode](std::string& params, bool background, int pc_colour) {
         if (!params.empty()) params += ';';
         append_colour(mode, background, pc_colour, params);
     };
-    if (from < 0) {
-        add("0");
-        if (want.bold) add("1");
-        if (want.reverse) add("7");
-        if (mode != ColourMode::MONO) {
-            add_colour(false, want.fg);
-            add_colour(true, want.bg);
-        }
-    } else {
-        Look have = look_of(mode, from);
-        if (have.bold != want.bold) add(want.bold ? "1" : "22");
-        if (have.reverse != want.reverse) add(want.reverse ? "7" : "27");
-        if (mode != ColourMode::MONO) {
-            if (have.fg != want.fg) add_colour(false, want.fg);
-            if (have.bg != want.bg) add_colour(true, want.bg);
-        }
+    // Everything set afresh after a reset.
+    std::string reset = "0";
+    if (want.bold) add(reset, "1");
+    if (want.reverse) add(reset, "7");
+    if (mode != ColourMode::MONO) {
+        add_colour(reset, false, want.fg);
+        add_colour(reset, true, want.bg);
     }
-    if (params.empty()) return;
+    std::string params = reset;
+    if (from >= 0) {
+        // Only what changed, unless the reset says it in fewer bytes (as "0"
+        // does for "22;27").
+        Look have = look_of(mode, from);
+        std::string changes;
+        if (have.bold != want.bold) add(changes, want.bold ? "1" : "22");
+        if (have.reverse != want.reverse) add(changes, want.reverse ? "7" : "27");
+        if (mode != ColourMode::MONO) {
+            if (have.fg != want.fg) add_colour(changes, false, want.fg);
+            if (have.bg != want.bg) add_colour(changes, true, want.bg);
+        }
+        if (changes.empty()) return;
+        if (changes.size() <= reset.size()) params = changes;
+    }
     out += "\x1b[";
     out += params;
     out += 'm';

@@ -36,8 +36,9 @@ ColourMode colour_mode_for(int terminfo_colours, bool terminfo_rgb, const char* 
 
 // Appends the SGR sequence that changes the terminal from attribute `from`
 // (-1: unknown, so everything is set afresh) to attribute `to`. Bit 7 of an
-// attribute is a bright background, never blinking. Nothing is appended when
-// the two look the same.
+// attribute is a bright background, never blinking. Only the parts that
+// change are set, or everything after a reset where that is shorter; nothing
+// is appended when the two look the same.
 void append_sgr(ColourMode mode, int from, int to, std::string& out);
 
 } // namespace frontend

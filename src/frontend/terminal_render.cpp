@@ -1,7 +1,9 @@
 // The diffing renderer of the terminal presenter.
 #include "frontend/terminal_render.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "text/cp437.h"
 
@@ -9,14 +11,20 @@ namespace frontend {
 
 namespace {
 
-// Unchanged cells between two changes that are rewritten rather than jumped:
-// a cursor jump costs about as many bytes.
-constexpr int MAX_REWRITE_GAP = 4;
-
 void append_csi(std::string& out, int a, char final) {
     char buf[24];
     std::snprintf(buf, sizeof buf, "\x1b[%d%c", a, final);
     out += buf;
+}
+
+// A cursor motion by n cells: CUU, CUD, CUF or CUB, the count left out when 1.
+void append_count(std::string& out, int n, char final) {
+    if (n == 1) {
+        out += "\x1b[";
+        out += final;
+    } else {
+        append_csi(out, n, final);
+    }
 }
 
 } // namespace
@@ -26,8 +34,8 @@ int cursor_style_for(std::uint8_t start_line, std::uint8_t end_line) {
     return end >= start && end - start <= 2 ? 3 : 1;
 }
 
-ScreenRenderer::ScreenRenderer(ColourMode colours, bool cursor_styles)
-    : colours_(colours), cursor_styles_(cursor_styles) {}
+ScreenRenderer::ScreenRenderer(ColourMode colours, bool cursor_styles, bool plain_controls)
+    : colours_(colours), cursor_styles_(cursor_styles), plain_controls_(plain_controls) {}
 
 void ScreenRenderer::set_terminal_size(int rows, int columns) {
     if (rows == rows_ && columns == columns_) return;
@@ -57,7 +65,9 @@ void ScreenRenderer::driver_position(int terminal_column, int terminal_row, int*
 }
 
 void ScreenRenderer::clear_terminal(std::string& out) {
-    out += "\x1b[0m\x1b[H\x1b[2J";
+    // The scrolling region reset too, so that a line feed above the last row
+    // never scrolls.
+    out += "\x1b[0m\x1b[r\x1b[H\x1b[2J";
     attribute_ = -1;
     cursor_row_ = cursor_column_ = -1;
 }
@@ -86,22 +96,69 @@ void ScreenRenderer::render_notice(std::string& out) {
     shown_valid_ = false;
 }
 
-void ScreenRenderer::move_to(int row, int column, std::string& out) {
+void ScreenRenderer::append_motion(int row, int column, std::string& out) const {
     if (row == cursor_row_ && column == cursor_column_) return;
-    if (row == cursor_row_ && cursor_column_ >= 0 && column > cursor_column_) {
-        int n = column - cursor_column_;
-        if (n == 1)
-            out += "\x1b[C";
-        else
-            append_csi(out, n, 'C');
-    } else {
-        char buf[32];
-        std::snprintf(buf, sizeof buf, "\x1b[%d;%dH", origin_row_ + row + 1,
-                      origin_column_ + column + 1);
-        out += buf;
+    char cup[32];
+    int to_row = origin_row_ + row + 1, to_column = origin_column_ + column + 1;
+    if (to_row == 1 && to_column == 1)
+        std::snprintf(cup, sizeof cup, "\x1b[H");
+    else if (to_column == 1)
+        std::snprintf(cup, sizeof cup, "\x1b[%dH", to_row);
+    else
+        std::snprintf(cup, sizeof cup, "\x1b[%d;%dH", to_row, to_column);
+    if (cursor_row_ < 0 || cursor_column_ < 0) {
+        out += cup;
+        return;
     }
+    std::string relative;
+    append_vertical(row - cursor_row_, relative);
+    append_horizontal(cursor_column_, column, relative);
+    if (relative.size() < std::strlen(cup))
+        out += relative;
+    else
+        out += cup;
+}
+
+void ScreenRenderer::move_to(int row, int column, std::string& out) {
+    append_motion(row, column, out);
     cursor_row_ = row;
     cursor_column_ = column;
+}
+
+void ScreenRenderer::append_vertical(int rows, std::string& out) const {
+    if (rows > 0) {
+        // A line feed never scrolls here: the target row is on the screen and
+        // the scrolling region is the whole terminal (reset when it is cleared).
+        if (plain_controls_ && rows <= 3)
+            out.append(static_cast<std::size_t>(rows), '\n');
+        else
+            append_count(out, rows, 'B');
+    } else if (rows == -1) {
+        out += "\x1bM"; // reverse index: cannot scroll, the cursor is not on the top row
+    } else if (rows < 0) {
+        append_count(out, -rows, 'A');
+    }
+}
+
+void ScreenRenderer::append_horizontal(int from, int to, std::string& out) const {
+    if (from == to) return;
+    std::string best;
+    if (to > from) {
+        append_count(best, to - from, 'C');
+    } else {
+        if (plain_controls_ && from - to <= 3)
+            best.assign(static_cast<std::size_t>(from - to), '\b');
+        else
+            append_count(best, from - to, 'D');
+    }
+    if (!plain_controls_) {
+        out += best;
+        return;
+    }
+    // Carriage return, then forward from the terminal's first column.
+    std::string from_left = "\r";
+    if (origin_column_ + to > 0) append_count(from_left, origin_column_ + to, 'C');
+    out += from_left.size() < best.size() ? from_left : best;
 }
 
 void ScreenRenderer::put_cell(std::uint16_t cell, std::string& out) {
@@ -166,16 +223,21 @@ void ScreenRenderer::render(const pc::Frame& frame, std::string& out) {
                 cursor_visible_ = 0;
             }
             hid_cursor = true;
-            // Rewrite a short gap of unchanged cells in the current colours
-            // instead of jumping over it.
-            if (cursor_row_ == row && cursor_column_ >= 0 && cursor_column_ < column &&
-                column - cursor_column_ <= MAX_REWRITE_GAP) {
-                bool same_colours = true;
-                for (int c = cursor_column_; c < column; ++c)
-                    if ((want[c] >> 8) != attribute_) same_colours = false;
-                if (same_colours)
-                    for (int c = cursor_column_; c < column; ++c)
-                        put_cell(want[c], out);
+            // Rewrite a gap of unchanged cells in the current colours when
+            // that is shorter than moving over it.
+            if (cursor_row_ == row && cursor_column_ >= 0 && cursor_column_ < column) {
+                std::size_t rewrite = 0;
+                char utf8[4];
+                for (int c = cursor_column_; c < column && rewrite != SIZE_MAX; ++c)
+                    rewrite = (want[c] >> 8) == attribute_
+                                  ? rewrite + text::cp437_to_utf8(
+                                                  static_cast<unsigned char>(want[c] & 0xFF), utf8)
+                                  : SIZE_MAX;
+                std::string motion;
+                append_motion(row, column, motion);
+                if (rewrite <= motion.size())
+                    for (int c = cursor_column_; c < column;)
+                        put_cell(want[c++], out);
             }
             move_to(row, column, out);
             put_cell(want[column], out);

@@ -24,7 +24,9 @@ int cursor_style_for(std::uint8_t start_line, std::uint8_t end_line);
 
 class ScreenRenderer {
   public:
-    ScreenRenderer(ColourMode colours, bool cursor_styles);
+    // plain_controls: CR, LF and BS reach the terminal untranslated (the tty
+    // does no output processing of them), so cursor motions may use them.
+    ScreenRenderer(ColourMode colours, bool cursor_styles, bool plain_controls = false);
 
     // The terminal's size; a change forces a full repaint at the next render.
     void set_terminal_size(int rows, int columns);
@@ -44,12 +46,18 @@ class ScreenRenderer {
   private:
     void clear_terminal(std::string& out);
     void render_notice(std::string& out);
+    // The shortest motion from the cursor to a cell: CUP, or relative
+    // motions (CUU/CUD/CUF/CUB, RI, and CR, LF and BS with plain controls).
+    void append_motion(int row, int column, std::string& out) const;
+    void append_vertical(int rows, std::string& out) const;
+    void append_horizontal(int from, int to, std::string& out) const;
     void move_to(int row, int column, std::string& out);
     void put_cell(std::uint16_t cell, std::string& out);
     void render_cursor(const pc::Frame& frame, std::string& out);
 
     ColourMode colours_;
     bool cursor_styles_;
+    bool plain_controls_;
     int rows_ = pc::SCREEN_ROWS;
     int columns_ = pc::SCREEN_COLUMNS;
     int origin_row_ = 0;

@@ -58,7 +58,7 @@ start_demo() {
     tm kill-session -t demo 2>/dev/null
     rm -f "$work/pid"
     tm new-session -d -s demo -x 80 -y 25 \
-        "sh -c 'echo \$\$ > $work/pid; exec $demo'; echo EXIT=\$?; stty -a | tr ' ' '\n' | grep -x -- '-\\?icanon'; sleep 60"
+        "sh -c 'echo \$\$ > $work/pid; exec $demo'; echo EXIT=\$?; stty -a | tr ' ' '\n' | grep -x -e '-\\?icanon' -e '-\\?onlcr'; sleep 60"
     wait_for "Main menu"
 }
 
@@ -103,6 +103,7 @@ screen_text | grep -qx "EXIT=4" || fail "exit code after Enter on item 4: $(scre
 screen_text | grep -qF "screen_demo: Network setup" || fail "standard output not on the terminal after exit"
 screen_text | grep -qF "Main menu" && fail "menu still on the pane: alternate screen not left"
 screen_text | grep -qx "icanon" || fail "terminal not back in canonical mode"
+screen_text | grep -qx "onlcr" || fail "line feeds not mapped to CR LF again"
 
 # ---- Run 2: a lone Esc leaves with 0 ----
 start_demo
@@ -127,6 +128,7 @@ kill -TERM "$(cat "$work/pid")"
 wait_for "EXIT=" || true
 screen_text | grep -qx "EXIT=143" || fail "SIGTERM: $(screen_text | grep EXIT=)"
 screen_text | grep -qx "icanon" || fail "terminal not restored after SIGTERM"
+screen_text | grep -qx "onlcr" || fail "output modes not restored after SIGTERM"
 screen_text | grep -qF "Main menu" && fail "alternate screen not left after SIGTERM"
 
 # ---- Run 5: a crash (SIGSEGV) gives the terminal back and still ends the process ----

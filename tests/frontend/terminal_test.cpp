@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <vterm.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -181,6 +182,186 @@ TEST(TerminalRender, DiffsKeepTerminalEqualToFrame) {
     expect_screen_matches(emu, f, 0, 0, "after 200 diffs");
 }
 
+// Two emulated terminals show the same: glyphs, colours, bold and reverse
+// everywhere, and the cursor.
+void expect_same_terminal(const Emulator& got, const Emulator& want, int rows, int columns,
+                          const std::string& what) {
+    int mismatches = 0;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) {
+            VTermScreenCell a = got.cell(r, c), b = want.cell(r, c);
+            bool ok = got.glyph(r, c) == want.glyph(r, c) && vterm_color_is_equal(&a.fg, &b.fg) &&
+                      vterm_color_is_equal(&a.bg, &b.bg) && a.attrs.bold == b.attrs.bold &&
+                      a.attrs.reverse == b.attrs.reverse;
+            if (!ok && ++mismatches <= 3)
+                ADD_FAILURE() << what << ": cell " << r << "," << c << " glyph "
+                              << static_cast<std::uint32_t>(got.glyph(r, c)) << " want "
+                              << static_cast<std::uint32_t>(want.glyph(r, c));
+        }
+    EXPECT_EQ(mismatches, 0) << what;
+}
+
+// Random diffs in every colour mode, with and without plain CR/LF/BS motions,
+// centred or not: after each diff the terminal looks exactly as after a full
+// repaint of the frame by a fresh renderer. The changes mix new glyphs in the
+// same colours, new colours under the same glyphs, single cells and runs.
+TEST(TerminalRender, DiffsLookLikeFullRepaintInEveryMode) {
+    struct Case {
+        ColourMode mode;
+        bool plain_controls;
+        int rows, columns;
+    };
+    const Case cases[] = {
+        {ColourMode::TRUECOLOR, false, 25, 80}, {ColourMode::TRUECOLOR, true, 31, 100},
+        {ColourMode::INDEXED256, true, 25, 80}, {ColourMode::INDEXED256, false, 27, 81},
+        {ColourMode::ANSI16, true, 25, 80},     {ColourMode::ANSI16, false, 30, 90},
+        {ColourMode::ANSI8, true, 25, 80},      {ColourMode::ANSI8, true, 26, 83},
+        {ColourMode::MONO, true, 25, 80},       {ColourMode::MONO, false, 28, 84},
+    };
+    for (const Case& k : cases) {
+        std::string what = "mode " + std::to_string(static_cast<int>(k.mode)) + " plain " +
+                           std::to_string(k.plain_controls) + " " + std::to_string(k.columns) +
+                           "x" + std::to_string(k.rows);
+        Emulator emu(k.rows, k.columns);
+        emu.write("\x1b[?7l");
+        ScreenRenderer r(k.mode, true, k.plain_controls);
+        r.set_terminal_size(k.rows, k.columns);
+        TestFrame f;
+        f.cells.fill(0x1720);
+        std::string out;
+        r.render(f.frame(), out);
+        emu.write(out);
+        std::mt19937 rng(7);
+        for (int step = 0; step < 120; ++step) {
+            int changes = static_cast<int>(rng() % 12);
+            for (int n = 0; n < changes; ++n) {
+                int at = static_cast<int>(rng() % CELLS);
+                int run = 1 + static_cast<int>(rng() % 16);
+                auto attribute = static_cast<std::uint16_t>(rng() & 0xFF00);
+                int kind = static_cast<int>(rng() % 3);
+                for (int i = at; i < at + run && i < CELLS; ++i) {
+                    std::uint16_t& cell = f.cells[i];
+                    if (kind == 0) // colours only
+                        cell = static_cast<std::uint16_t>(attribute | (cell & 0xFF));
+                    else if (kind == 1) // glyph only
+                        cell = static_cast<std::uint16_t>((cell & 0xFF00) | (rng() & 0xFF));
+                    else
+                        cell = static_cast<std::uint16_t>(rng() & 0xFFFF);
+                    if (rng() % 4 == 0) ++i; // leave gaps of unchanged cells
+                }
+            }
+            f.visible = rng() % 3 != 0;
+            f.cursor_row = static_cast<int>(rng() % 25);
+            f.cursor_column = static_cast<int>(rng() % 80);
+            out.clear();
+            r.render(f.frame(), out);
+            emu.write(out);
+            if (step % 10 != 9) continue;
+            Emulator reference(k.rows, k.columns);
+            reference.write("\x1b[?7l");
+            ScreenRenderer fresh(k.mode, true, k.plain_controls);
+            fresh.set_terminal_size(k.rows, k.columns);
+            std::string full;
+            fresh.render(f.frame(), full);
+            reference.write(full);
+            expect_same_terminal(emu, reference, k.rows, k.columns,
+                                 what + " step " + std::to_string(step));
+            if (f.visible) {
+                EXPECT_EQ(emu.cursor().row, r.origin_row() + f.cursor_row) << what;
+                EXPECT_EQ(emu.cursor().col, r.origin_column() + f.cursor_column) << what;
+            }
+        }
+    }
+}
+
+// Each kind of cursor motion, chosen as the shortest, lands where it should.
+TEST(TerminalRender, ShortestCursorMotions) {
+    struct Case {
+        bool plain_controls;
+        int from_row, from_column, to_row, to_column;
+        const char* motion;
+    };
+    const Case cases[] = {
+        {false, 5, 10, 5, 11, "\x1b[C"},      // CUF 1
+        {false, 5, 10, 5, 30, "\x1b[20C"},    // CUF n
+        {false, 5, 10, 5, 9, "\x1b[D"},       // CUB 1
+        {false, 5, 10, 5, 2, "\x1b[8D"},      // CUB n
+        {true, 5, 10, 5, 8, "\b\b"},          // BS
+        {false, 5, 10, 6, 10, "\x1b[B"},      // CUD 1
+        {true, 5, 10, 7, 10, "\n\n"},         // LF
+        {true, 5, 10, 12, 10, "\x1b[7B"},     // CUD n
+        {false, 5, 10, 4, 10, "\x1bM"},       // RI
+        {false, 5, 10, 2, 10, "\x1b[3A"},     // CUU n
+        {true, 5, 60, 6, 0, "\n\r"},          // LF CR
+        {true, 5, 60, 5, 1, "\r\x1b[C"},      // CR CUF
+        {false, 5, 60, 6, 0, "\x1b[7H"},      // CUP, first column
+        {false, 20, 70, 0, 0, "\x1b[H"},      // CUP, home
+        {false, 20, 70, 3, 30, "\x1b[4;31H"}, // CUP
+        {true, 5, 10, 6, 9, "\n\b"},
+    };
+    for (const Case& c : cases) {
+        ScreenRenderer r(ColourMode::TRUECOLOR, false, c.plain_controls);
+        Emulator emu(25, 80);
+        TestFrame f;
+        f.cells.fill(0x0720);
+        f.visible = true;
+        f.cursor_row = c.from_row;
+        f.cursor_column = c.from_column;
+        std::string out;
+        r.render(f.frame(), out);
+        emu.write(out);
+        f.cursor_row = c.to_row;
+        f.cursor_column = c.to_column;
+        out.clear();
+        r.render(f.frame(), out);
+        emu.write(out);
+        EXPECT_EQ(out, c.motion) << c.from_row << "," << c.from_column << " -> " << c.to_row << ","
+                                 << c.to_column;
+        EXPECT_EQ(emu.cursor().row, c.to_row);
+        EXPECT_EQ(emu.cursor().col, c.to_column);
+    }
+}
+
+// The screen demo's highlight move: two 16-cell items swap colours, after a
+// full frame that ended in the status line's colours. In each mode it is the
+// text, one SGR per row and two motions (CUP, then down a line and back).
+TEST(TerminalRender, HighlightMoveBytesPerMode) {
+    struct Case {
+        ColourMode mode;
+        std::size_t bytes;
+    };
+    const Case cases[] = {
+        {ColourMode::TRUECOLOR, 32 + 30 + 31 + 8 + 6},
+        {ColourMode::INDEXED256, 32 + 19 + 19 + 8 + 6},
+        {ColourMode::ANSI16, 32 + 8 + 8 + 8 + 6},
+        {ColourMode::ANSI8, 32 + 10 + 10 + 8 + 6},
+    };
+    for (const Case& c : cases) {
+        ScreenRenderer r(c.mode, true, true);
+        Emulator emu(25, 80);
+        TestFrame f;
+        f.cells.fill(0x17B1);
+        std::fill(f.cells.end() - 80, f.cells.end(), 0x7020);
+        for (int col = 32; col < 48; ++col) {
+            f.cells[10 * 80 + col] = static_cast<std::uint16_t>(0x7000 | 'A');
+            f.cells[11 * 80 + col] = static_cast<std::uint16_t>(0x1E00 | 'B');
+        }
+        std::string out;
+        r.render(f.frame(), out);
+        emu.write(out);
+        for (int col = 32; col < 48; ++col) {
+            f.cells[10 * 80 + col] = static_cast<std::uint16_t>(0x1E00 | 'A');
+            f.cells[11 * 80 + col] = static_cast<std::uint16_t>(0x7000 | 'B');
+        }
+        out.clear();
+        r.render(f.frame(), out);
+        emu.write(out);
+        EXPECT_EQ(out.size(), c.bytes)
+            << static_cast<int>(c.mode) << " " << ::testing::PrintToString(out);
+        if (c.mode == ColourMode::TRUECOLOR) expect_screen_matches(emu, f, 0, 0, "highlight");
+    }
+}
+
 TEST(TerminalRender, HighlightMoveWritesOnlyTheTwoRows) {
     ScreenRenderer r(ColourMode::TRUECOLOR, false);
     TestFrame f;
@@ -316,6 +497,17 @@ TEST(TerminalPalette, SgrPerMode) {
         {ColourMode::MONO, -1, 0x70, "\x1b[0;7m"},
         {ColourMode::MONO, 0x07, 0x0F, "\x1b[1m"},
         {ColourMode::MONO, 0x07, 0x17, ""},
+        // Only the side that changed, or a reset where that is shorter.
+        {ColourMode::INDEXED256, 0x1E, 0x1F, "\x1b[38;5;231m"},
+        {ColourMode::INDEXED256, 0x1E, 0x4E, "\x1b[48;5;124m"},
+        {ColourMode::INDEXED256, 0x70, 0x1E, "\x1b[38;5;227;48;5;19m"},
+        {ColourMode::ANSI16, 0x70, 0x7F, "\x1b[97m"},
+        {ColourMode::ANSI16, 0x70, 0xF0, "\x1b[107m"},
+        {ColourMode::ANSI8, 0x1F, 0x46, "\x1b[0;33;41m"}, // not 22;33;41
+        {ColourMode::ANSI8, 0x1F, 0x47, "\x1b[22;41m"},
+        {ColourMode::ANSI8, 0x1F, 0x17, "\x1b[22m"},
+        {ColourMode::MONO, 0x0F, 0x70, "\x1b[0;7m"}, // not 22;7
+        {ColourMode::MONO, 0x7F, 0x07, "\x1b[0m"},   // not 22;27
     };
     for (const Case& c : cases) {
         std::string out;
@@ -421,9 +613,15 @@ TEST_F(TerminalPresenter, TakesTerminalPresentsAndGivesItBack) {
     // and option errors print normally and stay after the exit.
     EXPECT_TRUE(local_modes() & ICANON);
     EXPECT_EQ(output(), "");
+    termios shell{};
+    tcgetattr(slave_, &shell);
     TestFrame f = sample_frame();
     presenter_->present(f.frame());
     EXPECT_FALSE(local_modes() & (ICANON | ECHO | ISIG)); // raw: Ctrl-C is a key
+    termios raw{};
+    tcgetattr(slave_, &raw);
+    EXPECT_FALSE(raw.c_oflag & ONLCR); // a line feed goes out as it is
+    EXPECT_FALSE(raw.c_iflag & (ICRNL | IXON));
     std::string out = output();
     EXPECT_NE(out.find("\x1b[?1049h"), std::string::npos); // alternate screen
     EXPECT_NE(out.find("\x1b[?1006h"), std::string::npos); // SGR mouse reports
@@ -440,8 +638,13 @@ TEST_F(TerminalPresenter, TakesTerminalPresentsAndGivesItBack) {
     out = output();
     EXPECT_NE(out.find("\x1b[?1049l"), std::string::npos);
     EXPECT_NE(out.find("\x1b[?1000l"), std::string::npos);
-    EXPECT_TRUE(local_modes() & ICANON);
-    EXPECT_TRUE(local_modes() & ISIG);
+    // The shell's modes exactly as they were.
+    termios after{};
+    tcgetattr(slave_, &after);
+    EXPECT_EQ(after.c_iflag, shell.c_iflag);
+    EXPECT_EQ(after.c_oflag, shell.c_oflag);
+    EXPECT_EQ(after.c_lflag, shell.c_lflag);
+    EXPECT_EQ(after.c_cflag, shell.c_cflag);
 }
 
 TEST_F(TerminalPresenter, KeysArriveAsKeyWordsAndNoneIsLost) {
