@@ -199,6 +199,12 @@ void ScreenRenderer::render_cursor(const pc::Frame& frame, std::string& out) {
     cursor_visible_ = 1;
 }
 
+bool ScreenRenderer::changes_only_on_row(const pc::Frame& frame, int row) const {
+    for (int i = 0; i < pc::SCREEN_ROWS * pc::SCREEN_COLUMNS; ++i)
+        if (frame.cells[i] != shown_[i] && i / pc::SCREEN_COLUMNS != row) return false;
+    return true;
+}
+
 void ScreenRenderer::render(const pc::Frame& frame, std::string& out) {
     if (too_small()) {
         render_notice(out);
@@ -206,9 +212,13 @@ void ScreenRenderer::render(const pc::Frame& frame, std::string& out) {
     }
     bool full = !shown_valid_;
     if (full) clear_terminal(out);
-    // Hide a visible cursor while cells change, so it does not run along the screen.
+    // Hide a visible cursor while cells change, so it does not run along the
+    // screen; not for changes on its own row only (typing), where it stays on
+    // the line being edited.
     std::size_t start = out.size();
-    bool hid_cursor = false;
+    bool hid_cursor = !full && cursor_visible_ == 1 && cursor_row_ >= 0 &&
+                      cursor_row_ == frame.cursor_row && frame.cursor_visible &&
+                      changes_only_on_row(frame, cursor_row_);
     for (int row = 0; row < pc::SCREEN_ROWS; ++row) {
         const std::uint16_t* want = frame.cells + row * pc::SCREEN_COLUMNS;
         std::uint16_t* have = shown_.data() + row * pc::SCREEN_COLUMNS;

@@ -54,6 +54,7 @@ class ScreenRenderer {
     void move_to(int row, int column, std::string& out);
     void put_cell(std::uint16_t cell, std::string& out);
     void render_cursor(const pc::Frame& frame, std::string& out);
+    bool changes_only_on_row(const pc::Frame& frame, int row) const;
 
     ColourMode colours_;
     bool cursor_styles_;

@@ -425,7 +425,7 @@ TEST(TerminalRender, CursorShapeAndVisibility) {
     EXPECT_EQ(frontend::cursor_style_for(13, 14), 3);
     EXPECT_EQ(frontend::cursor_style_for(0, 7), 1);
     EXPECT_EQ(frontend::cursor_style_for(4, 7), 1);
-    ScreenRenderer r(ColourMode::TRUECOLOR, true);
+    ScreenRenderer r(ColourMode::TRUECOLOR, true, true);
     TestFrame f;
     f.cells.fill(0x0720);
     f.visible = true;
@@ -436,6 +436,22 @@ TEST(TerminalRender, CursorShapeAndVisibility) {
     EXPECT_NE(out.find("\x1b[4;5H"), std::string::npos);
     EXPECT_NE(out.find("\x1b[3 q"), std::string::npos);
     EXPECT_NE(out.find("\x1b[?25h"), std::string::npos);
+    // Typing on the cursor's row: the cursor is not hidden for it.
+    f.cells[3 * 80 + 4] = 0x0761;
+    f.cursor_column = 5;
+    out.clear();
+    r.render(f.frame(), out);
+    EXPECT_EQ(out, "a");
+    f.cells[3 * 80 + 5] = 0x0762;
+    f.cursor_column = 4;
+    out.clear();
+    r.render(f.frame(), out);
+    EXPECT_EQ(out, "b\b\b");
+    // A change elsewhere hides it while the cells are written.
+    f.cells[7 * 80 + 4] = 0x0763;
+    out.clear();
+    r.render(f.frame(), out);
+    EXPECT_EQ(out, "\x1b[?25l\x1b[4Bc\x1b[4A\b\x1b[?25h");
     out.clear();
     f.visible = false;
     r.render(f.frame(), out);
