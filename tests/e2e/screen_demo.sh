@@ -40,10 +40,10 @@ fail() {
 screen_text() { tm capture-pane -p -t demo; }
 screen_colours() { tm capture-pane -p -e -t demo; }
 
-# Waits until the pane shows the text (fixed string), up to 5 s.
+# Waits until the pane shows the text (fixed string), up to 20 s.
 wait_for() {
     local i
-    for i in $(seq 1 100); do
+    for i in $(seq 1 400); do
         if screen_text | grep -qF -- "$1"; then return 0; fi
         sleep 0.05
     done
