@@ -184,6 +184,10 @@ void wait_ticks(std::int16_t n) {
     }
 }
 
+bool graphics_available() {
+    return false;
+}
+
 int graphics_setup() {
     gfx.text_page0 = static_cast<std::uint8_t*>(std::calloc(PAGE_BYTES, 1));
     if (!gfx.text_page0) return 5;

@@ -59,6 +59,9 @@ void copy_page0_to_page1(std::uint16_t segment);
 // returns at once. A wait across midnight still ends.
 void wait_ticks(std::int16_t n);
 
+// Whether this build can show the graphics screen (it has no graphics kit or
+// window presenter yet).
+bool graphics_available();
 // Graphics-mode set-up and teardown: 0 or an exit code 5-9.
 int graphics_setup();
 void graphics_teardown();

@@ -122,6 +122,12 @@ int start_up(bool* failed) {
         screen::read_key();
         return -1;
     }
+    if (s.GRAPHICS != 0 && !screen::graphics_available()) {
+        // Say so rather than show an empty screen; the menus work in text mode.
+        pc::console_printf(pc::CONSOLE_STDERR,
+                           "warning: graphics mode is not available; using text mode\n");
+        s.GRAPHICS = 0;
+    }
     if (s.GRAPHICS != 0) {
         int code = screen::graphics_setup();
         if (code != 0) {

@@ -179,6 +179,18 @@ TEST_F(MainTest, DefaultFileAndFirstMenu) {
     EXPECT_EQ(run({"-d", "second"}, "{Down}{Enter}"), 7);
 }
 
+// Without a graphics screen, -g says so and the menu runs in text mode.
+TEST_F(MainTest, GraphicsOptionFallsBackToTextMode) {
+    write("menu.dat", "menu first\nitem A return 4\nitem B return 5\n");
+    testing::internal::CaptureStderr();
+    const int result = run({"-g"}, "{Down}{Enter}");
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(result, 5);
+    EXPECT_NE(err.find("graphics mode is not available"), std::string::npos) << err;
+    EXPECT_EQ(shell::settings().GRAPHICS, 0);
+    EXPECT_NE(presenter_->screen_text().find("B"), std::string::npos);
+}
+
 TEST_F(MainTest, FileOptionSearchesAndReturnsToTheStartDirectory) {
     std::filesystem::create_directories(dir_ / "start");
     std::filesystem::create_directories(dir_ / "prog");
