@@ -52,7 +52,9 @@ constexpr int MOD_CTRL = 4;
 constexpr int MOD_META = 8;
 
 // The cursor, editing and function keys, with their key words plain and with
-// Shift, Ctrl and Alt (BIOS enhanced keyboard codes).
+// Shift, Ctrl and Alt (BIOS enhanced keyboard codes). The keypad's digits and
+// point as with Num Lock on; Alt+digit is the BIOS's character entry, no key
+// of its own (0).
 enum NavKey : std::uint8_t {
     NK_F1,
     NK_F2,
@@ -79,6 +81,21 @@ enum NavKey : std::uint8_t {
     NK_DEL,
     NK_BACKTAB,
     NK_ENTER,
+    NK_KP_STAR,
+    NK_KP_MINUS,
+    NK_KP_PLUS,
+    NK_KP_SLASH,
+    NK_KP_DOT,
+    NK_KP_0,
+    NK_KP_1,
+    NK_KP_2,
+    NK_KP_3,
+    NK_KP_4,
+    NK_KP_5,
+    NK_KP_6,
+    NK_KP_7,
+    NK_KP_8,
+    NK_KP_9,
     NK_COUNT
 };
 
@@ -105,7 +122,22 @@ constexpr NavWords NAV[NK_COUNT] = {
     {0x5200, 0x5200, 0x9200, 0xA200}, // Ins
     {0x5300, 0x5300, 0x9300, 0xA300}, // Del
     {0x0F00, 0x0F00, 0x9400, 0xA500}, // Shift-Tab
-    {0x1C0D, 0x1C0D, 0x1C0A, 0x1C00}, // keypad Enter
+    {0x1C0D, 0x1C0D, 0x1C0A, 0xA600}, // keypad Enter
+    {0x372A, 0x372A, 0x9600, 0x3700}, // keypad *
+    {0x4A2D, 0x4A2D, 0x8E00, 0x4A00}, // keypad -
+    {0x4E2B, 0x4E2B, 0x9000, 0x4E00}, // keypad +
+    {0x352F, 0x352F, 0x9500, 0xA400}, // keypad /
+    {0x532E, 0x5300, 0x9300, 0},      // keypad .
+    {0x5230, 0x5200, 0x9200, 0},      // keypad 0
+    {0x4F31, 0x4F00, 0x7500, 0},      // keypad 1
+    {0x5032, 0x5000, 0x9100, 0},      // keypad 2
+    {0x5133, 0x5100, 0x7600, 0},      // keypad 3
+    {0x4B34, 0x4B00, 0x7300, 0},      // keypad 4
+    {0x4C35, 0x4C00, 0x8F00, 0},      // keypad 5
+    {0x4D36, 0x4D00, 0x7400, 0},      // keypad 6
+    {0x4737, 0x4700, 0x7700, 0},      // keypad 7
+    {0x4838, 0x4800, 0x8D00, 0},      // keypad 8
+    {0x4939, 0x4900, 0x8400, 0},      // keypad 9
 };
 
 std::uint16_t nav_word(NavKey key, int mods) {
@@ -140,6 +172,11 @@ constexpr LetterKey SS3_LETTERS[] = {
     {'D', NK_LEFT, 0},        {'H', NK_HOME, 0},        {'F', NK_END, 0},
     {'E', NK_CENTER, 0},      {'P', NK_F1, 0},          {'Q', NK_F2, 0},
     {'R', NK_F3, 0},          {'S', NK_F4, 0},          {'M', NK_ENTER, 0},
+    {'j', NK_KP_STAR, 0},     {'m', NK_KP_MINUS, 0},    {'k', NK_KP_PLUS, 0},
+    {'o', NK_KP_SLASH, 0},    {'n', NK_KP_DOT, 0},      {'p', NK_KP_0, 0},
+    {'q', NK_KP_1, 0},        {'r', NK_KP_2, 0},        {'s', NK_KP_3, 0},
+    {'t', NK_KP_4, 0},        {'u', NK_KP_5, 0},        {'v', NK_KP_6, 0},
+    {'w', NK_KP_7, 0},        {'x', NK_KP_8, 0},        {'y', NK_KP_9, 0},
     {'a', NK_UP, MOD_CTRL},   {'b', NK_DOWN, MOD_CTRL}, {'c', NK_RIGHT, MOD_CTRL},
     {'d', NK_LEFT, MOD_CTRL},
 };
@@ -156,6 +193,13 @@ constexpr TildeKey TILDE_KEYS[] = {
     {18, NK_F7},  {19, NK_F8}, {20, NK_F9}, {21, NK_F10}, {23, NK_F11}, {24, NK_F12},
 };
 
+// F13-F20, which rxvt and the Linux console send for Shift-F3..F10 (their
+// Shift-F1 and Shift-F2 are F11 and F12 and cannot be told apart).
+constexpr TildeKey SHIFTED_TILDE_KEYS[] = {
+    {25, NK_F3}, {26, NK_F4}, {28, NK_F5}, {29, NK_F6},
+    {31, NK_F7}, {32, NK_F8}, {33, NK_F9}, {34, NK_F10},
+};
+
 // A character with xterm modifiers (modifyOtherKeys and CSI u forms).
 std::uint16_t modified_char(int code, int mods) {
     if (code < 0 || code > 0x7F) return 0;
@@ -167,6 +211,23 @@ std::uint16_t modified_char(int code, int mods) {
         if (c == 0x08 || c == 0x7F) return 0x0E7F;
         if (c >= 'a' && c <= 'z') return ascii_key_word(static_cast<unsigned char>(c - 'a' + 1));
         if (c >= 'A' && c <= 'Z') return ascii_key_word(static_cast<unsigned char>(c - 'A' + 1));
+        switch (c) { // the BIOS's Ctrl combinations of the other keys; the rest give none
+        case '2':
+        case '@': return 0x0300;
+        case '6':
+        case '^': return 0x071E;
+        case '-':
+        case '_': return 0x0C1F;
+        case '[':
+        case '{': return 0x1A1B;
+        case ']':
+        case '}': return 0x1B1D;
+        case '\\':
+        case '|': return 0x2B1C;
+        case ' ': return 0x3920;
+        case 0x1B: return 0x011B;
+        default: return 0;
+        }
     }
     if ((mods & MOD_SHIFT) && c == 0x09) return 0x0F00;
     return ascii_key_word(c);
@@ -248,10 +309,20 @@ std::uint16_t alt_key_word(unsigned char c) {
     case 0x09: return 0xA500;
     case 0x0A:
     case 0x0D: return 0x1C00;
+    case 0x1B: return 0x0100;
+    case 0x1C: return 0x2B00; // Ctrl-Alt-\, Alt wins as with letters
+    case 0x1D: return 0x1B00;
+    case 0x1E: return 0x7D00;
+    case 0x1F: return 0x8200;
     default: break;
     }
     if (c >= 0x01 && c <= 0x1A) return word(LETTER_SCAN[c - 1], 0); // Ctrl-Alt-letter
-    if (c >= 0x21 && c <= 0x7E) return word(printable_scan(c), 0);
+    if (c >= 0x21 && c <= 0x7E) {
+        std::uint8_t scan = printable_scan(c);
+        // Alt on the digit row (scan 02h-0Dh) has its own codes, 7800h-8300h, Shift or not.
+        if (scan >= 0x02 && scan <= 0x0D) return word(static_cast<std::uint8_t>(scan + 0x76), 0);
+        return word(scan, 0);
+    }
     return 0;
 }
 
@@ -280,7 +351,7 @@ int button_bit(int number) {
 
 // Applies one report to the button state: press, release or motion.
 int update_buttons(int buttons, int code, bool release) {
-    if (code & 64) return buttons; // wheel: no button of the driver
+    if (code & (64 | 128)) return buttons; // wheel and extra buttons: no button of the driver
     int number = code & 3;
     if (release) return number == 3 ? 0 : buttons & ~button_bit(number);
     if (code & 32) return number == 3 ? 0 : buttons | button_bit(number); // motion
@@ -308,6 +379,11 @@ void csi_event(const Csi& csi, int mods, int& buttons, std::vector<InputEvent>& 
         for (const TildeKey& t : TILDE_KEYS)
             if (t.number == csi.params[0]) {
                 push_key(out, nav_word(t.key, mods | param_mods | extra));
+                return;
+            }
+        for (const TildeKey& t : SHIFTED_TILDE_KEYS)
+            if (t.number == csi.params[0]) {
+                push_key(out, nav_word(t.key, mods | param_mods | extra | MOD_SHIFT));
                 return;
             }
         return;

@@ -9,8 +9,9 @@
 // Decoded: printable characters with their US scan codes, UTF-8 characters
 // as their CP437 code (scan code 0), control keys, Alt+key as Esc-prefixed
 // bytes, the cursor and editing keys and F1-F12 in the xterm, VT220, rxvt and
-// Linux console forms, with xterm modifiers (;2 Shift, ;3 Alt, ;5 Ctrl), and
-// mouse reports in the SGR (1006) and the classic X10 form.
+// Linux console forms, the keypad in application mode, with xterm modifiers
+// (;2 Shift, ;3 Alt, ;5 Ctrl), and mouse reports in the SGR (1006) and the
+// classic X10 form.
 #pragma once
 
 #include <array>

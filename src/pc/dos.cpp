@@ -67,7 +67,8 @@ struct Resolved {
     std::string host;
     std::vector<std::string> names; // components below the drive's root
     bool device = false;
-    std::size_t existing = 0; // how many leading components exist on the host
+    std::size_t existing = 0;    // how many leading components exist on the host
+    bool directory_only = false; // written with a separator at the end ("X\\")
 };
 
 void raise_critical(int code) {
@@ -173,6 +174,7 @@ int resolve(const char* dos_path, Resolved* out) {
     }
     out->drive = drive;
     out->device = false;
+    out->directory_only = !names.empty() && (p[-1] == '\\' || p[-1] == '/');
     std::string host = d.root;
     std::size_t existing = 0;
     for (std::size_t i = 0; i < names.size(); ++i) {
@@ -411,7 +413,10 @@ int dos_stat(const char* dos_path, DosStat* out) {
     int rc = -1;
     if (resolve(dos_path, &r) == 0) {
         struct stat st;
-        if (r.device) {
+        if (r.directory_only &&
+            (r.device || (stat(r.host.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)))) {
+            errno = ENOTDIR; // "FILE.TXT\\" names no file, as on the host
+        } else if (r.device) {
             result.kind = DOS_DEVICE;
             rc = 0;
         } else if (stat(r.host.c_str(), &st) == 0) {
@@ -452,8 +457,22 @@ int dos_open_host(const char* dos_path, int flags, int mode) {
     Resolved r;
     const int rc = (flags & O_CREAT) ? resolve_for_create(dos_path, &r) : resolve(dos_path, &r);
     if (rc != 0) return -1;
+    if (r.directory_only) {
+        errno = ENOTDIR; // only a directory is written so, and none opens
+        return -1;
+    }
     const int fd = open(r.host.c_str(), flags | O_CLOEXEC, mode);
-    if (fd < 0) dos_report_host_error(errno);
+    if (fd < 0) {
+        dos_report_host_error(errno);
+        return -1;
+    }
+    // The host opens a directory for reading; DOS opens no directory as a file.
+    struct stat st;
+    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        close(fd);
+        errno = EISDIR;
+        return -1;
+    }
     return fd;
 }
 
@@ -462,6 +481,15 @@ int dos_rename(const char* from_dos_path, const char* to_dos_path) {
     if (resolve(from_dos_path, &from) != 0 || resolve_for_create(to_dos_path, &to) != 0) return -1;
     if (from.device || to.device) {
         errno = EACCES;
+        return -1;
+    }
+    // DOS refuses a new name that exists; the host would replace that file.
+    // Only another spelling of the same file may be renamed onto itself.
+    struct stat from_st, to_st;
+    if (lstat(to.host.c_str(), &to_st) == 0 &&
+        (lstat(from.host.c_str(), &from_st) != 0 || from_st.st_dev != to_st.st_dev ||
+         from_st.st_ino != to_st.st_ino)) {
+        errno = EEXIST;
         return -1;
     }
     if (rename(from.host.c_str(), to.host.c_str()) != 0) {

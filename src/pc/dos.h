@@ -76,13 +76,16 @@ int dos_host_cwd(char* host, std::size_t host_size);
 
 // open(2) of a DOS path (O_CREAT goes through dos_resolve_for_create).
 // Gives a host descriptor (close-on-exec) or -1, after raising the
-// critical error a write-protected disk or an I/O error calls for.
+// critical error a write-protected disk or an I/O error calls for. A
+// directory, or a name written with a separator at its end, does not open.
 int dos_open_host(const char* dos_path, int flags, int mode = 0666);
 // fopen(3) of a DOS path through dos_open_host. mode as for fopen ("r", "w",
 // "a", with '+', 'b' and 't' accepted; text and binary are the same on the
 // host). nullptr on failure.
 std::FILE* dos_fopen(const char* dos_path, const char* mode);
 // rename(2) and unlink(2) of DOS paths, with the same error mapping; 0 or -1.
+// As in DOS, a rename onto a name that exists fails (EEXIST) unless the name
+// is another spelling of the same file.
 int dos_rename(const char* from_dos_path, const char* to_dos_path);
 int dos_remove(const char* dos_path);
 

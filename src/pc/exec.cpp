@@ -329,6 +329,12 @@ std::string resolve_program(const char* name, const std::string& cwd) {
     return {};
 }
 
+bool names_terminal(const char* entry) {
+    for (const char* prefix : {"TERM=", "COLUMNS=", "LINES="})
+        if (std::strncmp(entry, prefix, std::strlen(prefix)) == 0) return true;
+    return false;
+}
+
 // Everything the child needs, prepared before the fork: between fork and
 // exec only async-signal-safe calls are made.
 struct ChildPlan {
@@ -357,8 +363,9 @@ struct ChildPlan {
         for (std::size_t i = 1; i < args.size(); ++i)
             sh_argv.push_back(args[i].data());
         sh_argv.push_back(nullptr);
+        // On the pty the terminal type is ours, and its size is the pty's.
         for (char** e = environ; e && *e; ++e)
-            if (!on_pty || std::strncmp(*e, "TERM=", 5) != 0) env_strings.emplace_back(*e);
+            if (!on_pty || !names_terminal(*e)) env_strings.emplace_back(*e);
         if (on_pty) env_strings.emplace_back(CHILD_TERM);
         for (std::string& e : env_strings)
             envp.push_back(e.data());
@@ -430,6 +437,27 @@ int exit_status(int status) {
     return -1;
 }
 
+// While a child runs, SIGCHLD has its default action: inherited as ignored
+// (or with SA_NOCLDWAIT) the kernel would reap the child and lose its status.
+class ChildSignalGuard {
+  public:
+    ChildSignalGuard() {
+        struct sigaction dfl {};
+        dfl.sa_handler = SIG_DFL;
+        sigemptyset(&dfl.sa_mask);
+        restore_ = sigaction(SIGCHLD, &dfl, &old_) == 0;
+    }
+    ~ChildSignalGuard() {
+        if (restore_) sigaction(SIGCHLD, &old_, nullptr);
+    }
+    ChildSignalGuard(const ChildSignalGuard&) = delete;
+    ChildSignalGuard& operator=(const ChildSignalGuard&) = delete;
+
+  private:
+    struct sigaction old_ {};
+    bool restore_ = false;
+};
+
 void reap(pid_t pid, int* status) {
     while (waitpid(pid, status, 0) < 0 && errno == EINTR) {
     }
@@ -500,6 +528,7 @@ int run_session(pid_t pid, int master, Emulator& emu) {
 }
 
 int run_on_pty(const char* const* argv) {
+    const ChildSignalGuard child_signal;
     ChildPlan plan;
     if (!plan.prepare(argv, true)) {
         plan.release();
@@ -568,6 +597,7 @@ int exec_interactive_shell() {
     if (!shell || !*shell) shell = std::getenv("SHELL");
     if (!shell || !*shell) shell = "/bin/sh";
     const char* argv[] = {shell, nullptr};
+    const ChildSignalGuard child_signal;
     ChildPlan plan;
     if (!plan.prepare(argv, false)) {
         plan.release();

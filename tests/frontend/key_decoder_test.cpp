@@ -68,6 +68,12 @@ const KeyCase KEY_CASES[] = {
      "0",
      {0x8100}},
     {"Alt-Backspace", "\x1b\x7f", {0x0E00}},
+    // Alt on the digit row ignores Shift: Alt-! is Alt-1
+    {"Alt-shifted digit row",
+     "\x1b!\x1b@\x1b)\x1b_\x1b+",
+     {0x7800, 0x7900, 0x8100, 0x8200, 0x8300}},
+    {"Alt-punctuation", "\x1b;\x1b/\x1b{\x1b`", {0x2700, 0x3500, 0x1A00, 0x2900}},
+    {"Ctrl-Alt-backslash and -minus", "\x1b\x1c\x1b\x1f", {0x2B00, 0x8200}},
     {"Alt-[ typed", "\x1b[", {0x1A00}},
     {"Alt-[ then Esc", "\x1b[\x1b", {0x1A00, 0x011B}},
     {"Alt-O then Enter", "\x1bO\r", {0x1800, 0x1C0D}},
@@ -120,6 +126,25 @@ const KeyCase KEY_CASES[] = {
     {"Ctrl-Up (rxvt)", "\x1bOa", {0x8D00}},
     {"Ctrl-Enter (modifyOtherKeys)", "\x1b[27;5;13~", {0x1C0A}},
     {"Ctrl-a (CSI u)", "\x1b[97;5u", {0x1E01}},
+    {"Ctrl-2 Ctrl-6 Ctrl-minus (CSI u)",
+     "\x1b[50;5u\x1b[54;5u\x1b[45;5u",
+     {0x0300, 0x071E, 0x0C1F}},
+    {"Ctrl-[ ] \\ (CSI u)", "\x1b[91;5u\x1b[93;5u\x1b[92;5u", {0x1A1B, 0x1B1D, 0x2B1C}},
+    {"Ctrl-1 has no key word", "\x1b[49;5ux", {0x2D78}},
+    {"Alt-Esc (modifyOtherKeys)", "\x1b[27;3;27~", {0x0100}},
+    {"Alt-keypad Enter", "\x1b\x1bOM", {0xA600}},
+    {"keypad operators (application mode)",
+     "\x1bOj\x1bOm\x1bOk\x1bOo",
+     {0x372A, 0x4A2D, 0x4E2B, 0x352F}},
+    {"Ctrl-keypad operators", "\x1bO5j\x1bO5m\x1bO5k\x1bO5o", {0x9600, 0x8E00, 0x9000, 0x9500}},
+    {"keypad digits (application mode)",
+     "\x1bOp\x1bOw\x1bOu\x1bOn",
+     {0x5230, 0x4737, 0x4C35, 0x532E}},
+    // VT220 F13-F20, Shift-F3..F10 in rxvt and the Linux console
+    {"Shift-F3..F10 (F13-F20)",
+     "\x1b[25~\x1b[26~\x1b[28~\x1b[29~\x1b[31~\x1b[32~\x1b[33~\x1b[34~",
+     {0x5600, 0x5700, 0x5800, 0x5900, 0x5A00, 0x5B00, 0x5C00, 0x5D00}},
+    {"Ctrl-Shift-F3 (rxvt): Ctrl wins", "\x1b[25^", {0x6000}},
     // keys in a row, as a paste or a fast typist gives them
     {"mixed", "ab\x1b[Ac\r", {0x1E61, 0x3062, 0x4800, 0x2E63, 0x1C0D}},
     {"Alt-Down (rxvt)", "\x1b\x1b[B", {0xA000}},
@@ -206,6 +231,7 @@ TEST(KeyDecoder, SgrMouseReports) {
         {"middle press", "\x1b[<1;80;25M", 79, 24, 4},
         {"wide coordinates", "\x1b[<0;300;120M", 299, 119, 1},
         {"wheel leaves buttons", "\x1b[<64;3;4M", 2, 3, 0},
+        {"extra button leaves buttons", "\x1b[<128;3;4M", 2, 3, 0},
     };
     for (const MouseCase& c : cases) {
         KeyDecoder d;

@@ -139,6 +139,11 @@ TEST_F(DosTest, StatTellsKindsApart) {
     EXPECT_EQ(dos_stat("D:\\nothing", &st), -1);
     EXPECT_EQ(st.kind, DOS_MISSING);
     EXPECT_EQ(kind("D:\\file.txt\\below"), DOS_MISSING);
+    // A trailing separator names a directory: a file written so is not there.
+    EXPECT_EQ(kind("D:\\file.txt\\"), DOS_MISSING);
+    EXPECT_EQ(kind("D:\\FILE.TXT/"), DOS_MISSING);
+    EXPECT_EQ(kind("D:\\dir\\"), DOS_DIRECTORY);
+    EXPECT_EQ(kind("D:/"), DOS_DIRECTORY);
     // Device names, in any directory and with any extension; host devices too.
     for (const char* dev : {"nul", "NUL.TXT", "D:\\dir\\con", "com1", "LPT3.x", "clock$"})
         EXPECT_EQ(kind(dev), DOS_DEVICE) << dev;
@@ -296,6 +301,32 @@ TEST_F(DosTest, OpenRenameRemoveGoThroughTranslation) {
     std::FILE* nul_file = dos_fopen("nul", "at+");
     ASSERT_NE(nul_file, nullptr);
     std::fclose(nul_file);
+}
+
+// As in DOS, a directory is no file to open, and a rename never replaces a file.
+TEST_F(DosTest, DirectoriesDoNotOpenAndRenameKeepsExistingFiles) {
+    ASSERT_EQ(mkdir((root + "/dir").c_str(), 0777), 0);
+    EXPECT_EQ(dos_open_host("D:\\DIR", O_RDONLY), -1);
+    EXPECT_EQ(dos_fopen("D:\\dir", "r"), nullptr);
+    EXPECT_EQ(dos_fopen("D:\\", "r"), nullptr);
+    EXPECT_EQ(dos_fopen("D:\\dir", "a"), nullptr);
+    write_file(root + "/file.txt", "x");
+    EXPECT_EQ(dos_open_host("D:\\FILE.TXT\\", O_RDONLY), -1);
+
+    write_file(root + "/old.txt", "old");
+    write_file(root + "/keep.txt", "keep");
+    EXPECT_EQ(dos_rename("D:\\OLD.TXT", "D:\\KEEP.TXT"), -1);
+    EXPECT_EQ(dos_rename("D:\\OLD.TXT", "D:\\DIR"), -1);
+    DosStat st;
+    ASSERT_EQ(dos_stat("D:\\keep.txt", &st), 0);
+    EXPECT_EQ(st.size, 4);
+    ASSERT_EQ(dos_stat("D:\\old.txt", &st), 0);
+    EXPECT_EQ(st.size, 3);
+    // Another spelling of the same file is no other file.
+    EXPECT_EQ(dos_rename("D:\\old.txt", "D:\\OLD.TXT"), 0);
+    EXPECT_EQ(dos_rename("D:\\old.txt", "D:\\dir\\moved.txt"), 0);
+    EXPECT_EQ(kind("D:\\dir\\moved.txt"), DOS_FILE);
+    EXPECT_TRUE(g_critical.empty());
 }
 
 TEST_F(DosTest, TextReaderDropsCrBeforeLfAndStopsAtCtrlZ) {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
@@ -93,6 +94,25 @@ TEST_F(ExecTest, ExitStatusOfChildren) {
     EXPECT_EQ(run({"sh", "-c", "exit 255"}), 255);
     EXPECT_EQ(run({"sh", "-c", "kill -9 $$"}), 128 + 9);
     EXPECT_EQ(exec_command_line("exit 7"), 7);
+}
+
+// A program started with SIGCHLD ignored (as some launchers leave it) would
+// have its children reaped by the kernel, and every status lost.
+TEST_F(ExecTest, ExitStatusSurvivesAnIgnoredSigchld) {
+    struct sigaction ignore {
+    }, old{};
+    ignore.sa_handler = SIG_IGN;
+    ASSERT_EQ(sigaction(SIGCHLD, &ignore, &old), 0);
+    EXPECT_EQ(run({"sh", "-c", "exit 3"}), 3);
+    EXPECT_EQ(run({"sh", "-c", "kill -9 $$"}), 128 + 9);
+    const std::string fake = dir + "/shell.sh";
+    std::ofstream(fake) << "#!/bin/sh\nexit 6\n";
+    ASSERT_EQ(chmod(fake.c_str(), 0755), 0);
+    setenv("COMSPEC", fake.c_str(), 1);
+    EXPECT_EQ(exec_interactive_shell(), 6);
+    struct sigaction now {};
+    sigaction(SIGCHLD, &old, &now);
+    EXPECT_EQ(now.sa_handler, SIG_IGN); // the program's own setting is given back
 }
 
 TEST_F(ExecTest, ProgramsThatCannotStartGiveMinusOne) {
@@ -186,6 +206,19 @@ TEST_F(ExecTest, ChildDoesNotInheritOpenFiles) {
     const std::string probe = "test -e /proc/self/fd/" + std::to_string(fd);
     EXPECT_EQ(exec_command_line(probe.c_str()), 1);
     close(fd);
+}
+
+// The child's terminal is 80x25 whatever size this program's own terminal
+// has: sizes left in the environment would make it lay out for another one.
+TEST_F(ExecTest, ChildSeesTheSizeOfItsOwnTerminal) {
+    setenv("COLUMNS", "200", 1);
+    setenv("LINES", "60", 1);
+    EXPECT_EQ(exec_command_line("echo \"${COLUMNS:-none} ${LINES:-none} $TERM\" > env.txt; "
+                                "stty size >> env.txt"),
+              0);
+    unsetenv("COLUMNS");
+    unsetenv("LINES");
+    EXPECT_EQ(slurp("env.txt"), "none none xterm-256color\n25 80\n");
 }
 
 TEST_F(ExecTest, ComspecRunsWithSlashC) {
