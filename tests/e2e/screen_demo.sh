@@ -12,45 +12,10 @@ if [ ! -x "$demo" ]; then
     echo "FAIL: $demo is not built"
     exit 1
 fi
-if ! command -v tmux >/dev/null; then
-    echo "SKIP: tmux is not installed"
-    exit 0
-fi
-
-work=$(mktemp -d)
-socket="screen_demo_e2e_$$_${RANDOM}"
-cleanup() {
-    tmux -L "$socket" kill-server 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-cat >"$work/tmux.conf" <<'CONF'
-set -g status off
-set -g default-terminal tmux-256color
-set -g escape-time 0
-CONF
-
-tm() { tmux -L "$socket" -f "$work/tmux.conf" "$@" 2>/dev/null; }
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
-screen_text() { tm capture-pane -p -t demo; }
+E2E_NAME=screen_demo
+E2E_PANE=demo
+. "$(dirname "$0")/tmux_session.bash"
 screen_colours() { tm capture-pane -p -e -t demo; }
-
-# Waits until the pane shows the text (fixed string), up to 20 s.
-wait_for() {
-    local i
-    for i in $(seq 1 400); do
-        if screen_text | grep -qF -- "$1"; then return 0; fi
-        sleep 0.05
-    done
-    fail "timed out waiting for: $1"
-    screen_text | sed 's/^/    | /'
-    return 1
-}
 
 # Starts the demo in a fresh session; when it ends, its exit code and the
 # terminal's modes are written to the pane.
