@@ -9,7 +9,6 @@
 #include "screen/input.h"
 #include "shell/messages.h"
 #include "text/scanner.h"
-#include "values/quick_scan.h"
 #include "values/variables.h"
 
 namespace script {
@@ -31,11 +30,11 @@ enum class Compare { LESS, EQUAL, GREATER };
 
 // A B: two numbers; one that is not a number reads as 0 without moving.
 char* compare_numbers(char* text, int* result, Compare how) {
-    const char* p = values::quick::skip_space(text);
+    const char* p = text::skip_space(text);
     std::int32_t a = 0;
-    p = values::quick::skip_space(values::parse_number(p, &a));
+    p = text::skip_space(values::parse_number(p, &a));
     std::int32_t b = 0;
-    p = values::quick::skip_space(values::parse_number(p, &b));
+    p = text::skip_space(values::parse_number(p, &b));
     switch (how) {
     case Compare::LESS: *result = a < b; break;
     case Compare::EQUAL: *result = a == b; break;

@@ -12,7 +12,6 @@
 #include <cstring>
 
 #include "text/scanner.h"
-#include "values/quick_scan.h"
 
 namespace script {
 
@@ -35,8 +34,8 @@ template <std::size_t N> class KeywordIndex {
     // given, receives the end of that word (when one is found).
     std::int16_t find(const char* text, const char** word_end = nullptr) const {
         if (*text == '\0') return -1;
-        const char* p = values::quick::skip_space(text);
-        const std::size_t length = static_cast<std::size_t>(values::quick::skip_to_space(p) - p);
+        const char* p = text::skip_space(text);
+        const std::size_t length = static_cast<std::size_t>(text::skip_to_space(p) - p);
         if (length == 0) return -1;
         std::uint32_t candidates = by_first_[static_cast<unsigned char>(*p | 0x20)] &
                                    by_last_[static_cast<unsigned char>(p[length - 1] | 0x20)] &
@@ -82,7 +81,7 @@ template <std::size_t N> class KeywordIndex {
 // word_is(p, keyword) for a lower-case keyword, without the call when the
 // first character already differs (p not at white space, which word_is skips).
 inline bool word_is_quick(const char* p, const char* keyword) {
-    if ((*p | 0x20) != keyword[0] && !values::quick::is_space(*p)) return false;
+    if ((*p | 0x20) != keyword[0] && !text::is_space(*p)) return false;
     return text::word_is(p, keyword) != 0;
 }
 

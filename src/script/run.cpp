@@ -33,7 +33,7 @@
 #include "shell/main.h"
 #include "shell/messages.h"
 #include "shell/settings.h"
-#include "values/quick_scan.h"
+#include "text/scanner.h"
 #include "values/substitute.h"
 
 namespace script {
@@ -145,8 +145,8 @@ std::int16_t find_label(Script& script, const char* target, const char** label_l
     const std::int32_t last = first + script.line_count;
     // The target is a position after white space: a label matches when its
     // word has the same length and the same characters, folded as word_is folds.
-    const auto length = static_cast<std::size_t>(values::quick::skip_to_space(target) - target);
-    const bool quick = !values::quick::is_space(*target);
+    const auto length = static_cast<std::size_t>(text::skip_to_space(target) - target);
+    const bool quick = !text::is_space(*target);
     for (const RunContext::Label& label : context->labels) {
         if (label.number < first || label.number >= last) continue;
         if (quick ? label.length == length && same_folded(label.word, target, length)
@@ -201,8 +201,8 @@ int run_script(Script& script) {
             }
             debug_echo(q);
             // The position after the command word, as next_word gives it.
-            q = SCRIPT_HANDLERS[static_cast<std::size_t>(command)](
-                script, values::quick::skip_space(word_end));
+            q = SCRIPT_HANDLERS[static_cast<std::size_t>(command)](script,
+                                                                   text::skip_space(word_end));
             if (q == nullptr) {
                 line = nullptr;
                 break;
@@ -246,10 +246,10 @@ char* run_block(Script& script, char* text) {
 // if [not] CONDITION OPERANDS [then | COMMAND ...]
 char* cmd_if(Script& script, char* text) {
     bool negate = false;
-    char* p = values::quick::skip_space(text);
+    char* p = text::skip_space(text);
     if (word_is_quick(p, "not")) {
         negate = true;
-        p = values::quick::next_word(p);
+        p = text::next_word(p);
     }
     char* word_end = nullptr;
     const std::int16_t condition = condition_index().find(p, &word_end);
@@ -258,8 +258,8 @@ char* cmd_if(Script& script, char* text) {
         return end_of_line(p);
     }
     int result = -1;
-    char* q = CONDITION_HANDLERS[static_cast<std::size_t>(condition)](
-        values::quick::skip_space(word_end), &result);
+    char* q = CONDITION_HANDLERS[static_cast<std::size_t>(condition)](text::skip_space(word_end),
+                                                                      &result);
     if (q == nullptr || result < 0) return end_of_line(p);
     const bool truth = negate ? result == 0 : result == 1;
     const bool then = word_is_quick(q, "then");

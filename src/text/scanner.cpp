@@ -17,22 +17,6 @@ bool at_word_end(char c) {
 
 } // namespace
 
-const char* skip_space(const char* p) {
-    while (is_space(*p))
-        ++p;
-    return p;
-}
-
-const char* skip_to_space(const char* p) {
-    while (*p != '\0' && !is_space(*p))
-        ++p;
-    return p;
-}
-
-const char* next_word(const char* p) {
-    return skip_space(skip_to_space(skip_space(p)));
-}
-
 int word_is(const char* text, const char* keyword) {
     const char* t = skip_space(text);
     const char* k = keyword;

@@ -90,10 +90,21 @@ constexpr std::array<Handler, N> keyword_handlers(const KeywordEntry<Handler> (&
     return handlers;
 }
 
-// Scanning. Each has a const and a mutable form so callers keep their pointer type.
-const char* skip_space(const char* p);
-const char* skip_to_space(const char* p);
-const char* next_word(const char* p);
+// Scanning. Each has a const and a mutable form so callers keep their pointer
+// type. Inline: every statement the script engine runs walks a dozen words.
+inline const char* skip_space(const char* p) {
+    while (is_space(*p))
+        ++p;
+    return p;
+}
+inline const char* skip_to_space(const char* p) {
+    while (*p != '\0' && !is_space(*p))
+        ++p;
+    return p;
+}
+inline const char* next_word(const char* p) {
+    return skip_space(skip_to_space(skip_space(p)));
+}
 inline char* skip_space(char* p) {
     return const_cast<char*>(skip_space(const_cast<const char*>(p)));
 }

@@ -16,7 +16,6 @@
 #include "shell/messages.h"
 #include "text/pattern.h"
 #include "text/scanner.h"
-#include "values/quick_scan.h"
 #include "values/variables.h"
 
 namespace values {
@@ -505,7 +504,7 @@ bool may_be_operator(const char* p) {
 // find_keyword over the operator words, for p not at white space. A word of
 // one character can only be one of the one-character operators.
 std::int16_t find_operator(const char* p) {
-    if (p[1] != '\0' && !quick::is_space(p[1])) return text::find_keyword(p, OPERATOR_WORDS);
+    if (p[1] != '\0' && !text::is_space(p[1])) return text::find_keyword(p, OPERATOR_WORDS);
     const char first = static_cast<char>(*p | 0x20);
     for (std::size_t k = 0; OPERATOR_WORDS[k][0] != '\0'; ++k)
         if (OPERATOR_WORDS[k][1] == '\0' && (OPERATOR_WORDS[k][0] | 0x20) == first)
@@ -515,11 +514,11 @@ std::int16_t find_operator(const char* p) {
 
 const char* read_operators(SetState& st, const char* p) {
     for (;;) {
-        p = quick::skip_space(p);
+        p = text::skip_space(p);
         if (*p == '\0' || !may_be_operator(p)) return p;
         const std::int16_t k = find_operator(p);
         if (k < 0) return p;
-        const char* operand = quick::next_word(p);
+        const char* operand = text::next_word(p);
         const char* after = apply_operator(st, OPERATORS[k], operand);
         if (after == nullptr) return operand;
         p = after;
@@ -530,11 +529,11 @@ const char* read_operators(SetState& st, const char* p) {
 
 const char* set_statement(const char* text) {
     SetState st;
-    const char* p = quick::skip_space(text);
+    const char* p = text::skip_space(text);
     if (*p == '\0') return p;
     copy_name(st.name, p);
     st.existing = lookup_variable(st.name, &st.ref);
-    p = quick::next_word(p);
+    p = text::next_word(p);
     if (*p == '[') p = read_index(st, p);
     p = read_type_words(st, p);
     if (word_is_quick(p, "array")) p = text::skip_space(read_array(st, p));

@@ -13,7 +13,6 @@
 #include <cstring>
 
 #include "text/scanner.h"
-#include "values/quick_scan.h"
 
 namespace values {
 
@@ -91,10 +90,10 @@ const char* copy_plain(Output& out, const char* p) {
 
 // Looks a reference's name up: the first word of [from, to), cut at 79 characters.
 const Value* lookup_range(const char* from, const char* to) {
-    while (from < to && quick::is_space(*from))
+    while (from < to && text::is_space(*from))
         ++from;
     const char* end = from;
-    while (end < to && !quick::is_space(*end) &&
+    while (end < to && !text::is_space(*end) &&
            static_cast<std::size_t>(end - from) < VARIABLE_NAME_SIZE - 1)
         ++end;
     return end > from ? lookup_variable(from, static_cast<std::size_t>(end - from)) : nullptr;
@@ -311,8 +310,8 @@ int substitute_text(char* dest, std::size_t dest_size, const char* source) {
             }
             put_value(out, lookup_range(p + 1, close));
             p = close + 1;
-        } else if (c == '$' && d != '\0' && !quick::is_space(d)) { // $NAME
-            const char* end = quick::skip_to_space(p + 1);
+        } else if (c == '$' && d != '\0' && !text::is_space(d)) { // $NAME
+            const char* end = text::skip_to_space(p + 1);
             put_value(out, lookup_range(p + 1, end));
             p = end;
             if (*p != '\0') out.put(*p++);

@@ -15,7 +15,6 @@
 #include "pc/dos.h"
 #include "shell/messages.h"
 #include "text/scanner.h"
-#include "values/quick_scan.h"
 
 namespace values {
 
@@ -69,7 +68,7 @@ char fold(char c) {
 
 // The key is made at every lookup and store: the scan is inline.
 bool ends_name(char c) {
-    return c == '\0' || quick::is_space(c);
+    return c == '\0' || text::is_space(c);
 }
 
 std::uint32_t hash_name(const char* p, std::size_t n) {
@@ -80,7 +79,7 @@ std::uint32_t hash_name(const char* p, std::size_t n) {
 }
 
 bool make_key(const char* name, Key* key) {
-    const char* p = quick::skip_space(name);
+    const char* p = text::skip_space(name);
     std::size_t n = 0;
     while (n < NAME_MAX_LENGTH && !ends_name(p[n]))
         ++n;
@@ -325,7 +324,7 @@ int store_variable(const char* name, Value value, std::uint16_t count, const Var
         return store_variable(name, value, count);
     // The record is the one the lookup found: it still holds this name.
     Slot& slot = g_store.slots[static_cast<std::size_t>(ref.slot)];
-    const Key key{quick::skip_space(name), slot.length, slot.hash};
+    const Key key{text::skip_space(name), slot.length, slot.hash};
     store_into(slot, key, value, count);
     return 1;
 }

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 using namespace text;
 
@@ -144,4 +145,34 @@ TEST(Scanner, CaseAndExtensions) {
     char tiny[6] = "ab";
     replace_extension(tiny, ".dat", sizeof tiny);
     EXPECT_STREQ(tiny, "ab.da");
+}
+
+// The walks stop exactly at the six white-space characters of the "C" locale,
+// for every character, as words, between words and around white space.
+TEST(Scanner, WalksStopAtTheSixSpacesForEveryCharacter) {
+    auto c_space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    auto ref_skip_space = [&](const char* p) {
+        while (c_space(*p))
+            ++p;
+        return p;
+    };
+    auto ref_skip_to_space = [&](const char* p) {
+        while (*p != '\0' && !c_space(*p))
+            ++p;
+        return p;
+    };
+    std::vector<std::string> texts = {"", " ", "word", "  two words ", "\t\n\v\f\r x", "a\x1c b"};
+    for (int c = 1; c < 256; ++c) {
+        EXPECT_EQ(is_space(static_cast<char>(c)), c_space(static_cast<char>(c))) << c;
+        const std::string ch(1, static_cast<char>(c));
+        texts.push_back(ch + "x y");
+        texts.push_back("x" + ch + "y z");
+        texts.push_back(" " + ch + " " + ch);
+    }
+    for (const std::string& s : texts) {
+        const char* t = s.c_str();
+        EXPECT_EQ(skip_space(t), ref_skip_space(t)) << s;
+        EXPECT_EQ(skip_to_space(t), ref_skip_to_space(t)) << s;
+        EXPECT_EQ(next_word(t), ref_skip_space(ref_skip_to_space(ref_skip_space(t)))) << s;
+    }
 }
