@@ -10,6 +10,7 @@
 #include <strings.h>
 #include <time.h>
 
+#include "frontend/key_decoder.h"
 #include "pc/keyboard.h"
 #include "pc/mouse.h"
 #include "text/cp437.h"
@@ -24,24 +25,10 @@ constexpr std::size_t TOKEN_SIZE = 64;
 constexpr int MAX_REPEAT = 1000;
 constexpr long MAX_SCRIPT_BYTES = 1L << 20;
 
-// Scan codes of the printable ASCII characters 20h-7Eh on a US keyboard.
-constexpr std::uint8_t ASCII_SCAN[95] = {
-    0x39, 0x02, 0x28, 0x04, 0x05, 0x06, 0x08, 0x28, 0x0A, 0x0B,
-    0x09, 0x0D, 0x33, 0x0C, 0x34, 0x35,                         // ' '-'/'
-    0x0B, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, // 0-9
-    0x27, 0x27, 0x33, 0x0D, 0x34, 0x35, 0x03,                   // :-@
-    0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24,
-    0x25, 0x26, 0x32, 0x31, 0x18, 0x19,                         // A-P
-    0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C, // Q-Z
-    0x1A, 0x2B, 0x1B, 0x07, 0x0C, 0x29,                         // [-`
-    0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24,
-    0x25, 0x26, 0x32, 0x31, 0x18, 0x19,                         // a-p
-    0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C, // q-z
-    0x1A, 0x2B, 0x1B, 0x29,                                     // {-~
-};
-
+// The key word of a printable ASCII character (US scan codes), as the
+// terminal's key decoder gives it.
 std::uint16_t ascii_key(unsigned char c) {
-    return static_cast<std::uint16_t>(ASCII_SCAN[c - 0x20] << 8 | c);
+    return ascii_key_word(c);
 }
 
 // Key words of a named key plain, with Shift, with Ctrl and with Alt (0: none).
@@ -202,7 +189,7 @@ std::uint16_t char_key(unsigned char c, int mods) {
     if (c < 0x20 || c > 0x7E) return 0;
     bool letter = text::is_alpha(static_cast<char>(c));
     bool digit = text::is_digit(static_cast<char>(c));
-    std::uint8_t scan = ASCII_SCAN[c - 0x20];
+    const auto scan = static_cast<std::uint8_t>(ascii_key(c) >> 8);
     if (mods == 0) return ascii_key(c);
     if (mods == MOD_SHIFT && letter) return ascii_key(static_cast<unsigned char>(c & ~0x20));
     if (mods == MOD_CTRL && letter)
