@@ -32,6 +32,7 @@
 #include "shell/settings.h"
 #include "text/scanner.h"
 #include "values/variables.h"
+#include "version.h"
 
 namespace shell {
 
@@ -56,7 +57,7 @@ const char* const USAGE_TEXT =
     "enable\n\t-v\tuse int 10h only, no screen memory copies\n\t-o\tuse text-page-one, for faster "
     "screen updates\n\t-D#\t#= delay in timer ticks before screen memory copyies\n";
 
-const char* const BANNER_TEXT = "menu 1.0 - definition-driven menu shell\n";
+const char* const BANNER_TEXT = "menu " MENU_VERSION " - definition-driven menu shell\n";
 
 namespace {
 
