@@ -1,6 +1,7 @@
 // The run state: one reset for every module of the program.
 #include "shell/run_state.h"
 
+#include "gx/kit.h"
 #include "menus/menu.h"
 #include "menus/menu_draw.h"
 #include "pc/exec.h"
@@ -30,6 +31,7 @@ void release_modules() {
     definition_files_reset();
     screen::pages_reset();
     screen::text_screen_reset();
+    gx::kit_reset();
 }
 
 } // namespace
