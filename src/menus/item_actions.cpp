@@ -5,13 +5,13 @@
 #include <memory>
 #include <new>
 
+#include "base/messages.h"
 #include "menus/menu_draw.h"
 #include "pc/dos.h"
 #include "screen/pages.h"
 #include "screen/text_screen.h"
 #include "script/execute.h"
 #include "shell/main.h"
-#include "shell/messages.h"
 #include "text/scanner.h"
 #include "values/substitute.h"
 #include "values/variables.h"
@@ -64,7 +64,7 @@ void run_command(MenuItem& item, Menu& menu) {
 void open_nested(const MenuItem& item, const char* mode, const char* no_memory) {
     Buffer name = new_buffer();
     if (!name) {
-        shell::show_message_box(no_memory);
+        base::show_message_box(no_memory);
         return;
     }
     const char* source = action_text(item);

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "base/settings.h"
 #include "menus/item_actions.h"
 #include "menus/menu_draw.h"
 #include "pc/exec.h"
@@ -23,7 +24,6 @@
 #include "screen/pages.h"
 #include "screen/text_screen.h"
 #include "shell/main.h"
-#include "shell/settings.h"
 #include "values/substitute.h"
 
 namespace menus {
@@ -279,7 +279,7 @@ int handle_button(Loop& loop, std::uint16_t buttons) {
 // The everytime items, with DEBUG held off; a result other than 0 ends the loop.
 int run_idle(Loop& loop) {
     int result = CONTINUE;
-    shell::Settings& s = shell::settings();
+    base::Settings& s = base::settings();
     MenuItem* item = loop.menu.items;
     for (int i = 0; i < loop.menu.item_count && result == CONTINUE; ++i, item = item->next) {
         if ((item->flags & ITEM_EVERYTIME) == 0) continue;
@@ -298,7 +298,7 @@ struct Polled {
 };
 
 Polled poll(const Menu& menu) {
-    const shell::Settings& s = shell::settings();
+    const base::Settings& s = base::settings();
     Polled p{};
     p.key = s.USEKEYBD != 0 ? screen::key_ready() : 0;
     p.buttons = s.USEMOUSE != 0 ? static_cast<std::uint16_t>(screen::mouse_buttons() & 3) : 0;
@@ -307,7 +307,7 @@ Polled poll(const Menu& menu) {
 }
 
 void flush_input(const Menu& menu) {
-    const shell::Settings& s = shell::settings();
+    const base::Settings& s = base::settings();
     if (s.USEKEYBD != 0)
         while (screen::key_ready() != 0)
             screen::read_key();
@@ -322,7 +322,7 @@ void flush_input(const Menu& menu) {
 // Blocks until new input arrives. With the keyboard not polled (-k), keys
 // that wait in the buffer must not make the wait return at once.
 void block_for_input() {
-    if (shell::settings().USEKEYBD == 0)
+    if (base::settings().USEKEYBD == 0)
         pc::input_wait();
     else
         screen::wait_for_input();
@@ -332,7 +332,7 @@ void block_for_input() {
 // to one tick and lets new input in; without the keyboard polled (-k) that
 // must be done here, or the mouse would never be seen and the loop would spin.
 void between_idle_passes() {
-    if (shell::settings().USEKEYBD == 0) pc::input_idle_poll();
+    if (base::settings().USEKEYBD == 0) pc::input_idle_poll();
 }
 
 // A menu with nothing to choose: any input ends it with 0.
@@ -397,7 +397,7 @@ int menu_loop(Menu& menu) {
     Loop loop{menu, nullptr, saved, false};
     loop.hidden.shape = screen::CURSOR_HIDDEN;
     screen::screen_set_cursor_state(loop.hidden);
-    if (shell::settings().USEMOUSE != 0) screen::mouse_show();
+    if (base::settings().USEMOUSE != 0) screen::mouse_show();
     if (menu.style & MENU_FLUSHKEYS) flush_input(menu);
     int count = 0;
     for_each_item(menu, [&](MenuItem& item) {

@@ -1,17 +1,17 @@
 // Keyboard through int 16h, mouse through int 33h, the event-queue hook.
 #include "screen/input.h"
 
+#include "base/settings.h"
 #include "pc/interrupts.h"
 #include "pc/keyboard.h"
 #include "pc/mouse.h"
-#include "shell/settings.h"
 
 namespace screen {
 
 namespace {
 
 bool graphics() {
-    return shell::settings().GRAPHICS != 0;
+    return base::settings().GRAPHICS != 0;
 }
 
 // A key word of 0 would read as "no key".

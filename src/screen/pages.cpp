@@ -5,12 +5,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/settings.h"
 #include "menus/menu.h"
 #include "pc/interrupts.h"
 #include "pc/memory.h"
 #include "pc/timer.h"
 #include "screen/input.h"
-#include "shell/settings.h"
 
 namespace screen {
 
@@ -27,10 +27,10 @@ struct GraphicsResources {
 GraphicsResources gfx;
 
 bool graphics() {
-    return shell::settings().GRAPHICS != 0;
+    return base::settings().GRAPHICS != 0;
 }
 bool use_page1() {
-    return shell::settings().USEPAGE1 != 0;
+    return base::settings().USEPAGE1 != 0;
 }
 
 void video_call(pc::Registers& r) {
@@ -114,7 +114,7 @@ void free_region_cells(ScreenRegion& region) {
 }
 
 int restore_region(const ScreenRegion& region) {
-    bool mouse = shell::settings().USEMOUSE != 0;
+    bool mouse = base::settings().USEMOUSE != 0;
     if (mouse) mouse_hide();
     begin_hidden_update();
     if (region.cells) {
@@ -153,7 +153,7 @@ void begin_hidden_update() {
     }
     copy_page0_to_page1(screen_segment());
     bios_set_page(1);
-    wait_ticks(shell::settings().copy_delay);
+    wait_ticks(base::settings().copy_delay);
 }
 
 void end_hidden_update() {
@@ -162,11 +162,11 @@ void end_hidden_update() {
 }
 
 std::uint16_t screen_segment() {
-    return shell::settings().colour_display ? 0xB800 : 0xB000;
+    return base::settings().colour_display ? 0xB800 : 0xB000;
 }
 
 void copy_page0_to_page1(std::uint16_t segment) {
-    if (shell::settings().USEINT10)
+    if (base::settings().USEINT10)
         copy_page_bios();
     else
         copy_page_memory(segment);

@@ -15,6 +15,8 @@
 #include <cstring>
 #include <new>
 
+#include "base/messages.h"
+#include "base/settings.h"
 #include "menus/menu.h"
 #include "menus/menu_draw.h"
 #include "menus/menu_loop.h"
@@ -28,8 +30,6 @@
 #include "screen/text_screen.h"
 #include "shell/definition_files.h"
 #include "shell/disk_errors.h"
-#include "shell/messages.h"
-#include "shell/settings.h"
 #include "text/scanner.h"
 #include "values/variables.h"
 #include "version.h"
@@ -91,7 +91,7 @@ std::int16_t defaults_value(int index) {
 
 // The one-time preparation of the outermost invocation.
 void prepare_outermost(const char* program_path) {
-    Settings& s = settings();
+    base::Settings& s = base::settings();
     DefinitionFiles& files = definition_files();
     text::copy_text(files.path[0], pc::PATH_SIZE, program_path);
     text::replace_extension(files.path[0], ".dat", pc::PATH_SIZE);
@@ -116,7 +116,7 @@ void prepare_outermost(const char* program_path) {
 // Once per program run, before the first invocation counts: the Windows
 // test, graphics, the mouse and the status box. 0, or the invocation's result.
 int start_up(bool* failed) {
-    Settings& s = settings();
+    base::Settings& s = base::settings();
     *failed = true;
     if (s.WINDOWOK == 0 && windows_running() == 1) {
         print_exit_message(EXIT_WINDOWS);
@@ -148,7 +148,7 @@ int start_up(bool* failed) {
 }
 
 void teardown() {
-    Settings& s = settings();
+    base::Settings& s = base::settings();
     menus::close_status_box("Unloading.");
     if (s.USEMOUSE != 0) screen::mouse_hide();
     values::free_all_variables();
@@ -180,7 +180,7 @@ int run_menu(const char* name) {
 
 int run_script_mode(const char* name) {
     if (script_runner == nullptr) {
-        show_message("error: can not find script: %s", name != nullptr ? name : "");
+        base::show_message("error: can not find script: %s", name != nullptr ? name : "");
         return -1;
     }
     return script_runner(name);
@@ -202,7 +202,7 @@ void with_dat_extension(char* out, const char* name) {
 // path slot and loads the file.
 // 0, or 3 when the file cannot be found or read.
 int take_file_option(const char* name, bool separate) {
-    Settings& s = settings();
+    base::Settings& s = base::settings();
     s.file_option_given = 1;
     DefinitionFiles& files = definition_files();
     // A name that does not fit a path buffer is refused rather than cut to
@@ -244,7 +244,7 @@ int take_file_option(const char* name, bool separate) {
 const char* take_delay_option(const char* p) {
     std::int32_t n = 0;
     const char* q = values::parse_number(p, &n);
-    settings().copy_delay = static_cast<std::int16_t>(n);
+    base::settings().copy_delay = static_cast<std::int16_t>(n);
     return q;
 }
 
@@ -256,7 +256,7 @@ void set_script_runner(ScriptRunner runner) {
 
 // options := { ( "-" | "/" ) letter { letter } | name } ; letters f and D take a value
 int parse_options(int argc, char** argv, int* first_name_index) {
-    Settings& s = settings();
+    base::Settings& s = base::settings();
     *first_name_index = 0;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
@@ -372,8 +372,8 @@ int windows_running() {
 }
 
 void compose_edit_mark_format(const char* program_path) {
-    char* out = settings().edit_mark_format;
-    std::size_t size = sizeof settings().edit_mark_format;
+    char* out = base::settings().edit_mark_format;
+    std::size_t size = sizeof base::settings().edit_mark_format;
     int n = std::snprintf(out, size, "added (%%s) by ");
     const char* base = program_path;
     for (const char* q = program_path; *q != '\0'; ++q)
@@ -389,7 +389,7 @@ void compose_edit_mark_format(const char* program_path) {
 
 int menu_main(int argc, char** argv) {
     if (argc < 1 || argv == nullptr || argv[0] == nullptr) return -1;
-    Settings& s = settings();
+    base::Settings& s = base::settings();
     int mode = text::find_keyword(argv[0], RUN_MODE_WORDS);
     if (mode < 0) {
         mode = RUN_MODE_MENU;
@@ -417,8 +417,8 @@ int menu_main(int argc, char** argv) {
 }
 
 int invoke_nested(const char* mode_word, const char* name) {
-    if (settings().nesting_depth >= MAX_NESTING_DEPTH) {
-        show_message("error: nesting too deep: %s", name != nullptr ? name : "");
+    if (base::settings().nesting_depth >= MAX_NESTING_DEPTH) {
+        base::show_message("error: nesting too deep: %s", name != nullptr ? name : "");
         return -1;
     }
     char mode[8];

@@ -3,12 +3,12 @@
 
 #include <cstring>
 
+#include "base/messages.h"
 #include "menus/menu.h"
 #include "menus/menu_draw.h"
 #include "pc/console.h"
 #include "screen/input.h"
 #include "screen/pages.h"
-#include "shell/messages.h"
 
 namespace shell {
 
@@ -48,7 +48,7 @@ void draw_message_box(const char* text) {
 }
 
 void install_message_box() {
-    set_message_box_presenter(draw_message_box);
+    base::set_message_box_presenter(draw_message_box);
 }
 
 } // namespace shell

@@ -67,8 +67,8 @@ TEST_F(PagesTest, RestorePutsBackTheSavedSizeEvenIfTheRectangleGrew) {
 }
 
 TEST_F(PagesTest, HiddenUpdateCopiesMemoryShowsPageOneAndWaits) {
-    shell::settings().USEPAGE1 = 1;
-    shell::settings().copy_delay = 2;
+    base::settings().USEPAGE1 = 1;
+    base::settings().copy_delay = 2;
     pattern_page0();
     std::uint16_t just_past = pc::peek16(pc::far_ptr(0xB800, 0x1FA0));
     std::int64_t start = clock.ms;
@@ -85,7 +85,7 @@ TEST_F(PagesTest, HiddenUpdateCopiesMemoryShowsPageOneAndWaits) {
 }
 
 TEST_F(PagesTest, BiosPageCopyKeepsTheCursor) {
-    shell::settings().USEINT10 = 1;
+    base::settings().USEINT10 = 1;
     pattern_page0();
     screen_set_cursor(12, 34);
     CursorState before{};
@@ -100,19 +100,19 @@ TEST_F(PagesTest, BiosPageCopyKeepsTheCursor) {
 }
 
 TEST_F(PagesTest, MonochromeCopyUsesTheMonochromeSegment) {
-    shell::settings().colour_display = 0;
+    base::settings().colour_display = 0;
     EXPECT_EQ(screen_segment(), 0xB000);
     bios_set_mode(2);
     pattern_page0();
     copy_page0_to_page1(screen_segment());
     EXPECT_TRUE(page1_equals_page0(0xB000));
-    shell::settings().colour_display = 1;
+    base::settings().colour_display = 1;
     EXPECT_EQ(screen_segment(), 0xB800);
 }
 
 TEST_F(PagesTest, RegionWithoutBuffersOnlySwitchesPages) {
-    shell::settings().USEPAGE1 = 1;
-    shell::settings().copy_delay = 0;
+    base::settings().USEPAGE1 = 1;
+    base::settings().copy_delay = 0;
     pattern_page0();
     ScreenRegion region{0, 0, 80, 25, nullptr, nullptr, 0, 0};
     restore_region(region);
@@ -166,8 +166,8 @@ TEST_F(PagesTest, WaitTicks) {
 }
 
 TEST_F(PagesTest, GraphicsSetupGivesTheShadowPages) {
-    shell::settings().GRAPHICS = 1;
-    shell::settings().USEPAGE1 = 1;
+    base::settings().GRAPHICS = 1;
+    base::settings().USEPAGE1 = 1;
     ASSERT_EQ(graphics_setup(), 0);
     ASSERT_NE(shadow_page(), nullptr);
     screen_write_text(0, 0, "g", 0x0700);
