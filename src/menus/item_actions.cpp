@@ -8,7 +8,7 @@
 #include "base/messages.h"
 #include "menus/menu_draw.h"
 #include "pc/dos.h"
-#include "screen/pages.h"
+#include "screen/regions.h"
 #include "screen/text_screen.h"
 #include "script/execute.h"
 #include "shell/main.h"
@@ -39,7 +39,7 @@ void restore_directory(const char* dir) {
 // command interpreter with standard error on "nul", errorlevel keeps its
 // status, the directory comes back and the menu is drawn again.
 void run_command(MenuItem& item, Menu& menu) {
-    screen::restore_menu_screen(menu.saved_region, menu.saved_cursor,
+    screen::restore_saved_screen(menu.saved_region, menu.saved_cursor,
                                 (menu.style & MENU_NOSAVE) != 0);
     screen::CursorState at_item = menu.saved_cursor;
     at_item.row = item.row;

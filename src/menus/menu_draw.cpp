@@ -11,6 +11,7 @@
 #include "base/settings.h"
 #include "screen/input.h"
 #include "screen/pages.h"
+#include "screen/regions.h"
 #include "screen/text_screen.h"
 #include "text/scanner.h"
 #include "values/substitute.h"
@@ -380,7 +381,7 @@ void show_status_box(const char* text) {
 void close_status_box(const char* text) {
     put_text(static_cast<std::int16_t>(status_box.row + 1),
              static_cast<std::int16_t>(status_box.col + 2), text, STATUS_ATTR);
-    screen::restore_menu_screen(status_box.saved_region, status_box.saved_cursor, false);
+    screen::restore_saved_screen(status_box.saved_region, status_box.saved_cursor, false);
     free_menu(status_box);
 }
 

@@ -85,7 +85,7 @@ void mouse_position(std::int16_t* row, std::int16_t* col) {
     *col = static_cast<std::int16_t>(static_cast<std::int16_t>(r.cx) / 8);
 }
 
-std::uint16_t poll_event_queue(const menus::Menu*) {
+std::uint16_t poll_event_queue() {
     return 0;
 }
 

@@ -26,7 +26,7 @@
 #include "pc/interrupts.h"
 #include "pc/memory.h"
 #include "screen/input.h"
-#include "screen/pages.h"
+#include "screen/graphics_mode.h"
 #include "screen/text_screen.h"
 #include "shell/definition_files.h"
 #include "shell/disk_errors.h"
@@ -170,7 +170,7 @@ int run_menu(const char* name) {
     if (menus::build_menu(name, *menu) == 0 && menus::draw_menu(*menu) == 0) {
         result = menus::menu_loop(*menu);
         if (result >= 0)
-            screen::restore_menu_screen(menu->saved_region, menu->saved_cursor,
+            screen::restore_saved_screen(menu->saved_region, menu->saved_cursor,
                                         (menu->style & menus::MENU_NOSAVE) != 0);
     }
     menus::free_menu(*menu);

@@ -19,7 +19,7 @@
 #include "pc/presenter.h"
 #include "pc/timer.h"
 #include "screen/input.h"
-#include "screen/pages.h"
+#include "screen/ticks.h"
 #include "screen/text_screen.h"
 #include "shell/main.h"
 #include "shell/run_state.h"

@@ -3,7 +3,9 @@
 
 #include <cstring>
 
-#include "menus/menu.h"
+#include "screen/graphics_mode.h"
+#include "screen/regions.h"
+#include "screen/ticks.h"
 #include "screen_fixture.h"
 
 namespace {
@@ -121,29 +123,27 @@ TEST_F(PagesTest, RegionWithoutBuffersOnlySwitchesPages) {
     EXPECT_EQ(page_cell(0, 1, 1), static_cast<std::uint16_t>(2 << 8 | '1'));
 }
 
-TEST_F(PagesTest, RestoreMenuScreenPutsCellsAndCursorBackUnlessNosave) {
+TEST_F(PagesTest, RestoreSavedScreenPutsCellsAndCursorBackUnlessNosave) {
     pattern_page0();
     screen_set_cursor(20, 5);
-    menus::Menu menu{};
-    screen_get_cursor_state(menu.saved_cursor);
-    menu.saved_region = ScreenRegion{1, 1, 10, 3, nullptr, nullptr, 0, 0};
-    ASSERT_EQ(save_region(menu.saved_region), 0);
+    CursorState saved_cursor{};
+    screen_get_cursor_state(saved_cursor);
+    ScreenRegion saved_region{1, 1, 10, 3, nullptr, nullptr, 0, 0};
+    ASSERT_EQ(save_region(saved_region), 0);
     std::uint16_t saved = page_cell(0, 2, 5);
 
     screen_fill_cells(0x7020, 1, 0, 80 * 3);
     screen_set_cursor(0, 0);
-    menu.style = menus::MENU_NOSAVE;
-    EXPECT_EQ(restore_menu_screen(menu), 0);
+    EXPECT_EQ(restore_saved_screen(saved_region, saved_cursor, true), 0);
     EXPECT_EQ(page_cell(0, 2, 5), 0x7020);
 
-    menu.style = 0;
-    EXPECT_EQ(restore_menu_screen(menu), 0);
+    EXPECT_EQ(restore_saved_screen(saved_region, saved_cursor, false), 0);
     EXPECT_EQ(page_cell(0, 2, 5), saved);
     CursorState s{};
     screen_get_cursor_state(s);
     EXPECT_EQ(s.row, 20);
     EXPECT_EQ(s.col, 5);
-    free_region_cells(menu.saved_region);
+    free_region_cells(saved_region);
 }
 
 TEST_F(PagesTest, WaitTicks) {
