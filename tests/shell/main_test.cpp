@@ -13,8 +13,11 @@
 #include "base/settings.h"
 #include "frontend/headless.h"
 #include "pc/dos.h"
+#include "shell/defaults_block.h"
 #include "shell/definition_files.h"
+#include "shell/file_directory.h"
 #include "shell/main.h"
+#include "shell/options.h"
 #include "shell/run_state.h"
 #include "values/variables.h"
 
