@@ -5,6 +5,7 @@
 #include "menus/menu_draw.h"
 #include "pc/memory.h"
 #include "screen/pages.h"
+#include "screen/regions.h"
 #include "values/variables.h"
 
 using namespace menus;
