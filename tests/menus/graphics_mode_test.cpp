@@ -301,3 +301,16 @@ TEST_F(GraphicsRun, NoKitBufferForAMenuIsReported) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GraphicsRun, MouseClickChoosesAnItemOnTheGraphicsScreen) {
+    definition(TWO_MENUS);
+    // Mouse only (-k): Open opens the front menu, Beta's return 2 closes it,
+    // Quit ends with 3; cells are 16 pixel rows high on this screen.
+    EXPECT_EQ(run_graphics("{wait}{Click 1,3}{wait}{Click 7,13}{wait}{Click 2,3}", {"-g", "-k"}),
+              3);
+    EXPECT_NE(shot_with("Beta", 7, 12), nullptr);
+}
+
+} // namespace
