@@ -20,6 +20,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string_view>
 #include <vector>
 
 #include "pc/console.h"
@@ -63,6 +64,21 @@ constexpr text::KeywordEntry<CommandHandler> COMMAND_ENTRIES[] = {
     {"endif", cmd_endif},
 };
 static_assert(std::size(COMMAND_ENTRIES) == SCRIPT_COMMAND_COUNT);
+
+// The table is indexed by ScriptCommand: each entry stands at its command.
+constexpr bool command_at(ScriptCommand command, std::string_view word) {
+    return COMMAND_ENTRIES[command].word == word;
+}
+static_assert(command_at(CMD_GETCHAR, "getchar") && command_at(CMD_GETSTRING, "getstring") &&
+              command_at(CMD_IF, "if") && command_at(CMD_RETURN, "return") &&
+              command_at(CMD_GOTO, "goto") && command_at(CMD_RUNMENU, "runmenu") &&
+              command_at(CMD_RUNSCRIPT, "runscript") && command_at(CMD_SET, "set") &&
+              command_at(CMD_MKDIR, "mkdir") && command_at(CMD_EXECUTE, "execute") &&
+              command_at(CMD_SEDIT, "sedit") && command_at(CMD_INTERRUPT, "interrupt") &&
+              command_at(CMD_BREAKPOINT, "breakpoint") && command_at(CMD_DISPLAY, "display") &&
+              command_at(CMD_INP, "inp") && command_at(CMD_OUTP, "outp") &&
+              command_at(CMD_TRIM, "trim") && command_at(CMD_UNSET, "unset") &&
+              command_at(CMD_ELSE, "else") && command_at(CMD_ENDIF, "endif"));
 
 // Blocks running at once, over all invocations: each holds stack and a line
 // buffer, so a runaway nesting of if ... then lines is stopped here.
