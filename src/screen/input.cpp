@@ -3,6 +3,7 @@
 
 #include "pc/interrupts.h"
 #include "pc/keyboard.h"
+#include "pc/keys.h"
 #include "pc/mouse.h"
 #include "shell/settings.h"
 
@@ -16,7 +17,7 @@ bool graphics() {
 
 // A key word of 0 would read as "no key".
 std::uint16_t nonzero_key(std::uint16_t key) {
-    return key == 0 ? 0xFFFF : key;
+    return key == 0 ? pc::KEY_ZERO_WORD : key;
 }
 
 pc::Registers mouse_call(std::uint16_t ax, std::uint16_t bx = 0) {
