@@ -5,15 +5,12 @@
 #include "pc/keyboard.h"
 #include "pc/keys.h"
 #include "pc/mouse.h"
+#include "screen/text_screen.h"
 #include "shell/settings.h"
 
 namespace screen {
 
 namespace {
-
-bool graphics() {
-    return shell::settings().GRAPHICS != 0;
-}
 
 // A key word of 0 would read as "no key".
 std::uint16_t nonzero_key(std::uint16_t key) {
@@ -52,29 +49,29 @@ void flush_keyboard() {
 }
 
 std::uint16_t mouse_init() {
-    if (graphics()) return 0; // the graphics kit's mouse comes with the graphics layer
+    if (graphics_mode()) return 0; // the graphics kit's mouse comes with the graphics layer
     pc::Registers r = mouse_call(0x0000);
     if ((r.ax >> 8) == 0) return r.ax;
     return static_cast<std::uint16_t>((r.bl() << 8) | 0xFF);
 }
 
 void mouse_show() {
-    if (!graphics()) mouse_call(0x0001);
+    if (!graphics_mode()) mouse_call(0x0001);
 }
 
 void mouse_hide() {
-    if (!graphics()) mouse_call(0x0002);
+    if (!graphics_mode()) mouse_call(0x0002);
 }
 
 std::uint16_t mouse_buttons() {
     // Without a driver int 33h leaves AX as it was (5), which would read as
     // buttons held down.
-    if (graphics() || !pc::mouse_driver_present()) return 0;
+    if (graphics_mode() || !pc::mouse_driver_present()) return 0;
     return mouse_call(0x0005, 0).ax;
 }
 
 void mouse_position(std::int16_t* row, std::int16_t* col) {
-    if (graphics()) {
+    if (graphics_mode()) {
         *row = 0;
         *col = 0;
         return;

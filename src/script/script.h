@@ -45,6 +45,12 @@ struct Script {
 // end the run (of the script, or of the block being run).
 using CommandHandler = char* (*)(Script& script, char* text);
 
+// A position the scanner walked to (it walks const text) in the line buffer a
+// handler was given, as the handler gives it back.
+inline char* mutable_position(const char* p) {
+    return const_cast<char*>(p);
+}
+
 // The commands, in the order of the command table (SCRIPT_COMMANDS and
 // SCRIPT_HANDLERS are indexed by them; the table checks the order).
 enum ScriptCommand : std::int16_t {
