@@ -385,6 +385,14 @@ int dos_chdir(const char* dos_path) {
     return 0;
 }
 
+int dos_return_to(const char* saved) {
+    if (saved == nullptr || saved[0] == '\0') return -1;
+    int rc = 0;
+    if (saved[1] == ':' && dos_set_drive(text::upper_case(saved[0]) - 'A' + 1) != 0) rc = -1;
+    if (dos_chdir(saved) != 0) rc = -1;
+    return rc;
+}
+
 int dos_to_host(const char* dos_path, char* host, std::size_t host_size) {
     Resolved r;
     if (resolve(dos_path, &r) != 0) return -1;

@@ -13,6 +13,7 @@
 
 #include "pc/bios_video.h"
 #include "pc/dos.h"
+#include "pc/host_io.h"
 #include "pc/keyboard.h"
 #include "pc/keys.h"
 #include "pc/memory.h"
@@ -76,16 +77,10 @@ FarPtr cursor_slot() {
     return far_ptr(0x40, 0x50);
 } // page 0: column low, row high
 
-void write_all(int fd, const char* data, std::size_t len) {
-    // The master is non-blocking: what the child does not take is dropped
-    // rather than stalling the program.
-    while (len > 0) {
-        const ssize_t n = write(fd, data, len);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        data += n;
-        len -= static_cast<std::size_t>(n);
-    }
+// The master is non-blocking: what the child does not take is dropped
+// rather than stalling the program.
+void write_to_child(int fd, const char* data, std::size_t len) {
+    write_whole(fd, data, len, WRITE_NO_WAIT);
 }
 
 // The VT emulator between the pty and text page 0.
@@ -189,7 +184,7 @@ class Emulator {
     static void on_output(const char* s, std::size_t len, void* user) {
         auto* self = static_cast<Emulator*>(user);
         // Replies (cursor reports and the like) go to the child; none while seeding.
-        if (self->master_ >= 0 && !self->seeding_) write_all(self->master_, s, len);
+        if (self->master_ >= 0 && !self->seeding_) write_to_child(self->master_, s, len);
     }
     static int on_damage(VTermRect rect, void* user) {
         auto* self = static_cast<Emulator*>(user);
@@ -270,7 +265,7 @@ void send_key(Emulator& emu, int master, std::uint16_t key_word) {
             vterm_keyboard_key(emu.vt(), VTERM_KEY_BACKSPACE, VTERM_MOD_NONE);
         } else if (ch < 0x80) {
             const char byte = static_cast<char>(ch);
-            write_all(master, &byte, 1);
+            write_to_child(master, &byte, 1);
         } else {
             vterm_keyboard_unichar(emu.vt(), text::cp437_to_unicode(ch), VTERM_MOD_NONE);
         }
