@@ -2,8 +2,8 @@
 // (graphics mode; the glyphs themselves are drawn by the graphics kit layer).
 #include "screen/text_screen.h"
 
+#include "base/settings.h"
 #include "pc/interrupts.h"
-#include "shell/settings.h"
 
 namespace screen {
 
@@ -62,7 +62,7 @@ Cell shadow_get(long row, long col) {
 } // namespace
 
 bool graphics_mode() {
-    return shell::settings().GRAPHICS != 0;
+    return base::settings().GRAPHICS != 0;
 }
 
 void bios_move_cursor(std::uint8_t page, int row, int col) {
