@@ -538,7 +538,7 @@ int store_found_line(const char* line, std::size_t length, int found) {
     } else {
         // No segment: a linear address in the 1 MiB.
         if (number >= pc::MEMORY_SIZE) return found;
-        target = pc::far_from_linear(number);
+        target = pc::far_from_linear(pc::LinearAddr(number));
     }
     std::string stored(line, found ? length : 0);
     stored += '\0';

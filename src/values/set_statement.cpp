@@ -309,7 +309,7 @@ const char* read_list(SetState& st, const char* p) {
     const std::size_t storage = pc::heap_block_size(st.work.cell);
     const std::int64_t limit =
         static_cast<std::int64_t>(std::min<std::size_t>(st.count, storage / size));
-    const std::uint32_t base = pc::linear(st.work.cell);
+    const pc::LinearAddr base = pc::linear(st.work.cell);
     for (std::int64_t i = st.index;; ++i) {
         std::int32_t n = 0;
         const char* q = read_operand(st.work.type, p, &n);

@@ -194,7 +194,7 @@ TEST_F(DrawTest, StatusBox) {
 TEST_F(DrawTest, NothingIsDrawnOffTheScreen) {
     // Geometries that reach past every edge: only the visible part is drawn,
     // and nothing outside text page 0 changes.
-    const std::uint32_t page1 = pc::linear(pc::far_ptr(0xB800, 0x1000));
+    const pc::LinearAddr page1 = pc::linear(pc::far_ptr(0xB800, 0x1000));
     std::vector<std::uint8_t> before(pc::host_span(page1, 4000), pc::host_span(page1, 4000) + 4000);
     std::string long_label = "item " + std::string(500, 'L');
     struct Case {
