@@ -21,8 +21,8 @@
 #include "pc/presenter.h"
 #include "pc/timer.h"
 #include "screen/input.h"
-#include "screen/ticks.h"
 #include "screen/text_screen.h"
+#include "screen/ticks.h"
 #include "shell/main.h"
 #include "shell/run_state.h"
 
@@ -167,7 +167,7 @@ TEST_F(HeadlessTest, ScreenTextAttributesAndDumpFiles) {
         screen::screen_set_cursor(10, 20);
         EXPECT_EQ(KeyWord(screen::read_key()), 0x1071);
         EXPECT_EQ(h.frames_presented(), 1);
-        EXPECT_EQ(h.cell(0, 0), 0x1FC9);
+        EXPECT_EQ(test_print::CellWord(h.cell(0, 0)), 0x1FC9);
         EXPECT_EQ(h.attribute(24, 79), 0x4E);
         EXPECT_EQ(h.cursor_row(), 10);
         EXPECT_EQ(h.cursor_column(), 20);
