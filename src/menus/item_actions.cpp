@@ -32,7 +32,7 @@ Buffer new_buffer() {
 // status, the directory comes back and the menu is drawn again.
 void run_command(MenuItem& item, Menu& menu) {
     screen::restore_saved_screen(menu.saved_region, menu.saved_cursor,
-                                (menu.style & MENU_NOSAVE) != 0);
+                                 (menu.style & MENU_NOSAVE) != 0);
     screen::CursorState at_item = menu.saved_cursor;
     at_item.row = item.row;
     at_item.col = item.col;
