@@ -15,6 +15,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "base/hooks.h"
 #include "base/settings.h"
 #include "menus/item_actions.h"
 #include "menus/menu_draw.h"
@@ -23,7 +24,6 @@
 #include "screen/input.h"
 #include "screen/regions.h"
 #include "screen/text_screen.h"
-#include "shell/main.h"
 #include "values/substitute.h"
 
 namespace menus {
@@ -156,7 +156,7 @@ int hand_key_to_item(Loop& loop) {
 
 int open_hotkey_menu(const char* target) {
     screen::read_key();
-    int r = shell::invoke_nested("menu", target);
+    int r = base::invoke_nested("menu", target);
     return r == 0 ? CONTINUE : r - 1;
 }
 

@@ -22,6 +22,7 @@
 #include <new>
 #include <vector>
 
+#include "base/hooks.h"
 #include "base/messages.h"
 #include "base/settings.h"
 #include "pc/console.h"
@@ -32,7 +33,6 @@
 #include "script/run_context.h"
 #include "script/script.h"
 #include "script/system_commands.h"
-#include "shell/main.h"
 #include "text/scanner.h"
 #include "values/substitute.h"
 
@@ -329,13 +329,13 @@ char* cmd_return(Script& script, char* text) {
 
 // runscript NAME [RESULT]
 char* cmd_runscript(Script&, char* text) {
-    shell::invoke_nested("script", text);
+    base::invoke_nested("script", text);
     return text::skip_to_space(text);
 }
 
 // runmenu NAME
 char* cmd_runmenu(Script&, char* text) {
-    shell::invoke_nested("menu", text);
+    base::invoke_nested("menu", text);
     return text::skip_to_space(text);
 }
 
@@ -354,10 +354,6 @@ int run_named_script(const char* name) {
     const int result = run_script(*script);
     release_script_lines(*script);
     return result;
-}
-
-void install() {
-    shell::set_script_runner(run_named_script);
 }
 
 void set_run_guard(RunGuard guard) {

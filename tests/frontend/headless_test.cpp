@@ -20,8 +20,8 @@
 #include "pc/presenter.h"
 #include "pc/timer.h"
 #include "screen/input.h"
-#include "screen/ticks.h"
 #include "screen/text_screen.h"
+#include "screen/ticks.h"
 #include "shell/main.h"
 #include "shell/run_state.h"
 

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "base/definition_files.h"
 #include "base/messages.h"
 #include "base/settings.h"
 #include "frontend/headless.h"
 #include "pc/dos.h"
 #include "shell/defaults_block.h"
-#include "shell/definition_files.h"
 #include "shell/file_directory.h"
 #include "shell/main.h"
 #include "shell/options.h"
@@ -105,7 +105,7 @@ TEST(DefaultsBlock, EightTenByteRecordsInOrder) {
 
 TEST_F(MainTest, OptionLettersToggle) {
     write("x.dat", "menu m\nitem A\n");
-    shell::DefinitionFiles& files = shell::definition_files();
+    base::DefinitionFiles& files = base::definition_files();
     std::string path = dos_path(dir_ / "x.dat");
     struct Case {
         std::vector<std::string> args;
@@ -229,7 +229,7 @@ TEST_F(MainTest, FileOptionSearchesAndReturnsToTheStartDirectory) {
     for (std::string& a : args)
         argv.push_back(a.data());
     EXPECT_EQ(shell::menu_main(6, argv.data()), 8);
-    EXPECT_EQ(shell::definition_files().count, 2);
+    EXPECT_EQ(base::definition_files().count, 2);
 }
 
 TEST_F(MainTest, NestedInvocations) {
@@ -284,7 +284,7 @@ TEST(ChangeToFileDirectory, DrivesAndDirectories) {
 TEST_F(MainTest, DotNameIsTakenAsWrittenWithDat) {
     write("x.dat", "menu m\nitem FromX return 4\nitem B\n");
     EXPECT_EQ(run({"-f", ".\\x"}), 4);
-    EXPECT_STREQ(shell::definition_files().path[0], ".\\x.dat");
+    EXPECT_STREQ(base::definition_files().path[0], ".\\x.dat");
 }
 
 TEST_F(MainTest, OverlongFileNamesAreRefused) {
@@ -312,6 +312,6 @@ TEST_F(MainTest, OverlongFileNamesAreRefused) {
         testing::internal::GetCapturedStdout();
         EXPECT_EQ(result, 3);
         EXPECT_EQ(err.rfind("error: can not open menu file.\n", 0), 0u) << err;
-        EXPECT_EQ(shell::definition_files().count, 0);
+        EXPECT_EQ(base::definition_files().count, 0);
     }
 }
