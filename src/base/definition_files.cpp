@@ -11,6 +11,7 @@
 #include "base/hooks.h"
 #include "base/messages.h"
 #include "pc/dos.h"
+#include "pc/reset_registry.h"
 #include "text/scanner.h"
 
 namespace base {
@@ -242,5 +243,12 @@ void set_set_line_runner(SetLineRunner runner) {
     h.set_line = call_plain_runner;
     h.set_line_context = reinterpret_cast<void*>(runner);
 }
+
+namespace {
+
+[[maybe_unused]] const bool reset_registered =
+    pc::register_reset(pc::RESET_RELEASE, 50, "definition texts", definition_files_reset);
+
+} // namespace
 
 } // namespace base

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "pc/reset_registry.h"
+
 namespace pc {
 
 namespace {
@@ -236,5 +238,12 @@ void bios_video_reset() {
     poke16(bda(EQUIPMENT), EQUIPMENT_WORD);
     video_set_mode(VIDEO_MODE_COLOUR);
 }
+
+namespace {
+
+[[maybe_unused]] const bool reset_registered =
+    register_reset(RESET_MACHINE, 20, "video BIOS", bios_video_reset);
+
+} // namespace
 
 } // namespace pc

@@ -26,6 +26,7 @@
 #include "base/messages.h"
 #include "base/settings.h"
 #include "pc/console.h"
+#include "pc/reset_registry.h"
 #include "script/cmd_execute.h"
 #include "script/conditions.h"
 #include "script/input_commands.h"
@@ -365,5 +366,12 @@ void script_reset() {
     run_guard = nullptr;
     set_sedit_entry(nullptr);
 }
+
+namespace {
+
+[[maybe_unused]] const bool reset_registered =
+    pc::register_reset(pc::RESET_RELEASE, 30, "script engine", script_reset);
+
+} // namespace
 
 } // namespace script

@@ -1,23 +1,12 @@
-// The run state: one reset for every module of the program.
+// The run state: the resets every module registered, and the hook record of the run.
 #include "shell/run_state.h"
 
-#include "base/definition_files.h"
 #include "base/hooks.h"
-#include "base/messages.h"
-#include "base/settings.h"
 #include "menus/display_decoration.h"
-#include "menus/menu.h"
-#include "menus/menu_draw.h"
 #include "pc/console.h"
-#include "pc/exec.h"
-#include "pc/pc.h"
-#include "programs/programs.h"
-#include "screen/pages.h"
-#include "screen/text_screen.h"
-#include "script/script.h"
+#include "pc/reset_registry.h"
 #include "shell/main.h"
 #include "shell/message_box.h"
-#include "text/pattern.h"
 #include "values/variables.h"
 
 namespace shell {
@@ -54,27 +43,15 @@ void install_run_hooks() {
     install_message_box();
 }
 
-// What lives in the virtual PC's heap goes first, while the heap holds it.
-void release_modules() {
-    menus::menu_draw_reset();
-    menus::menus_reset();
-    script::script_reset();
-    values::values_reset();
-    base::definition_files_reset();
-    screen::pages_reset();
-    screen::text_screen_reset();
-}
-
 } // namespace
 
+// Every module registered its reset with the registry (pc/reset_registry.h):
+// first what lives in the virtual PC's heap is given back while the heap still
+// holds it, then the machine powers on, then the other modules start fresh.
 void reset_run_state() {
-    release_modules();
-    pc::pc_reset();
-    pc::exec_reset();
-    text::pattern_reset();
-    base::settings_reset();
-    main_reset();
-    programs::execute_reset();
+    pc::run_resets(pc::RESET_RELEASE);
+    pc::run_resets(pc::RESET_MACHINE);
+    pc::run_resets(pc::RESET_MODULES);
     install_run_hooks();
 }
 
@@ -83,7 +60,7 @@ RunState::RunState() {
 }
 
 RunState::~RunState() {
-    release_modules();
+    pc::run_resets(pc::RESET_RELEASE);
     base::install_hooks(nullptr);
 }
 
