@@ -12,6 +12,32 @@
 //                 current_line + 1, NEXT LINE
 //   END       --> release the buffer, give 0
 //
+// Transitions (the function that makes each):
+//   NEXT LINE -> DISPATCH  run_script: line_at gives the line, substitute_line
+//   NEXT LINE -> END       run_script: line_at gives nullptr (past the last line)
+//   DISPATCH  -> DISPATCH  run_script: command_index().find, then the handler in
+//                          SCRIPT_HANDLERS gives the position after what it used
+//   DISPATCH  -> NEXT LINE run_script: find gives -1; ++current_line
+//   DISPATCH  -> END       a handler gives nullptr: cmd_return, cmd_else and
+//                          cmd_endif (the end of a block), cmd_goto (label not
+//                          found), run_block (nested too deep, or no endif);
+//                          or run_guard refuses the command
+//   jumps                  cmd_goto sets current_line (and the line cache) to the
+//                          label; cmd_if passes over lines to else / endif;
+//                          run_block runs a block on a copy of the record, then
+//                          moves current_line past it to its endif
+//
+// Invariants:
+//   - 0 <= current_line <= line_count while the loop runs; line_at gives
+//     nullptr at line_count, which ends the run.
+//   - The buffer holds the substituted text of line current_line (until a
+//     handler jumps; then the rest of the buffer is still that line's).
+//   - script.context is set for the whole run: run_script installs its own
+//     (the line index) unless a caller's run (run_block) lent it one, and
+//     removes only the one it installed.
+//   - block_depth counts the blocks running at once over all invocations and
+//     stays <= MAX_BLOCK_DEPTH.
+//
 // A handler moves current_line itself when it jumps (goto) or passes over
 // lines (if, run_block); the loop then goes on with the line after the one
 // current_line names. The blocks of if ... then run through the same loop on a
