@@ -35,9 +35,9 @@ echo "== Mutable file globals (nm: data and bss of the libraries in $build)"
 if ls "$build"/libmenu_*.a >/dev/null 2>&1; then
     # In the run state: files that register a reset, files that define a
     # function registered elsewhere, and the run state's own files.
-    registered=$(grep -rl 'register_reset(' src --include='*.cpp' | xargs -r -n1 basename)
+    registered=$(grep -rl 'register_reset(' src --include='*.cpp' | xargs -r -n1 basename || true)
     for fn in $(grep -rh -A1 'register_reset(' src --include='*.cpp' |
-                grep -oE '[a-z_]+::[a-z_]+\);' | sed -E 's/.*::([a-z_]+)\);/\1/'); do
+                grep -oE '[a-z_]+::[a-z_]+\);' | sed -E 's/.*::([a-z_]+)\);/\1/' || true); do
         registered="$registered $(grep -rl "^void $fn()" src --include='*.cpp' | xargs -r -n1 basename)"
     done
     registered="$registered run_state.cpp hooks.cpp"
