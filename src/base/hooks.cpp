@@ -15,20 +15,26 @@ int refuse_nested(void*, const char*, const char*) {
     return -1;
 }
 
-struct HookSlot {
-    Hooks fallback = default_hooks();
-    Hooks* current = nullptr;
-};
-
-HookSlot slot;
-
-} // namespace
-
-Hooks default_hooks() {
+constexpr Hooks make_default_hooks() {
     Hooks h{};
     h.message_box = print_to_stderr;
     h.invoke_nested = refuse_nested;
     return h;
+}
+
+// Constant-initialised, so a message shown during static initialisation
+// still finds the defaults.
+struct HookSlot {
+    Hooks fallback;
+    Hooks* current;
+};
+
+constinit HookSlot slot{make_default_hooks(), nullptr};
+
+} // namespace
+
+Hooks default_hooks() {
+    return make_default_hooks();
 }
 
 void install_hooks(Hooks* record) {
