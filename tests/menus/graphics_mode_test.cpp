@@ -49,26 +49,15 @@ class CapturingPresenter : public frontend::HeadlessPresenter {
 
 class GraphicsRun : public ProgramTest {
   protected:
+    std::unique_ptr<frontend::HeadlessPresenter>
+    make_presenter(const frontend::HeadlessOptions& o) override {
+        auto p = std::make_unique<CapturingPresenter>(o);
+        capture_ = p.get();
+        return p;
+    }
     int run_graphics(const std::string& keys, std::vector<std::string> options = {"-g"},
                      bool real_boxes = false) {
-        frontend::HeadlessOptions o;
-        o.keys = keys;
-        o.esc_limit = 4;
-        capture_ = std::make_unique<CapturingPresenter>(o);
-        EXPECT_EQ(capture_->load_keys(), 0) << capture_->error();
-        capture_->install();
-        std::vector<std::string> args = {program_path()};
-        args.insert(args.end(), options.begin(), options.end());
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (real_boxes) shell::install_message_box();
-        return shell::menu_main(static_cast<int>(args.size()), argv.data());
-    }
-    void TearDown() override {
-        capture_.reset();
-        ProgramTest::TearDown();
+        return run(keys, std::move(options), real_boxes);
     }
     const std::vector<Shot>& shots() const { return capture_->shots; }
     // The first frame whose shadow text shows the text at (row, col).
@@ -82,7 +71,7 @@ class GraphicsRun : public ProgramTest {
         }
         return nullptr;
     }
-    std::unique_ptr<CapturingPresenter> capture_;
+    CapturingPresenter* capture_ = nullptr;
 };
 
 std::uint8_t px(const Shot& s, int x, int y) {
