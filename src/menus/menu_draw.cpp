@@ -46,10 +46,6 @@ constexpr std::array<std::uint16_t, 4> FRAME_PATTERNS = {gx::LINE_SOLID, gx::LIN
 
 Menu status_box{};
 
-bool graphics() {
-    return base::settings().GRAPHICS != 0;
-}
-
 // The frame as pixels: with MENU_BLANK the outline alone (none draws
 // nothing), otherwise filled in the background colour and outlined.
 void draw_pixel_frame(std::int16_t row, std::int16_t col, std::uint8_t style, std::uint8_t attr,
@@ -255,7 +251,7 @@ int draw_menu_impl(Menu& menu, bool report) {
                 if (report) base::show_message_box("warning: no memory for screen buffer");
                 return -1;
             }
-            if (graphics() && r.image == 0 && !save_menu_image(r, report)) return -1;
+            if (screen::graphics_mode() && r.image == 0 && !save_menu_image(r, report)) return -1;
         }
     } else {
         hide_cursor();
@@ -305,7 +301,7 @@ void draw_frame(std::int16_t row, std::int16_t col, std::uint8_t style, std::uin
         for (int c = col + 1; c <= col + width; ++c)
             shade(row + height, c);
     }
-    if (graphics() && width > 2 && height > 2)
+    if (screen::graphics_mode() && width > 2 && height > 2)
         return draw_pixel_frame(row, col, style, attr, width, height);
     Glyphs g = FRAME_GLYPHS[style & 3];
     if (height == 0) g.top_left = g.top_right = g.bottom_left = g.bottom_right = g.horizontal;

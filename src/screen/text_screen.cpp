@@ -76,7 +76,9 @@ void draw_glyph(long row, long col, Cell cell) {
 } // namespace
 
 bool graphics_mode() {
-    return base::settings().GRAPHICS != 0;
+    // The graphics screen exists from its set-up to its teardown; a message
+    // box before or after (a definition file's error) still shows, in text mode.
+    return base::settings().GRAPHICS != 0 && shadow != nullptr;
 }
 
 void bios_move_cursor(std::uint8_t page, int row, int col) {

@@ -49,7 +49,8 @@ constexpr std::int16_t CURSOR_HIDDEN = 0x0100;
 // The shape reported in graphics mode.
 constexpr std::int16_t GRAPHICS_CURSOR_SHAPE = 0x0100;
 
-// True while the display runs in graphics mode (the GRAPHICS setting).
+// True while the display runs in graphics mode: the GRAPHICS setting, from
+// the graphics set-up (which installs the shadow page) to its teardown.
 bool graphics_mode();
 
 // ---- Screen operations (the rest of the system calls only these) ----
