@@ -14,7 +14,7 @@ RUN_PACKAGES=(build-essential cmake pkg-config libncurses-dev libvterm-dev)
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev tmux scdoc man-db bash-completion)
 FUZZ_PACKAGES=(clang libclang-rt-dev)
 DEB_PACKAGES=(scdoc dpkg-dev file lintian)
-JOBS=$(nproc 2>/dev/null || echo 2)
+JOBS=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 # Developer builds: tests on, warnings are errors, the programs carry their C++ runtime.
 DEV_OPTIONS=(-DMENU_WERROR=ON -DMENU_STATIC_RUNTIME=ON)
 
