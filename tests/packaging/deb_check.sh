@@ -37,7 +37,9 @@ dpkg-deb --ctrl-tarfile "$deb" | tar -xOf - ./conffiles 2>/dev/null | grep -qx /
 for field in Maintainer Description Section Depends; do
     [ -n "$(dpkg-deb -f "$deb" "$field")" ] || fail "the control file has no $field"
 done
-dpkg-deb -f "$deb" Depends | grep -q libvterm || fail "Depends does not name libvterm"
+depends=$(dpkg-deb -f "$deb" Depends)
+grep -q libvterm <<<"$depends" || fail "Depends does not name libvterm: $depends"
+grep -q 'libstdc++6' <<<"$depends" || fail "the package does not use the shared C++ runtime: $depends"
 
 # lintian: errors fail, warnings are shown.
 if command -v lintian >/dev/null; then
