@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Developer entry point: installs what is missing, builds, runs the demo or the tests.
-#   ./dev.sh run       install, build, start the demo menu
+#   ./dev.sh run       install, build the two programs, start the demo menu
 #   ./dev.sh test      install, build, run every test
 #   ./dev.sh sanitize  the same tests under AddressSanitizer and UndefinedBehaviorSanitizer
 #   ./dev.sh fuzz [s]  build the fuzzers with clang and run each for s seconds (default 20)
 #   ./dev.sh bench     build and run the benchmarks
 #   ./dev.sh deb       build the Debian package (build-deb/menu_VERSION_ARCH.deb)
+#   JOBS=n sets the parallel build jobs (default: all processors)
 set -euo pipefail
 cd "$(dirname "$0")"
 
