@@ -9,7 +9,7 @@
 
 #include "base/messages.h"
 #include "script/script.h"
-#include "shell/definition_files.h"
+#include "base/definition_files.h"
 #include "shell/run_state.h"
 #include "values/variables.h"
 
@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string line;
     auto add_line = [&]() {
         line.push_back('\0');
-        shell::normalise_line(line.data());
+        base::normalise_line(line.data());
         if (line[0] != '\0') {
             block.append(line.c_str());
             block.push_back('\0');

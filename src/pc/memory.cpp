@@ -10,6 +10,8 @@
 #include <array>
 #include <cstring>
 
+#include "pc/reset_registry.h"
+
 namespace pc {
 
 namespace {
@@ -305,5 +307,12 @@ bool heap_contains(FarPtr p) {
     const std::uint32_t lin = linear(p).value;
     return lin >= HEAP_START && lin < HEAP_END;
 }
+
+namespace {
+
+[[maybe_unused]] const bool reset_registered =
+    register_reset(RESET_MACHINE, 10, "memory and heap", memory_reset);
+
+} // namespace
 
 } // namespace pc

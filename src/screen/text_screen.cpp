@@ -4,6 +4,7 @@
 
 #include "base/settings.h"
 #include "pc/interrupts.h"
+#include "pc/reset_registry.h"
 
 namespace screen {
 
@@ -215,5 +216,12 @@ std::uint8_t* shadow_page() {
 void text_screen_reset() {
     shadow = nullptr;
 }
+
+namespace {
+
+[[maybe_unused]] const bool reset_registered =
+    pc::register_reset(pc::RESET_RELEASE, 70, "text screen", text_screen_reset);
+
+} // namespace
 
 } // namespace screen

@@ -26,6 +26,7 @@
 
 #include "pc/console.h"
 #include "pc/dos.h"
+#include "pc/reset_registry.h"
 #include "sedit/file_io.h"
 #include "sedit/sedit_internal.h"
 #include "text/scanner.h"
@@ -39,13 +40,13 @@ constexpr const char* USAGE =
 constexpr const char* USAGE_STDOUT_NOTE =
     "action p writes the found line to standard output (no receive address is needed)\n";
 
-struct RunState {
+struct EditorRun {
     SeditRequest request;
     std::string command;                          // the split command text
     std::array<char*, SEDIT_MAX_WORDS + 1> words; // pointers into command
 };
 
-RunState state;
+EditorRun editor_run;
 ReceiveMode current_receive_mode = RECEIVE_MEMORY;
 OutputHook output_hook = nullptr;
 
@@ -444,7 +445,7 @@ int edit_in_directory(const SeditRequest& req) {
 } // namespace
 
 SeditRequest& request() {
-    return state.request;
+    return editor_run.request;
 }
 
 ReceiveMode receive_mode() {
@@ -484,11 +485,11 @@ void set_receive_mode(ReceiveMode mode) {
 }
 
 void sedit_reset() {
-    state.request = SeditRequest{};
+    editor_run.request = SeditRequest{};
     current_receive_mode = RECEIVE_MEMORY;
-    state.command.clear();
-    state.command.shrink_to_fit();
-    state.words.fill(nullptr);
+    editor_run.command.clear();
+    editor_run.command.shrink_to_fit();
+    editor_run.words.fill(nullptr);
 }
 
 int sedit_fail(int code) {
@@ -498,8 +499,8 @@ int sedit_fail(int code) {
 
 int sedit_command(const char* command_text) {
     sedit_reset();
-    state.command = command_text ? command_text : "";
-    char* p = state.command.data();
+    editor_run.command = command_text ? command_text : "";
+    char* p = editor_run.command.data();
     int count = 0;
     for (;;) {
         p = text::skip_space(p);
@@ -513,11 +514,11 @@ int sedit_command(const char* command_text) {
             write_out(pc::CONSOLE_STDERR, start, static_cast<std::size_t>(end - start));
             return sedit_fail(SEDIT_BAD_ARGUMENT);
         }
-        state.words[static_cast<std::size_t>(count++)] = start;
+        editor_run.words[static_cast<std::size_t>(count++)] = start;
         p = end;
         if (*p != '\0') *p++ = '\0';
     }
-    return sedit_main(count, state.words.data());
+    return sedit_main(count, editor_run.words.data());
 }
 
 int sedit_parse_arguments(int word_count, char** words) {
@@ -641,5 +642,12 @@ int same_lines(LineReader& first, LineReader& second) {
         b.remove_prefix(n);
     }
 }
+
+namespace {
+
+[[maybe_unused]] const bool reset_registered =
+    pc::register_reset(pc::RESET_MODULES, 50, "editor", sedit_reset);
+
+} // namespace
 
 } // namespace sedit
