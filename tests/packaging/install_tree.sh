@@ -87,8 +87,8 @@ complete_words() { # complete_words FILE WORD... : COMPREPLY for the last word
         shift
         COMP_WORDS=("$@")
         COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
-        spec=$(complete -p "$1") || exit 1
-        fn=${spec#*-F }
+        line=$(complete -p "$1") || exit 1
+        fn=${line#*-F }
         fn=${fn%% *}
         "$fn" "$1" "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
         printf "%s\n" "${COMPREPLY[@]}"' _ "$@"
