@@ -89,7 +89,7 @@ deb)
     export DEB_BUILD_MAINT_OPTIONS
     CFLAGS=$(dpkg-buildflags --get CFLAGS) CXXFLAGS=$(dpkg-buildflags --get CXXFLAGS) \
         LDFLAGS=$(dpkg-buildflags --get LDFLAGS) CPPFLAGS=$(dpkg-buildflags --get CPPFLAGS) \
-        cmake -S . -B build-deb -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr -DMENU_DEB=ON \
+        cmake -S . -B build-deb -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr -DMENU_DEB=ON -DMENU_TESTS=OFF \
         -DMENU_WERROR=OFF -DMENU_STATIC_RUNTIME=OFF >/dev/null
     cmake --build build-deb -j "$JOBS"
     (cd build-deb && cpack -G DEB >/dev/null)
