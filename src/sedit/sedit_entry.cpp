@@ -21,5 +21,6 @@ int main(int argc, char** argv) {
                     "added (%s) by SEDIT");
     sedit::sedit_reset();
     sedit::set_receive_mode(sedit::RECEIVE_STDOUT);
+    sedit::set_path_mode(sedit::PATHS_HOST);
     return sedit::sedit_main(argc, argv) & 0xFF;
 }

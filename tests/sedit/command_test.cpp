@@ -93,7 +93,7 @@ TEST_F(SeditCommand, QuotedValueIsOneWordWithItsBlanks) {
     EXPECT_EQ(read_file("T"), "FILES=a  b\n");          // display action
 }
 
-TEST_F(SeditCommand, BackupAndOutputTakeFreeNumbers) {
+TEST_F(SeditCommand, BackupTakesTheFirstFreeNumber) {
     write_file("CONFIG.SYS", "FILES=30\n");
     write_file("config.000", "old backup\n"); // another letter case is the same name
     EXPECT_EQ(run("sedit -Cwd D:\\ CONFIG.SYS files 40 s"), 0) << captured_err;
@@ -101,8 +101,9 @@ TEST_F(SeditCommand, BackupAndOutputTakeFreeNumbers) {
     EXPECT_EQ(read_file("CONFIG.SYS"), "FILES=40\n");
     EXPECT_EQ(read_file("CONFIG.001"), "FILES=30\n");
     EXPECT_EQ(read_file("config.000"), "old backup\n");
+    // The output waits under a hidden name that no backup can have.
     EXPECT_NE(captured_out.find("Source file: CONFIG.SYS\nBackup file: CONFIG.001\n"
-                                "Output file: CONFIG.002\n"),
+                                "Output file: .CONFIG.SYS.sedit-new\n"),
               std::string::npos)
         << captured_out;
 }
@@ -112,7 +113,8 @@ TEST_F(SeditCommand, UnchangedFileIsLeftAlone) {
     struct stat before {};
     ::stat(host("T").c_str(), &before);
     EXPECT_EQ(run("sedit -Cwnqd D:\\ T files 40 l"), 1);
-    EXPECT_NE(captured_out.find("No changes, removing output file: T.000\n"), std::string::npos);
+    EXPECT_NE(captured_out.find("No changes, removing output file: .T.sedit-new\n"),
+              std::string::npos);
     EXPECT_EQ(run("sedit -Cwn D:\\ T files 30 r"), 1);
     EXPECT_EQ(names(), std::set<std::string>{"T"});
     struct stat after {};
@@ -131,11 +133,12 @@ TEST_F(SeditCommand, AllNumbersTaken) {
         write_file(name, "");
     }
     EXPECT_EQ(run("sedit -Cw D:\\ T.INI files 40 s"), sedit::SEDIT_NO_BACKUP_NAME);
-    EXPECT_EQ(run("sedit -Cwq D:\\ T.INI files 40 s"), sedit::SEDIT_NO_OUTPUT_NAME);
-    EXPECT_EQ(captured_err, "sedit: every name up to T.999 is taken\nUnknown error.\n"
-                            "sedit: every name up to T.999 is taken\nUnknown error.\n");
+    EXPECT_EQ(captured_err, "sedit: every name up to T.999 is taken\nUnknown error.\n");
     EXPECT_EQ(read_file("T.INI"), "FILES=30\n");
     EXPECT_EQ(names().size(), 1001u);
+    // The output needs no number.
+    EXPECT_EQ(run("sedit -Cwq D:\\ T.INI files 40 s"), 0);
+    EXPECT_EQ(read_file("T.INI"), "FILES=40\n");
 }
 
 TEST_F(SeditCommand, NumberedNames) {

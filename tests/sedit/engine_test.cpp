@@ -64,7 +64,7 @@ const EditCase INI_CASES[] = {
      "[Win] ; main\nk=2\n", 0, ""},
     {"HeaderWithoutCloseIsNoHeader", "[a\nk=1\n[a]\nk=1\n", "-Iwq D:\\ T a k 2 s",
      "[a\nk=1\n[a]\nk=2\n", 0, ""},
-    {"BlankBeforeEqualsFoundByBareKey", "[a]\nkey = 1\n", "-Iwq D:\\ T a key 2 s", "[a]\nkey 2\n",
+    {"BlankBeforeEqualsFoundByBareKey", "[a]\nkey = 1\n", "-Iwq D:\\ T a key 2 s", "[a]\nkey = 2\n",
      0, ""},
     {"BlankBeforeEqualsNotFoundWithName", "[a]\nkey = 1\n", "-Iwq D:\\ T a key=1 2 s",
      "[a]\nkey = 1\nkey=2\n\n", 0, ""},
@@ -97,12 +97,12 @@ const EditCase INI_CASES[] = {
     {"LastLineWithoutEndDisable", "[a]\nx=1", "-Iwq D:\\ T a x 2 disable", "[a]\n; x=1", 0, ""},
     {"LastLineWithoutEndCommentOut", "[a]\nx=1", "-Iwq D:\\ T a x 2 c", "[a]\n; x=1 \nx=2", 0, ""},
     {"ProgressMessages", "[a]\nx=1\n", "-Iwqd D:\\ T a x 2 c", "[a]\n; x=1 \nx=2\n", 0,
-     "Output file: T.000\nFound Section: [a]\n\nFound Line: 'x=1\n'\n"
+     "Output file: .T.sedit-new\nFound Section: [a]\n\nFound Line: 'x=1\n'\n"
      "Commented out line: '; x=1 \n'\nAdded new line:     'x=2\n'\n"},
     {"ProgressOfNewSection", "", "-Iwqd D:\\ T s k v x", "\n[s]\nk=v\n", 0,
-     "Output file: T.000\nCreating Section: [s]\nAdding Value: v\nCreating Keyword: k=v\n"},
+     "Output file: .T.sedit-new\nCreating Section: [s]\nAdding Value: v\nCreating Keyword: k=v\n"},
     {"ProgressOfMissingKey", "[a]\n", "-Iwqd D:\\ T a k v x", "[a]\nk=v\n\n", 0,
-     "Output file: T.000\nFound Section: [a]\n\nCreating Keyword: k=v\n\n"},
+     "Output file: .T.sedit-new\nFound Section: [a]\n\nCreating Keyword: k=v\n\n"},
     {"OnlyTheFirstPlusOfTheNameIsSpecial", "[a]\nk=axbxc\nk=axb+c\n", "-Iwq D:\\ T a k=a+b+c 9 s",
      "[a]\nk=axbxc\nk=9\n", 0, ""},
     {"BlanksAtTheEndOfTheNameIgnored", "[a]\nk=abc\n", "-Iwq D:\\ T a \"k=ab  \" 9 s", "[a]\nk=9\n",
@@ -113,7 +113,8 @@ const EditCase INI_CASES[] = {
     {"MakeMissingSectionCreatesIt", "[a]\n", "-Iwq D:\\ T new k v m", "[a]\n\n[new]\nk=v\n", 0, ""},
     {"ReportMissingSectionAddsNothing", "[a]\nx=1\n", "-I D:\\ T b x v l", "[a]\nx=1\n", 0, ""},
     {"DisableMissingKeywordSaysSo", "[a]\n", "-Iwqd D:\\ T a k v disable", "[a]\n", 0,
-     "Output file: T.000\nFound Section: [a]\n\nKeyword not found, but disabling, ignoring: k\n"},
+     "Output file: .T.sedit-new\nFound Section: [a]\n\nKeyword not found, but disabling, ignoring: "
+     "k\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Ini, EditTable, ::testing::ValuesIn(INI_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -126,7 +127,7 @@ const EditCase CONFIG_CASES[] = {
     {"AddToLineAlreadyThere", "FILES=30 40\n", "-Cwq D:\\ T files 40 r", "FILES=30 40\n", 0, ""},
     {"CommentOut", "FILES=30\n", "-Cwq D:\\ T files 40 c", "rem FILES=30 \nFILES=40\n", 0, ""},
     {"Replace", "BUFFERS=9\nFILES=30\n", "-Cwq D:\\ T files 40 s", "BUFFERS=9\nFILES=40\n", 0, ""},
-    {"BlanksAroundEquals", "FILES = 30\n", "-Cwq D:\\ T files 40 s", "FILES =40\n", 0, ""},
+    {"BlanksAroundEquals", "FILES = 30\n", "-Cwq D:\\ T files 40 s", "FILES = 40\n", 0, ""},
     {"KeyBlankValue", "SHELL C:\\COMMAND.COM\n", "-Cwq D:\\ T shell D:\\X s", "SHELL D:\\X\n", 0,
      ""},
     {"IndentationKept", "  files=30\n", "-Cwq D:\\ T files 40 s", "  files=40\n", 0, ""},
@@ -138,7 +139,7 @@ const EditCase CONFIG_CASES[] = {
     {"RemLineNeverFound", "rem files=1\n", "-Cwq D:\\ T files 2 s", "rem files=1\nfiles=2\n\n", 0,
      ""},
     {"DisableMissingSaysSo", "A=1\n", "-Cwqd D:\\ T files 2 disable", "A=1\n", 0,
-     "Output file: T.000\nKeyword not found, but disabling, ignoring: files\n"},
+     "Output file: .T.sedit-new\nKeyword not found, but disabling, ignoring: files\n"},
     {"AsciiCaseOnly", "\xC9T\xC9=1\n", "-Cwq D:\\ T \xE9t\xE9 2 s", "\xC9T\xC9=1\n\xE9t\xE9=2\n\n",
      0, ""},
     {"ByteOrderMarkAlone", "\xEF\xBB\xBF", "-Cwq D:\\ T k v s", "\xEF\xBB\xBFk=v\n\n", 0, ""},
@@ -205,11 +206,11 @@ const EditCase BATCH_CASES[] = {
     {"DisplayWritesTheLine", "echo hi\n  mouse /x\n", "-Bwq D:\\ T mouse x",
      "echo hi\n  mouse /x\n", 0, "  mouse /x\n"},
     {"DisableMissingSaysSo", "echo hi\n", "-Bwqd D:\\ T mouse x disable", "echo hi\n", 0,
-     "Output file: T.000\nCommand not found, but disabling, ignoring: mouse\n"},
+     "Output file: .T.sedit-new\nCommand not found, but disabling, ignoring: mouse\n"},
     {"ProgressOfAddedCommand", "echo hi\n", "-Bwqd D:\\ T mouse MOUSE s", "echo hi\nMOUSE\n", 0,
-     "Output file: T.000\nCreating Command: MOUSE\n"},
+     "Output file: .T.sedit-new\nCreating Command: MOUSE\n"},
     {"ProgressOfInsertedCommand", "echo hi\n", "-Bwqd D:\\ T mouse MOUSE m", "MOUSE\necho hi\n", 0,
-     "Output file: T.000\nInserting command: MOUSE\n"},
+     "Output file: .T.sedit-new\nInserting command: MOUSE\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Batch, EditTable, ::testing::ValuesIn(BATCH_CASES),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -69,15 +69,23 @@ int faulty_rename(const char* from, const char* to) {
     }
     return ::rename(from, to);
 }
-int faulty_link(const char* from, const char* to) {
+int faulty_linkat(int from_dir, const char* from, int to_dir, const char* to, int flags) {
     if (faults.no_links) {
         errno = EPERM;
         return -1;
     }
-    return ::link(from, to);
+    return ::linkat(from_dir, from, to_dir, to, flags);
 }
-constexpr sedit::FileOps FAULTY_OPS = {faulty_read,  faulty_write,  faulty_fsync,
-                                       faulty_close, faulty_rename, faulty_link};
+// A file system without links has no O_TMPFILE either.
+int faulty_open(const char* path, int flags, mode_t mode) {
+    if (faults.no_links && (flags & O_TMPFILE) == O_TMPFILE) {
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    return ::open(path, flags, mode);
+}
+constexpr sedit::FileOps FAULTY_OPS = {faulty_read,   faulty_write,  faulty_fsync, faulty_close,
+                                       faulty_rename, faulty_linkat, faulty_open};
 
 struct FaultCase {
     const char* name;
@@ -162,7 +170,8 @@ TEST_F(SeditSafety, WriteFailureMessageNamesTheCause) {
     faults = Faults{.write_budget = 0};
     sedit::set_file_ops(&FAULTY_OPS);
     EXPECT_EQ(run("sedit -Cwq D:\\ T files 40 s"), -1);
-    EXPECT_EQ(captured_err, "sedit: cannot write T.000: No space left on device\nUnknown error.\n");
+    EXPECT_EQ(captured_err,
+              "sedit: cannot write .T.sedit-new: No space left on device\nUnknown error.\n");
 }
 
 std::vector<int> critical_errors;
@@ -337,7 +346,6 @@ TEST(SeditLines, CopiedLinesComeBackExactly) {
         writer.attach_string(&output);
         sedit::Line line;
         while (reader.read_line(line)) {
-            EXPECT_LE(line.length, sedit::LINE_SIZE - 1);
             writer.write_line(line);
         }
         EXPECT_TRUE(output == input) << input.size();
@@ -415,7 +423,9 @@ TEST(SeditLines, PassingLinesAgreesWithReadingThem) {
         std::string("\0[x]\n [y]\n", 10) + "abc\n[x]",
         "no brackets at all\nstill none\n",
     };
-    auto candidate = [](const sedit::Line& line) { return *text::skip_space(line.text) == '['; };
+    auto candidate = [](const sedit::Line& line) {
+        return *text::skip_space(line.text.c_str()) == '[';
+    };
     for (const std::string& input : inputs) {
         for (std::size_t block : {3u, 7u, 64u, 511u, 512u, 1000u, 262144u}) {
             FILE* f = std::tmpfile();
@@ -428,7 +438,8 @@ TEST(SeditLines, PassingLinesAgreesWithReadingThem) {
             ::lseek(fileno(f), 0, SEEK_SET);
             sedit::LineReader slow(block);
             slow.attach(fileno(f));
-            for (std::size_t offset = 0; slow.read_line(line); offset += line.length + line.had_cr)
+            for (std::size_t offset = 0; slow.read_line(line);
+                 offset += line.length() + line.had_cr)
                 if (candidate(line)) expected.insert(offset);
 
             std::set<std::size_t> seen;
