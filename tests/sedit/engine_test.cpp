@@ -215,5 +215,69 @@ const EditCase BATCH_CASES[] = {
 INSTANTIATE_TEST_SUITE_P(Batch, EditTable, ::testing::ValuesIn(BATCH_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A physical line is one line, whatever its length: nothing past the first
+// 511 characters is taken for a key, a header or a command of its own.
+struct LongLineCase {
+    const char* name;
+    std::string before;
+    const char* arguments; // after "sedit "; the file is D:\T
+    std::string after;
+};
+
+using SeditLongLines = SeditFixture;
+
+TEST_F(SeditLongLines, KeysAndHeadersOnlyAtLineStart) {
+    const std::string x509(509, 'x');
+    const std::string d600(600, 'd');
+    const LongLineCase cases[] = {
+        {"ConfigEraseFindsNothingInsideALine", "y=" + x509 + "FILES=30\nB=2\n",
+         "-Cwq D:\\ T files 40 erase", "y=" + x509 + "FILES=30\nB=2\n"},
+        {"ConfigReplaceAddsTheMissingKey", "y=" + x509 + "FILES=30\nB=2\n",
+         "-Cwq D:\\ T files 40 s", "y=" + x509 + "FILES=30\nB=2\nfiles=40\n\n"},
+        {"IniNoHeaderInsideALine", "[a]\nz=" + x509 + "[b]\nk=1\n", "-Iwq D:\\ T a k 2 s",
+         "[a]\nz=" + x509 + "[b]\nk=2\n"},
+        {"IniSectionSearchSkipsTheTail", "[a]\nz=" + x509 + "[b]\nk=1\n", "-Iwq D:\\ T b k 2 s",
+         "[a]\nz=" + x509 + "[b]\nk=1\n\n[b]\nk=2\n"},
+        {"IniCommentPastTheFirstPiece", "[a]\nk=" + x509 + ";x\n", "-Iwq D:\\ T a k=+x;x 2 s",
+         "[a]\nk=" + x509 + ";x\nk=2\n\n"},
+        {"BatchPatternFoundPastThePiece", "PATH " + d600 + " C:\\WIN\r\n",
+         "-Bwq D:\\ T path+c:\\win NEW s", "NEW\r\n"},
+        {"ValueFoundPastThePiece", "[a]\nk=" + d600 + " v2\n", "-Iwq D:\\ T a k=+v2 3 s",
+         "[a]\nk=3\n"},
+    };
+    for (const LongLineCase& c : cases) {
+        write_file("T", c.before);
+        EXPECT_EQ(run(std::string("sedit ") + c.arguments), 0) << c.name << captured_err;
+        EXPECT_TRUE(read_file("T") == c.after) << c.name;
+    }
+}
+
+// Replacing a value keeps the file's own "key = value" form.
+TEST_F(SeditLongLines, KeyFollowedByBlanksAndEqualsKeepsTheEquals) {
+    const struct {
+        const char* before;
+        const char* arguments;
+        const char* after;
+    } cases[] = {
+        {"[s]\nport = 9090\n", "-Iwq D:\\ T s port 7070 s", "[s]\nport = 7070\n"},
+        {"[s]\nhost\t=\tx\n", "-Iwq D:\\ T s host y s", "[s]\nhost\t=\ty\n"},
+        {"[s]\nport = 9090\n", "-Iwq D:\\ T s port 7070 c", "[s]\n; port = 9090 \nport = 7070\n"},
+        {"[s]\n  port  =  9090\n", "-Iwq D:\\ T s port 7070 s", "[s]\n  port  =  7070\n"},
+        {"[s]\nport=9090\n", "-Iwq D:\\ T s port 7070 s", "[s]\nport=7070\n"},
+        {"[s]\nport= 9090\n", "-Iwq D:\\ T s port 7070 s", "[s]\nport=7070\n"},
+        {"[s]\nport 9090\n", "-Iwq D:\\ T s port 7070 s", "[s]\nport 7070\n"},
+        {"port = 9090\n", "-Cwq D:\\ T port 7070 s", "port = 7070\n"},
+        {"port =9090\n", "-Cwq D:\\ T port 7070 s", "port =7070\n"},
+        {"FILES=30\n", "-Cwq D:\\ T files 40 s", "FILES=40\n"},
+        {"FILES 30\n", "-Cwq D:\\ T files 40 s", "FILES 40\n"},
+        {"DEVICE   C:\\X.SYS\n", "-Cwq D:\\ T device C:\\Y.SYS s", "DEVICE   C:\\Y.SYS\n"},
+    };
+    for (const auto& c : cases) {
+        write_file("T", c.before);
+        EXPECT_EQ(run(std::string("sedit ") + c.arguments), 0) << c.before << captured_err;
+        EXPECT_EQ(read_file("T"), c.after) << c.before;
+    }
+}
+
 } // namespace
 } // namespace sedit_test

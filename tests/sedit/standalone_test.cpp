@@ -58,5 +58,25 @@ TEST_F(SeditTool, FailureStatusAndMessage) {
     EXPECT_EQ(err, "y in -Cy: Unknown error.\n");
 }
 
+// Host paths mean host files: DOS device names are no devices here.
+TEST_F(SeditTool, HostFilesNamedLikeDevices) {
+    for (const char* name : {"aux.ini", "con.cfg", "nul.txt", "NUL", "lpt1.conf"}) {
+        write_file(name, "[a]\nk=1\n");
+        EXPECT_EQ(tool_run(std::string("-Iw . ") + name + " a k 2 s"), 0) << name << err;
+        EXPECT_EQ(read_file(name), "[a]\nk=2\n") << name;
+        EXPECT_EQ(tool_run(std::string("-I ") + dir + " " + name + " a k v p"), 1) << name;
+        EXPECT_EQ(out, "k=2\n") << name;
+    }
+    EXPECT_EQ(read_file("aux.000"), "[a]\nk=1\n");
+    EXPECT_EQ(read_file("NUL.000"), "[a]\nk=1\n");
+    EXPECT_EQ(tool_run("-Iw . prn.ini a k 2 s"), 11); // no such host file
+    EXPECT_EQ(err, "sedit: cannot read prn.ini: No such file or directory\nUnknown error.\n");
+}
+
+TEST_F(SeditTool, DriveWithoutDiskAlone) {
+    EXPECT_EQ(tool_run("-Cw A: T files 40 s"), 9);
+    EXPECT_EQ(tool_run("-Cw A:\\ T files 40 s"), 9);
+}
+
 } // namespace
 } // namespace sedit_test
