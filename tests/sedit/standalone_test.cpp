@@ -2,6 +2,7 @@
 #include <sys/wait.h>
 
 #include "fixture.h"
+#include "version.h"
 
 namespace sedit_test {
 namespace {
@@ -71,6 +72,25 @@ TEST_F(SeditTool, HostFilesNamedLikeDevices) {
     EXPECT_EQ(read_file("NUL.000"), "[a]\nk=1\n");
     EXPECT_EQ(tool_run("-Iw . prn.ini a k 2 s"), 11); // no such host file
     EXPECT_EQ(err, "sedit: cannot read prn.ini: No such file or directory\nUnknown error.\n");
+}
+
+TEST_F(SeditTool, LongOptionFront) {
+    EXPECT_EQ(tool_run("--version"), 0);
+    EXPECT_EQ(out, std::string("sedit ") + MENU_VERSION + "\n");
+    EXPECT_EQ(tool_run("-h"), 0);
+    EXPECT_EQ(out.rfind("Usage: sedit --get FILE SECTION KEY\n", 0), 0u);
+    EXPECT_EQ(err, "");
+    write_file("my app.conf", "[main]\nport = 9090\n");
+    EXPECT_EQ(tool_run("--set 'my app.conf' main port 7070"), 0) << err;
+    EXPECT_EQ(read_file("my app.conf"), "[main]\nport = 7070\n");
+    EXPECT_EQ(tool_run("--get 'my app.conf' main port"), 0);
+    EXPECT_EQ(out, "7070\n");
+    EXPECT_EQ(tool_run("--get 'my app.conf' main host"), 1);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(err, "sedit: my app.conf: no key host in section [main]\n");
+    EXPECT_EQ(tool_run("--get 'my app.conf' main"), 2);
+    EXPECT_EQ(tool_run("--get nothere.ini main port"), 3);
+    EXPECT_EQ(err, "sedit: cannot read nothere.ini: No such file or directory\n");
 }
 
 TEST_F(SeditTool, DriveWithoutDiskAlone) {
