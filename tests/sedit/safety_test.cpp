@@ -355,7 +355,7 @@ TEST_F(SeditSafety, PipesAndDevicesRefusedWithoutWaiting) {
         "sedit -I D:\\ FIFO.INI a k 2 p",
     };
     for (const char* command : commands)
-        EXPECT_EQ(run_in_child(command), sedit::SEDIT_CANNOT_READ) << command;
+        ASSERT_EQ(run_in_child(command), sedit::SEDIT_CANNOT_READ) << command;
     EXPECT_EQ(run("sedit -Iw D:\\ FIFO.INI a k 2 s"), sedit::SEDIT_CANNOT_READ);
     EXPECT_EQ(captured_err, "sedit: cannot read FIFO.INI: not a regular file\nUnknown error.\n");
     EXPECT_EQ(names(), (std::set<std::string>{"FIFO.INI", "LINK.INI"}));
