@@ -91,12 +91,14 @@ void progress(const Edit& e, const char* format, const char* a, const char* b = 
 
 // Text made by the editor for a new line: the file's own line end.
 void emit_added(Edit& e, std::string_view text) {
+    edit_report().changed = true;
     e.out.set_crlf(e.src.crlf());
     e.out.write_text(text);
 }
 
 // Text that replaces the found line: that line's own line end.
 void emit_edited(Edit& e, std::string_view text) {
+    if (text != e.line.view()) edit_report().changed = true;
     e.out.set_crlf(e.line.has_newline() ? e.line.had_cr : e.src.crlf());
     e.out.write_text(text);
     e.out.set_crlf(e.src.crlf());
@@ -314,6 +316,7 @@ int found_disable(Edit& e, long) {
 }
 
 int found_erase(Edit&, long) {
+    edit_report().changed = true;
     return 0;
 }
 
@@ -491,6 +494,7 @@ int scan_and_edit(Edit& e) {
 // Skips the lines of the section whose header was just read, up to the next
 // header in column 1, which stays.
 int drop_section(Edit& e) {
+    edit_report().changed = true;
     while (e.src.read_line(e.line)) {
         if (e.line.text[0] == '[') {
             e.out.write_line(e.line);

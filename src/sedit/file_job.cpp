@@ -417,6 +417,7 @@ int open_output(FileJob& job) {
 int insert_at_top(FileJob& job) {
     const SeditRequest& req = job.req;
     progress(req, "Inserting command: %s\n", req.value);
+    edit_report().changed = true;
     if (rewind_source(job) != 0) return -1;
     int fd = job.req.write_back ? job.output.fd : job.file.capture_fd;
     if (fd >= 0 && (::ftruncate(fd, 0) != 0 || ::lseek(fd, 0, SEEK_SET) != 0)) return -1;
@@ -518,7 +519,8 @@ int run_file_job(const SeditRequest& req, const JobFile& file) {
     int result = run_edit(job);
     if (result == -1 || !req.write_back) return result;
 
-    if (req.check_changes) {
+    // An output the engine knows to differ needs no compare.
+    if (req.check_changes && !edit_report().changed) {
         int same = compare_output(job);
         if (same < 0) {
             report_error("cannot read", job.output.name, errno ? errno : EIO);

@@ -26,6 +26,9 @@ struct EditReport {
     bool line_found;        // a line matched the keyword or command
     std::string found_line; // that line as read, its line end included
     long found_position;    // the separator after its key (see edit_file)
+    // The output differs from the source (false: it may still differ, as
+    // nothing is known).
+    bool changed;
 };
 EditReport& edit_report();
 
