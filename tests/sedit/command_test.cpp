@@ -1,6 +1,8 @@
 // The sedit command line: splitting, flags and positional words, result codes
 // and their messages, drives and directories, backups and numbered names,
 // the receive address and the edit mark.
+#include <vector>
+
 #include "fixture.h"
 
 namespace sedit_test {
@@ -221,6 +223,19 @@ TEST_F(SeditCommand, ReceiveAddressNeverWritesPastMemory) {
     EXPECT_EQ(run("sedit -C D:\\ T files x p FFFFF"), 1);
     EXPECT_EQ(pc::peek8(pc::far_from_linear(0xFFFFF)), 'F');
     EXPECT_EQ(run("sedit -C D:\\ T files x p 123456"), 1); // outside: nothing written
+}
+
+// A found line longer than the script's line buffer is stored cut to it.
+TEST_F(SeditCommand, ReceiveAddressGetsAtMostALineBuffer) {
+    write_file("T", "FILES=" + std::string(700, 'x') + "\nB=1\n");
+    std::vector<char> fill(800, '#');
+    pc::copy_to_memory(pc::far_ptr(0x2000, 0), fill.data(), fill.size());
+    EXPECT_EQ(run("sedit -C D:\\ T files x p 2000:0000"), 1);
+    std::vector<char> stored(800);
+    pc::copy_from_memory(stored.data(), pc::far_ptr(0x2000, 0), stored.size());
+    EXPECT_EQ(std::string(stored.data(), 511), "FILES=" + std::string(505, 'x'));
+    EXPECT_EQ(stored[511], '\0');
+    EXPECT_EQ(stored[512], '#');
 }
 
 TEST_F(SeditCommand, EditMarkBeforeAddedLines) {

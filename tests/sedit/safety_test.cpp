@@ -370,7 +370,7 @@ struct KillCase {
     long write_budget; // -1: no kill while writing
     int kill_at_fsync; // 1-based fsync call; 0 none
     bool kill_at_rename;
-    bool no_links; // neither hard links nor O_TMPFILE: hidden names are used
+    bool no_links; // neither hard links nor O_TMPFILE (faults.no_links): hidden names are used
     const char* flags;
 };
 KillCase kill_case;
@@ -393,22 +393,9 @@ int killing_rename(const char* from, const char* to) {
     if (kill_case.kill_at_rename) ::raise(SIGKILL);
     return ::rename(from, to);
 }
-int killing_linkat(int from_dir, const char* from, int to_dir, const char* to, int flags) {
-    if (kill_case.no_links) {
-        errno = EPERM;
-        return -1;
-    }
-    return ::linkat(from_dir, from, to_dir, to, flags);
-}
-int killing_open(const char* path, int flags, mode_t mode) {
-    if (kill_case.no_links && (flags & O_TMPFILE) == O_TMPFILE) {
-        errno = EOPNOTSUPP;
-        return -1;
-    }
-    return ::open(path, flags, mode);
-}
-constexpr sedit::FileOps KILLING_OPS = {faulty_read,    killing_write,  killing_fsync, faulty_close,
-                                        killing_rename, killing_linkat, killing_open};
+// Links and O_TMPFILE as faults.no_links says.
+constexpr sedit::FileOps KILLING_OPS = {faulty_read,    killing_write, killing_fsync, faulty_close,
+                                        killing_rename, faulty_linkat, faulty_open};
 
 void PrintTo(const KillCase& c, std::ostream* os) {
     *os << c.name;
@@ -432,6 +419,7 @@ TEST_P(KillTable, LeavesTheOldFileAndCompleteBackupsOnly) {
     write_file("CONFIG.SYS", before);
     write_file("CONFIG.000", before); // an older backup
     kill_case = c;
+    faults = Faults{.no_links = c.no_links};
     kill_written = 0;
     kill_fsyncs = 0;
     pid_t pid = ::fork();
@@ -455,7 +443,6 @@ TEST_P(KillTable, LeavesTheOldFileAndCompleteBackupsOnly) {
     }
     // The next run finishes the job and leaves nothing hidden behind.
     kill_case = KillCase{};
-    kill_case.no_links = c.no_links;
     kill_case.write_budget = -1;
     sedit::set_file_ops(&KILLING_OPS);
     EXPECT_EQ(run(std::string("sedit ") + c.flags + " D:\\ CONFIG.SYS key39999 new s"), 0)
