@@ -210,6 +210,7 @@ long key_test(const Edit& e, const char* line) {
         }
     }
     if (*p != '=' && *p != ' ' && *p != '\t') return -1;
+    if (e.req.key_needs_equals && e.kind == KIND_INI && *text::skip_space(p) != '=') return -1;
     const char* name = std::strchr(e.req.keyword, '=');
     if (name && !name_matches(text::skip_space(p + 1), name + 1)) return -1;
     return p - line;

@@ -259,6 +259,7 @@ int make_request(const LongRequest& r, SeditRequest& req) {
     req.no_backup = !r.backup;
     req.check_changes = true;
     req.literal_value = true;
+    req.key_needs_equals = true;
     return STATUS_OK;
 }
 

@@ -58,6 +58,9 @@ struct SeditRequest {
     // Long-option front: value is written as given, also in an added key line
     // (the DOS-style grammar drops a leading '=' or punctuation character there).
     bool literal_value;
+    // Long-option front, KIND_INI: a key is only found where blanks and '='
+    // follow it, so that "log" never finds the line of "log file = x".
+    bool key_needs_equals;
 };
 
 SeditRequest& request();

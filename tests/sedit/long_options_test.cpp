@@ -224,6 +224,23 @@ TEST_F(SeditLong, SectionsWithQuotesAndWholeSections) {
     EXPECT_EQ(captured_err, "sedit: " + file + ": no section [remote \"origin\"]\n");
 }
 
+// Keys of several words: one word never finds a longer key's line.
+TEST_F(SeditLong, KeysOfSeveralWords) {
+    write_file("smb.conf", fixture("smb.conf"));
+    const std::string file = host("smb.conf");
+    EXPECT_EQ(modern({"--get", file, "global", "log file"}), 0);
+    EXPECT_EQ(captured_out, "/var/log/samba/log.%m\n");
+    EXPECT_EQ(modern({"--get", file, "global", "log"}), sedit::STATUS_MISSING);
+    EXPECT_EQ(modern({"--set", file, "global", "log", "3"}), 0);
+    EXPECT_EQ(modern({"--set", file, "global", "max log size", "50"}), 0);
+    EXPECT_EQ(modern({"--get", file, "global", "log file"}), 0);
+    EXPECT_EQ(captured_out, "/var/log/samba/log.%m\n");
+    std::string expected = fixture("smb.conf");
+    expected.replace(expected.find("size = 1000"), 11, "size = 50");
+    expected.replace(expected.find("[homes]"), 0, "log=3\n\n");
+    EXPECT_EQ(read_file("smb.conf"), expected);
+}
+
 TEST_F(SeditLong, ConfigAndBatchKindsHaveNoSection) {
     write_file("CONFIG.SYS", "DEVICE=C:\\DOS\\HIMEM.SYS\nFILES = 30\n");
     const std::string config = host("CONFIG.SYS");
