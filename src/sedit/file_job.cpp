@@ -180,27 +180,24 @@ int cannot_read(FileJob& job, int error) {
     return SEDIT_CANNOT_READ;
 }
 
+int not_regular(FileJob& job) {
+    print_out(pc::CONSOLE_STDERR, "sedit: cannot read %s: not a regular file\n", job.file.shown);
+    return SEDIT_CANNOT_READ;
+}
+
 // Opens a regular file for reading without blocking: a pipe or a device is
 // refused before any open that could wait for a writer. 0 or SEDIT_CANNOT_READ.
 int open_regular(FileJob& job) {
     struct stat st {};
     if (::stat(job.target, &st) != 0) return cannot_read(job, errno);
-    if (!S_ISREG(st.st_mode)) {
-        if (S_ISDIR(st.st_mode)) return cannot_read(job, EISDIR);
-        print_out(pc::CONSOLE_STDERR, "sedit: cannot read %s: not a regular file\n",
-                  job.file.shown);
-        return SEDIT_CANNOT_READ;
-    }
+    if (!S_ISREG(st.st_mode))
+        return S_ISDIR(st.st_mode) ? cannot_read(job, EISDIR) : not_regular(job);
     // O_NONBLOCK, in case the name was replaced by a pipe since the stat.
     int fd = ::open(job.target, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return cannot_read(job, errno);
     job.source_fd = fd;
     if (::fstat(fd, &job.source_stat) != 0) return cannot_read(job, errno);
-    if (!S_ISREG(job.source_stat.st_mode)) {
-        print_out(pc::CONSOLE_STDERR, "sedit: cannot read %s: not a regular file\n",
-                  job.file.shown);
-        return SEDIT_CANNOT_READ;
-    }
+    if (!S_ISREG(job.source_stat.st_mode)) return not_regular(job);
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return 0;
 }
