@@ -544,7 +544,7 @@ TEST(SeditLines, CopiedLinesComeBackExactly) {
     }
 }
 
-TEST_F(SeditSafety, LongLinesSplitButKeptAndEditedLinesWrittenWhole) {
+TEST_F(SeditSafety, LongLinesKeptAndEditedWhole) {
     std::string long_line = "COMMENT=" + std::string(700, 'c') + "\n";
     write_file("T", "[a]\n" + long_line + "key=1\n");
     EXPECT_EQ(run("sedit -Iwq D:\\ T a key 2 s"), 0);
