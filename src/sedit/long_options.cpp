@@ -225,6 +225,19 @@ bool one_line(const char* text) {
     return std::strpbrk(text, "\r\n") == nullptr;
 }
 
+// Section, key and value must each fit in their line. STATUS_OK or STATUS_USAGE.
+int check_texts(const SeditRequest& req) {
+    if (req.section &&
+        (req.section[0] == '\0' || !one_line(req.section) || std::strchr(req.section, ']')))
+        return usage_error("sedit: bad section name '%s'\n", req.section);
+    // An '=' would end the key (the DOS-style grammar's key=name form).
+    if (req.keyword && (req.keyword[0] == '\0' || !one_line(req.keyword) ||
+                        (req.kind != KIND_BATCH && std::strchr(req.keyword, '='))))
+        return usage_error("sedit: bad key '%s'\n", req.keyword);
+    if (!one_line(req.value)) return usage_error("sedit: a value is one line\n");
+    return STATUS_OK;
+}
+
 // Fills the engine's request from the words. STATUS_OK or STATUS_USAGE.
 int make_request(const LongRequest& r, SeditRequest& req) {
     const char* file = r.positional[0];
@@ -245,12 +258,7 @@ int make_request(const LongRequest& r, SeditRequest& req) {
     if (sections) req.section = r.positional[at++];
     req.keyword = at < r.positional_count ? r.positional[at++] : nullptr;
     req.value = at < r.positional_count ? r.positional[at++] : "";
-    if ((req.section &&
-         (req.section[0] == '\0' || !one_line(req.section) || std::strchr(req.section, ']'))))
-        return usage_error("sedit: bad section name '%s'\n", req.section);
-    if (req.keyword && (req.keyword[0] == '\0' || !one_line(req.keyword)))
-        return usage_error("sedit: bad key '%s'\n", req.keyword);
-    if (!one_line(req.value)) return usage_error("sedit: a value is one line\n");
+    if (int status = check_texts(req); status != STATUS_OK) return status;
     constexpr const char* ACTIONS[] = {"", "p", "s", "erase", "disable"};
     req.action = ACTIONS[r.command];
     req.path = ".";

@@ -349,6 +349,7 @@ TEST_F(SeditLong, ErrorsNameTheirCause) {
         {{"--set", file, "a]b", "x", "1"},
          2,
          "sedit: bad section name 'a]b'\nTry 'sedit --help'.\n"},
+        {{"--set", file, "a", "x=1", "1"}, 2, "sedit: bad key 'x=1'\nTry 'sedit --help'.\n"},
         {{"--get", host("missing.ini"), "a", "x"},
          3,
          "sedit: cannot read " + host("missing.ini") + ": No such file or directory\n"},
