@@ -468,7 +468,7 @@ int replace_file(FileJob& job) {
 int run_edit(FileJob& job) {
     const SeditRequest& req = job.req;
     int result = edit_file(job.reader, job.writer, req.kind);
-    if (result == 1 && req.kind != KIND_INI && (req.action[0] | 0x20) == 'm')
+    if (result == 1 && req.kind != KIND_INI && text::upper_case(req.action[0]) == 'M')
         result = insert_at_top(job) == 0 ? 1 : -1;
     if (job.writer.flush() != 0 || job.reader.failed()) result = -1;
     if (result != -1) return result;

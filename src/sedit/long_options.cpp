@@ -176,7 +176,7 @@ bool ends_with_folded(std::string_view name, std::string_view end) {
     if (name.size() < end.size()) return false;
     name.remove_prefix(name.size() - end.size());
     for (std::size_t i = 0; i < end.size(); ++i)
-        if ((name[i] | 0x20) != end[i]) return false;
+        if (text::upper_case(name[i]) != text::upper_case(end[i])) return false;
     return true;
 }
 

@@ -26,6 +26,7 @@
 
 #include "pc/console.h"
 #include "pc/dos.h"
+#include "pc/reset_registry.h"
 #include "sedit/file_io.h"
 #include "sedit/file_job.h"
 #include "sedit/sedit_internal.h"
@@ -40,21 +41,17 @@ constexpr const char* USAGE =
 constexpr const char* USAGE_STDOUT_NOTE =
     "action p writes the found line to standard output (no receive address is needed)\n";
 
-struct RunState {
+struct EditorRun {
     SeditRequest request;
     std::string command;                          // the split command text
     std::array<char*, SEDIT_MAX_WORDS + 1> words; // pointers into command
     EditReport report;                            // what the last engine pass met
 };
 
-RunState state;
+EditorRun editor_run;
 ReceiveMode current_receive_mode = RECEIVE_MEMORY;
 PathMode current_path_mode = PATHS_DOS;
 OutputHook output_hook = nullptr;
-
-char fold(char c) {
-    return text::is_lower(c) ? static_cast<char>(c - 32) : c;
-}
 
 // ---- argument parsing -------------------------------------------------------
 
@@ -140,11 +137,11 @@ int edit_in_directory(const SeditRequest& req) {
 } // namespace
 
 SeditRequest& request() {
-    return state.request;
+    return editor_run.request;
 }
 
 EditReport& edit_report() {
-    return state.report;
+    return editor_run.report;
 }
 
 void report_error(const char* what, const char* name, int error, bool raise) {
@@ -193,13 +190,13 @@ void set_receive_mode(ReceiveMode mode) {
 }
 
 void sedit_reset() {
-    state.request = SeditRequest{};
+    editor_run.request = SeditRequest{};
     current_receive_mode = RECEIVE_MEMORY;
     current_path_mode = PATHS_DOS;
-    state.report = EditReport{};
-    state.command.clear();
-    state.command.shrink_to_fit();
-    state.words.fill(nullptr);
+    editor_run.report = EditReport{};
+    editor_run.command.clear();
+    editor_run.command.shrink_to_fit();
+    editor_run.words.fill(nullptr);
 }
 
 int sedit_fail(int code) {
@@ -209,8 +206,8 @@ int sedit_fail(int code) {
 
 int sedit_command(const char* command_text) {
     sedit_reset();
-    state.command = command_text ? command_text : "";
-    char* p = state.command.data();
+    editor_run.command = command_text ? command_text : "";
+    char* p = editor_run.command.data();
     int count = 0;
     for (;;) {
         p = text::skip_space(p);
@@ -224,11 +221,11 @@ int sedit_command(const char* command_text) {
             write_out(pc::CONSOLE_STDERR, start, static_cast<std::size_t>(end - start));
             return sedit_fail(SEDIT_BAD_ARGUMENT);
         }
-        state.words[static_cast<std::size_t>(count++)] = start;
+        editor_run.words[static_cast<std::size_t>(count++)] = start;
         p = end;
         if (*p != '\0') *p++ = '\0';
     }
-    return sedit_main(count, state.words.data());
+    return sedit_main(count, editor_run.words.data());
 }
 
 int sedit_parse_arguments(int word_count, char** words) {
@@ -268,16 +265,6 @@ int sedit_parse_arguments(int word_count, char** words) {
     return 0;
 }
 
-int restore_directory(const char* saved_directory) {
-    if (!saved_directory || saved_directory[0] == '\0') return -1;
-    int rc = pc::dos_chdir(saved_directory);
-    if (saved_directory[1] == ':') {
-        int drive = fold(saved_directory[0]) - 'A' + 1;
-        if (pc::dos_set_drive(drive) != 0) rc = -1;
-    }
-    return rc;
-}
-
 int sedit_main(int word_count, char** words) {
     if (word_count <= 1) {
         print_out(pc::CONSOLE_STDOUT, "%s", USAGE);
@@ -291,10 +278,10 @@ int sedit_main(int word_count, char** words) {
     const SeditRequest& req = request();
 
     if (req.path[0] != '\0' && req.path[1] == ':') {
-        int drive = fold(req.path[0]) - 'A' + 1;
+        int drive = text::upper_case(req.path[0]) - 'A' + 1;
         if (pc::dos_set_drive(drive) != 0 || pc::dos_current_drive() != drive) {
             print_out(pc::CONSOLE_STDERR, "sedit: no drive %c:\n", req.path[0]);
-            restore_directory(start_directory);
+            pc::dos_return_to(start_directory);
             return sedit_fail(SEDIT_BAD_DRIVE);
         }
     }
@@ -303,14 +290,14 @@ int sedit_main(int word_count, char** words) {
     // A bare "D:" names the drive's current directory, which must be there too.
     if (pc::dos_chdir(req.path) != 0) {
         report_error("cannot change to", req.path, errno ? errno : ENOENT, false);
-        restore_directory(start_directory); // the drive's directory did not change
+        pc::dos_return_to(start_directory); // the drive's directory did not change
         return sedit_fail(SEDIT_BAD_DIRECTORY);
     }
 
     int result = edit_in_directory(req);
 
-    restore_directory(drive_directory);
-    restore_directory(start_directory);
+    pc::dos_return_to(drive_directory);
+    pc::dos_return_to(start_directory);
     if (result == -1 || result >= SEDIT_BAD_DRIVE) return sedit_fail(result);
     return result;
 }
@@ -361,5 +348,12 @@ int same_lines(LineReader& first, LineReader& second) {
         b.remove_prefix(n);
     }
 }
+
+namespace {
+
+[[maybe_unused]] const bool reset_registered =
+    pc::register_reset(pc::RESET_MODULES, 50, "editor", sedit_reset);
+
+} // namespace
 
 } // namespace sedit
