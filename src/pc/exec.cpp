@@ -106,6 +106,9 @@ class Emulator {
         static VTermScreenCallbacks callbacks{};
         callbacks.damage = &Emulator::on_damage;
         vterm_screen_set_callbacks(screen_, &callbacks, this);
+        // Full-screen children switch to the alternate screen: they start on
+        // a clean one, and leaving it gives back the page as it was.
+        vterm_screen_enable_altscreen(screen_, 1);
         vterm_screen_reset(screen_, 1);
     }
     ~Emulator() { vterm_free(vt_); }
