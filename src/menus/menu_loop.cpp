@@ -7,11 +7,17 @@
 //                                when the menu has no everytime items, else idles
 //                                up to one tick)
 //         button            --> handle_button --> end | refresh
+//                                (no record hit: scroll_by_click on a scrolling frame)
 //         key               --> handle_hotkeys --> end | pass
 //                           --> handle_key (table) --> select | move | shell | redraw | end
-//   refresh: redraw displays, highlight the current record --> pass
+//                           --> dropped keys: Home/End move, a marked letter selects
+//   refresh: scroll the current record into view, redraw displays, highlight it --> pass
+//
+// Lock-down (MENU_LOCKDOWN) takes the shell key away and makes Ctrl-C and
+// Ctrl-D close the menu as Esc does.
 #include "menus/menu_loop.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <strings.h>
 
@@ -24,13 +30,17 @@
 #include "screen/text_screen.h"
 #include "shell/main.h"
 #include "shell/settings.h"
+#include "text/scanner.h"
 #include "values/substitute.h"
+#include "values/variables.h"
 
 namespace menus {
 
 namespace {
 
 constexpr std::size_t MATCH_BUFFER_SIZE = 128;
+constexpr std::size_t LABEL_BUFFER_SIZE = 512; // as the drawing substitutes labels
+constexpr const char* LOCKDOWN_NAME = "MENU_LOCKDOWN";
 constexpr int CONTINUE = 0x7FFF0000; // no result yet: the loop goes on
 
 struct Loop {
@@ -53,7 +63,14 @@ template <typename Visit> void for_each_item(Menu& menu, Visit visit) {
         visit(*item);
 }
 
+// The current record drawn highlighted, scrolled into view first.
+void highlight(Loop& loop) {
+    scroll_to_item(loop.menu, *loop.current);
+    draw_item(*loop.current, loop.menu, true);
+}
+
 void refresh(Loop& loop) {
+    scroll_to_item(loop.menu, *loop.current);
     for_each_item(loop.menu, [&](MenuItem& item) {
         if ((item.flags & ITEM_DECORATION) && item.kind == DECORATION_DISPLAY)
             draw_item(item, loop.menu, false);
@@ -104,6 +121,15 @@ void move_geometric(Loop& loop, int dr, int dc) {
         loop.current = best;
     else
         step(loop, dr > 0 || dc > 0, movable);
+}
+
+// Home and End: the first and the last record one can move to.
+void move_to_end(Loop& loop, bool first) {
+    MenuItem* found = nullptr;
+    for_each_item(loop.menu, [&](MenuItem& item) {
+        if (movable(item) && (found == nullptr || !first)) found = &item;
+    });
+    if (found != nullptr) loop.current = found;
 }
 
 void move_corner(Loop& loop, bool top_left) {
@@ -185,6 +211,60 @@ void dos_shell(Loop& loop) {
     redraw(loop);
 }
 
+// Lock-down keeps the user inside the items: no shell key, and Ctrl-C and
+// Ctrl-D close a menu only as Esc does. Set by the environment or by the
+// definition (a variable set to anything but 0 or empty); neither can clear
+// what the other set.
+bool is_on(const char* text) {
+    return text != nullptr && text[0] != '\0' && std::strcmp(text, "0") != 0;
+}
+
+bool locked_down() {
+    if (is_on(std::getenv(LOCKDOWN_NAME))) return true;
+    const values::Variable* v = values::find_variable(LOCKDOWN_NAME);
+    if (v == nullptr) return false;
+    if (v->value.type == values::TYPE_STR) return is_on(values::value_text(v->value));
+    return (v->value.type & values::TYPE_ARRAY) == 0 && v->value.cell != 0;
+}
+
+int escape(Loop& loop) {
+    screen::read_key();
+    if (loop.menu.style & MENU_NOESCAPE) {
+        refresh(loop);
+        return CONTINUE;
+    }
+    return 0;
+}
+
+char fold_case(char c) {
+    return text::is_upper(c) ? static_cast<char>(c + ('a' - 'A')) : c;
+}
+
+// Whether a label marks the key's character with "&" (letter case ignored).
+bool marks(const char* label, char key) {
+    for (const char* p = label; *p != '\0'; ++p) {
+        if (*p != '&') continue;
+        if (*++p == '\0') return false;
+        if (fold_case(*p) == fold_case(key)) return true;
+    }
+    return false;
+}
+
+// A letter or digit that an item marks: the first selectable record after
+// the current one (round the ring) whose label marks it, or null.
+MenuItem* marked_item(Loop& loop, char key) {
+    if (!text::is_alnum(key)) return nullptr;
+    MenuItem* item = loop.current;
+    for (int i = 0; i < loop.menu.item_count; ++i) {
+        item = item->next;
+        if (!selectable(*item) || item->text == nullptr) continue;
+        char label[LABEL_BUFFER_SIZE] = {};
+        values::substitute_text(label, sizeof label, item->text);
+        if (marks(label, key)) return item;
+    }
+    return nullptr;
+}
+
 void moved(Loop& loop, void (*move)(Loop&)) {
     screen::read_key();
     unhighlight(loop);
@@ -199,16 +279,14 @@ int handle_key(Loop& loop, std::uint16_t key) {
     switch (character) {
     case 13:
     case 10: return select_current(loop);
-    case 27:
+    case 27: return escape(loop);
+    case 3:
+        if (locked_down()) return escape(loop);
         screen::read_key();
-        if (loop.menu.style & MENU_NOESCAPE) {
-            refresh(loop);
-            return CONTINUE;
-        }
-        return 0;
-    case 3: screen::read_key(); return -1;
+        return -1;
     case 4:
         if (onkey) return select_current(loop);
+        if (locked_down()) return escape(loop);
         screen::read_key();
         return -1;
     case 9:
@@ -218,7 +296,7 @@ int handle_key(Loop& loop, std::uint16_t key) {
     case 0x21:
         if (onkey) return select_current(loop);
         screen::read_key();
-        dos_shell(loop);
+        if (!locked_down()) dos_shell(loop);
         return CONTINUE;
     case 0x40:
         if (onkey) return select_current(loop);
@@ -240,6 +318,21 @@ int handle_key(Loop& loop, std::uint16_t key) {
     default: break;
     }
     if (onkey) return hand_key_to_item(loop);
+    // Keys the table drops: Home and End, and the letters items mark.
+    if (character == 0 && (scan == 0x47 || scan == 0x4F)) {
+        const bool first = scan == 0x47;
+        screen::read_key();
+        unhighlight(loop);
+        move_to_end(loop, first);
+        refresh(loop);
+        return CONTINUE;
+    }
+    if (MenuItem* marked = marked_item(loop, static_cast<char>(character))) {
+        unhighlight(loop);
+        loop.current = marked;
+        highlight(loop);
+        return select_current(loop);
+    }
     screen::read_key();
     return CONTINUE;
 }
@@ -251,6 +344,28 @@ void wait_for_release() {
         screen::wait_for_input();
 }
 
+// A click on the top or bottom line of a scrolling menu's frame scrolls
+// its view a page up or down; the first record one can move to in the new
+// view becomes current when the current one has left it.
+int scroll_by_click(Loop& loop, std::int16_t row, std::int16_t col) {
+    Menu& menu = loop.menu;
+    if (!menu_scrolls(menu) || col < menu.col || col >= menu.col + menu.width) return CONTINUE;
+    const int page = view_bottom(menu) - view_top(menu) + 1;
+    int rows = 0;
+    if (row == menu.row) rows = -page;
+    if (row == menu.row + menu.height - 1) rows = page;
+    if (rows == 0 || !scroll_by(menu, rows)) return CONTINUE;
+    if (shown_row(menu, *loop.current) < 0) {
+        MenuItem* first = nullptr;
+        for_each_item(menu, [&](MenuItem& item) {
+            if (first == nullptr && movable(item) && shown_row(menu, item) >= 0) first = &item;
+        });
+        if (first != nullptr) loop.current = first;
+    }
+    refresh(loop);
+    return CONTINUE;
+}
+
 int handle_button(Loop& loop, std::uint16_t buttons) {
     std::int16_t row = 0, col = 0;
     screen::mouse_position(&row, &col);
@@ -258,11 +373,11 @@ int handle_button(Loop& loop, std::uint16_t buttons) {
     if (buttons & screen::MOUSE_RIGHT) return (loop.menu.style & MENU_NOESCAPE) ? CONTINUE : 0;
     MenuItem* hit = nullptr;
     for_each_item(loop.menu, [&](MenuItem& item) {
-        if (hit == nullptr && item.row == row && col >= item.col &&
+        if (hit == nullptr && shown_row(loop.menu, item) == row && col >= item.col &&
             col <= item.col + item.width - 1)
             hit = &item;
     });
-    if (hit == nullptr) return CONTINUE;
+    if (hit == nullptr) return scroll_by_click(loop, row, col);
     unhighlight(loop);
     loop.current = hit;
     draw_item(*hit, loop.menu, true);
@@ -408,14 +523,14 @@ int menu_loop(Menu& menu) {
         if (item.flags & ITEM_EVERYTIME) loop.has_everytime = true;
     });
     if (count == 1) {
-        draw_item(*loop.current, menu, true);
+        highlight(loop);
         int r = run_item(*loop.current, menu);
         screen::screen_set_cursor_state(saved);
         return r;
     }
     if (count == 0) return wait_any(menu);
     preselect(loop);
-    draw_item(*loop.current, menu, true);
+    highlight(loop);
     return run_passes(loop);
 }
 
