@@ -93,6 +93,9 @@ class TerminalPresenter final : public pc::Presenter {
     void draw(const pc::Frame& frame);
     void redraw_last();
     void handle_signals();
+    // Turns the terminal's mouse reporting on once the program has reset the
+    // mouse driver; until then the terminal keeps its own text selection.
+    void report_mouse_when_used();
     // Reads what the terminal has; false when it has gone away.
     bool read_input();
     // Hands decoded events to the PC; true when something was delivered.
@@ -101,6 +104,7 @@ class TerminalPresenter final : public pc::Presenter {
     int fd_;
     std::string path_;
     bool mouse_;
+    bool mouse_reported_ = false; // reporting is on in the terminal
     State state_ = State::WAITING;
     bool presented_ = false;
     std::optional<ScreenRenderer> renderer_;
@@ -151,6 +155,19 @@ void TerminalPresenter::handle_signals() {
     }
 }
 
+void TerminalPresenter::report_mouse_when_used() {
+    if (!mouse_ || mouse_reported_ || !pc::mouse_driver_in_use()) return;
+    mouse_reported_ = true;
+    // Taking the terminal again (after a stop or a shell) turns it on too;
+    // the handlers must not see the sequence half extended.
+    sigset_t all, before;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &before);
+    append_sequence(signal_state.enter, signal_state.enter_len, MOUSE_ON);
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    if (!signal_state.lent) write_raw(fd_, MOUSE_ON, std::strlen(MOUSE_ON));
+}
+
 void TerminalPresenter::present(const pc::Frame& frame) {
     if (!start() || signal_state.lent) return;
     std::copy(frame.cells, frame.cells + last_cells_.size(), last_cells_.begin());
@@ -161,6 +178,7 @@ void TerminalPresenter::present(const pc::Frame& frame) {
         pc::console_set_screen_active(true);
     }
     handle_signals();
+    report_mouse_when_used();
     draw(last_frame_);
 }
 
@@ -227,6 +245,7 @@ bool TerminalPresenter::wait_input(int timeout_ms) {
         poll(nullptr, 0, timeout_ms < 0 ? 1000 : timeout_ms); // no terminal: nothing comes
         return false;
     }
+    report_mouse_when_used();
     long long deadline = timeout_ms >= 0 ? now_ms() + timeout_ms : -1;
     for (;;) {
         handle_signals();
@@ -330,7 +349,8 @@ bool build_sequences(bool cursor_styles, bool mouse) {
     ok &= append_sequence(signal_state.enter, signal_state.enter_len, curses_string("rmir"));
     ok &= append_sequence(signal_state.enter, signal_state.enter_len, curses_string("rmkx"));
     ok &= append_sequence(signal_state.enter, signal_state.enter_len, MARGINS_OFF);
-    if (mouse) ok &= append_sequence(signal_state.enter, signal_state.enter_len, MOUSE_ON);
+    // Mouse reporting is switched on only once the program uses the mouse
+    // (report_mouse_when_used), but always off when the terminal goes back.
     if (mouse) ok &= append_sequence(signal_state.leave, signal_state.leave_len, MOUSE_OFF);
     if (cursor_styles) {
         const char* reset_style = curses_string("Se");

@@ -16,7 +16,8 @@ struct ButtonData {
 
 struct MouseState {
     int attached_buttons = 0;
-    int hide_count = 1; // visible at 0; the driver starts hidden
+    bool in_use = false; // the program has reset the driver since it was attached
+    int hide_count = 1;  // visible at 0; the driver starts hidden
     int x = 320, y = 100;
     int buttons = 0;
     int min_x = 0, max_x = MOUSE_MAX_X, min_y = 0, max_y = MOUSE_MAX_Y;
@@ -34,6 +35,11 @@ void clamp_position() {
 
 void mouse_attach(int buttons) {
     state.attached_buttons = std::clamp(buttons, 0, 3);
+    state.in_use = false;
+}
+
+bool mouse_driver_in_use() {
+    return state.attached_buttons > 0 && state.in_use;
 }
 bool mouse_driver_present() {
     return state.attached_buttons > 0;
@@ -48,6 +54,7 @@ void mouse_driver_reset() {
     state = MouseState{};
     state.attached_buttons = attached;
     state.buttons = buttons; // the buttons held stay held
+    state.in_use = attached > 0;
 }
 
 void mouse_driver_show() {

@@ -640,7 +640,6 @@ TEST_F(TerminalPresenter, TakesTerminalPresentsAndGivesItBack) {
     EXPECT_FALSE(raw.c_iflag & (ICRNL | IXON));
     std::string out = output();
     EXPECT_NE(out.find("\x1b[?1049h"), std::string::npos); // alternate screen
-    EXPECT_NE(out.find("\x1b[?1006h"), std::string::npos); // SGR mouse reports
     Emulator emu(25, 80);
     emu.write(out);
     for (int r = 0; r < 25; ++r)
@@ -661,6 +660,32 @@ TEST_F(TerminalPresenter, TakesTerminalPresentsAndGivesItBack) {
     EXPECT_EQ(after.c_oflag, shell.c_oflag);
     EXPECT_EQ(after.c_lflag, shell.c_lflag);
     EXPECT_EQ(after.c_cflag, shell.c_cflag);
+}
+
+// The terminal reports the mouse only once the program uses it (resets the
+// driver); before, and after the program, the terminal's own selection works.
+TEST_F(TerminalPresenter, MouseIsReportedOnlyWhileTheProgramUsesIt) {
+    const char* const reporting[] = {"\x1b[?1000h", "\x1b[?1002h", "\x1b[?1006h"};
+    TestFrame f = sample_frame();
+    presenter_->present(f.frame());
+    presenter_->wait_input(0);
+    std::string out = output();
+    for (const char* on : reporting)
+        EXPECT_EQ(out.find(on), std::string::npos) << on;
+    pc::mouse_driver_reset(); // int 33h AX=0, as the program does with -m
+    presenter_->wait_input(0);
+    out = output();
+    for (const char* on : reporting)
+        EXPECT_NE(out.find(on), std::string::npos) << on;
+    presenter_->present(f.frame());
+    EXPECT_EQ(output(), ""); // once
+    // Lent to a shell and taken back: on again.
+    presenter_->suspend();
+    EXPECT_NE(output().find("\x1b[?1000l"), std::string::npos);
+    presenter_->resume();
+    EXPECT_NE(output().find("\x1b[?1006h"), std::string::npos);
+    presenter_.reset();
+    EXPECT_NE(output().find("\x1b[?1000l"), std::string::npos);
 }
 
 TEST_F(TerminalPresenter, KeysArriveAsKeyWordsAndNoneIsLost) {
