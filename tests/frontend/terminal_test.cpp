@@ -477,6 +477,9 @@ TEST(TerminalPalette, ColourModeChoice) {
         const char* colorterm;
         const char* setting;
         ColourMode mode;
+        const char* no_color = nullptr;
+        const char* xterm_version = nullptr;
+        bool answers_256 = false;
     };
     const Case cases[] = {
         {256, false, nullptr, nullptr, ColourMode::INDEXED256},
@@ -489,10 +492,30 @@ TEST(TerminalPalette, ColourModeChoice) {
         {256, false, "truecolor", "8", ColourMode::ANSI8},
         {8, false, nullptr, "truecolor", ColourMode::TRUECOLOR},
         {256, false, nullptr, "bogus", ColourMode::INDEXED256},
+        // NO_COLOR (not empty) asks for none; the program's own setting still wins.
+        {256, true, "truecolor", nullptr, ColourMode::MONO, "1"},
+        {256, false, nullptr, nullptr, ColourMode::INDEXED256, ""},
+        {256, false, nullptr, "16", ColourMode::ANSI16, "1"},
+        // TERM=xterm says 8 colours; xterm itself and a terminal that answers
+        // the colour query have 256.
+        {8, false, nullptr, nullptr, ColourMode::INDEXED256, nullptr, "XTerm(379)"},
+        {8, false, "truecolor", nullptr, ColourMode::TRUECOLOR, nullptr, "XTerm(379)"},
+        {16, false, nullptr, nullptr, ColourMode::INDEXED256, nullptr, nullptr, true},
+        {-1, false, nullptr, nullptr, ColourMode::MONO, nullptr, "XTerm(379)"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(frontend::colour_mode_for(c.colours, c.rgb, c.colorterm, c.setting), c.mode)
-            << c.colours << " " << (c.setting ? c.setting : "-");
+    for (const Case& c : cases) {
+        frontend::ColourHints hints;
+        hints.terminfo_colours = c.colours;
+        hints.terminfo_rgb = c.rgb;
+        hints.colorterm = c.colorterm;
+        hints.setting = c.setting;
+        hints.no_color = c.no_color;
+        hints.xterm_version = c.xterm_version;
+        hints.answers_colour_256 = c.answers_256;
+        EXPECT_EQ(frontend::colour_mode_for(hints), c.mode)
+            << c.colours << " " << (c.setting ? c.setting : "-") << " "
+            << (c.no_color ? c.no_color : "-") << " " << (c.xterm_version ? "xterm" : "-");
+    }
 }
 
 TEST(TerminalPalette, SgrPerMode) {
@@ -773,6 +796,133 @@ TEST_F(TerminalPresenter, ResizeCentresOrShowsNotice) {
 TEST_F(TerminalPresenter, OnlyOneAtATime) {
     EXPECT_EQ(frontend::make_terminal_presenter_on(ttyname(slave_)), nullptr);
     EXPECT_EQ(frontend::make_terminal_presenter_on("/nonexistent/tty"), nullptr);
+}
+
+// A terminal type that cannot be used is named in the one line that says so.
+TEST(TerminalType, UnusableTypesAreNamed) {
+    struct Case {
+        const char* term; // null: unset
+        const char* says;
+    };
+    const Case cases[] = {
+        {"dumb", "TERM=dumb cannot place the cursor"},
+        {"no-such-terminal-type", "TERM=no-such-terminal-type is a terminal type terminfo"},
+        {nullptr, "TERM is not set"},
+        {"", "TERM is not set"},
+    };
+    const char* saved = std::getenv("TERM");
+    const std::string saved_term = saved ? saved : "";
+    int master = -1, slave = -1;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.term ? c.term : "(unset)");
+        if (c.term)
+            setenv("TERM", c.term, 1);
+        else
+            unsetenv("TERM");
+        std::string why;
+        EXPECT_EQ(frontend::make_terminal_presenter_on(ttyname(slave), &why), nullptr);
+        EXPECT_EQ(why.find(c.says), 0u) << why;
+        EXPECT_EQ(why.find('\n'), std::string::npos);
+    }
+    setenv("TERM", "xterm-256color", 1);
+    std::string why = "untouched";
+    EXPECT_NE(frontend::make_terminal_presenter_on(ttyname(slave), &why), nullptr);
+    EXPECT_EQ(why, "");
+    frontend::terminal_reset();
+    std::string none;
+    EXPECT_EQ(frontend::make_terminal_presenter_on("/nonexistent/tty", &none), nullptr);
+    EXPECT_EQ(none, "no terminal to show the menu on");
+    close(master);
+    close(slave);
+    if (saved)
+        setenv("TERM", saved_term.c_str(), 1);
+    else
+        unsetenv("TERM");
+}
+
+TEST(TerminalProbe, AnswersAreTakenOutAndKeysKept) {
+    struct Case {
+        const char* input;
+        bool answered;
+        const char* keys;
+    };
+    const Case cases[] = {
+        {"\x1b]4;255;rgb:eeee/eeee/eeee\x07\x1b[?64;1;9c", true, ""},
+        {"\x1b]4;255;rgb:eeee/eeee/eeee\x1b\\\x1b[?6c", true, ""}, // ended by ST
+        {"\x1b[?1;2c", false, ""},                                 // no colour answer
+        {"a\x1b]4;255;rgb:0/0/0\x07" "b\x1b[?6cc", true, "abc"},      // keys around them
+        {"\x1b[A", false, "\x1b[A"},
+        {"", false, ""},
+    };
+    for (const Case& c : cases) {
+        std::string keys;
+        EXPECT_EQ(frontend::take_probe_answers(c.input, keys), c.answered)
+            << ::testing::PrintToString(c.input);
+        EXPECT_EQ(keys, c.keys) << ::testing::PrintToString(c.input);
+    }
+}
+
+// TERM=xterm says 8 colours; a terminal that answers the colour query for
+// colour 255 gets the 256-colour palette, one that does not the 8 colours.
+TEST(TerminalProbe, TerminalThatReportsColour255GetsThe256Palette) {
+    const char* saved = std::getenv("TERM");
+    const std::string saved_term = saved ? saved : "";
+    unsetenv("MENU_COLOURS");
+    unsetenv("COLORTERM");
+    unsetenv("XTERM_VERSION");
+    unsetenv("NO_COLOR");
+    setenv("TERM", "xterm", 1);
+    for (bool answers : {true, false}) {
+        SCOPED_TRACE(answers);
+        pc::pc_reset();
+        int master = -1, slave = -1;
+        winsize size{25, 80, 0, 0};
+        ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
+        std::atomic<bool> stop{false};
+        std::string seen;
+        std::mutex m;
+        std::thread terminal([&] {
+            char buf[8192];
+            bool replied = false;
+            while (!stop) {
+                pollfd p{master, POLLIN, 0};
+                if (poll(&p, 1, 10) <= 0) continue;
+                ssize_t n = read(master, buf, sizeof buf);
+                if (n <= 0) continue;
+                std::lock_guard<std::mutex> lock(m);
+                seen.append(buf, static_cast<std::size_t>(n));
+                if (!replied && seen.find("\x1b[c") != std::string::npos) {
+                    replied = true;
+                    std::string reply = answers ? "\x1b]4;255;rgb:eeee/eeee/eeee\x07" : "";
+                    reply += "q\x1b[?64;1c";
+                    if (write(master, reply.data(), reply.size()) < 0) break;
+                }
+            }
+        });
+        auto presenter = frontend::make_terminal_presenter_on(ttyname(slave));
+        ASSERT_NE(presenter, nullptr);
+        TestFrame f;
+        f.cells.fill(0x1E41);
+        presenter->present(f.frame());
+        presenter->wait_input(200);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        presenter.reset();
+        frontend::terminal_reset();
+        stop = true;
+        terminal.join();
+        std::uint16_t key = 0;
+        EXPECT_TRUE(pc::keyboard_take(&key)); // typed during the probe
+        EXPECT_EQ(key, 0x1071);
+        EXPECT_EQ(seen.find("38;5;227;48;5;19") != std::string::npos, answers);
+        EXPECT_EQ(seen.find("1;33;44") != std::string::npos, !answers);
+        close(master);
+        close(slave);
+    }
+    if (saved)
+        setenv("TERM", saved_term.c_str(), 1);
+    else
+        unsetenv("TERM");
 }
 
 } // namespace
