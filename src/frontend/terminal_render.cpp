@@ -30,8 +30,15 @@ void append_count(std::string& out, int n, char final) {
 } // namespace
 
 int cursor_style_for(std::uint8_t start_line, std::uint8_t end_line) {
-    int start = start_line & 0x1F, end = end_line & 0x1F;
-    return end >= start && end - start <= 2 ? 3 : 1;
+    constexpr int BLOCK = 1, UNDERLINE = 3, BAR = 5; // the blinking forms, as the PC's
+    const int start = start_line & 0x1F, end = end_line & 0x1F;
+    if (end < start) return BLOCK; // wraps round: the cell's bottom and top
+    // Shapes for an 8-line cell (the usual 6-7) or the VGA's 16 lines (13-14).
+    const int height = end > 7 ? 16 : 8;
+    const int lines = end - start + 1;
+    if (lines >= height - 1) return BLOCK;
+    if (end >= height - 2) return lines <= height / 4 ? UNDERLINE : BLOCK;
+    return BAR; // lines at the top or in the middle of the cell
 }
 
 ScreenRenderer::ScreenRenderer(ColourMode colours, bool cursor_styles, bool plain_controls)

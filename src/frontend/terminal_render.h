@@ -18,8 +18,10 @@
 
 namespace frontend {
 
-// DECSCUSR style for a BIOS cursor shape: 1 (blinking block) or 3 (blinking
-// underline, for shapes of up to three scan lines).
+// DECSCUSR style for a BIOS cursor shape (start and end scan line): 3
+// (blinking underline) for a line or two at the bottom of the cell, 1
+// (blinking block) for the full cell or a larger part of its bottom, 5
+// (blinking bar) for lines at its top or middle.
 int cursor_style_for(std::uint8_t start_line, std::uint8_t end_line);
 
 class ScreenRenderer {

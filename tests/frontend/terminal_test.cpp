@@ -421,10 +421,18 @@ TEST(TerminalRender, LastColumnOfTerminalDoesNotScroll) {
 }
 
 TEST(TerminalRender, CursorShapeAndVisibility) {
-    EXPECT_EQ(frontend::cursor_style_for(6, 7), 3);
-    EXPECT_EQ(frontend::cursor_style_for(13, 14), 3);
-    EXPECT_EQ(frontend::cursor_style_for(0, 7), 1);
-    EXPECT_EQ(frontend::cursor_style_for(4, 7), 1);
+    struct Shape {
+        int start, end, style;
+    };
+    // The input field's overwrite (6-7), insert (1-2) and moving (7-0) shapes
+    // must look different; 0-7 is a full block.
+    const Shape shapes[] = {{6, 7, 3},  {13, 14, 3}, {7, 7, 3}, {0, 7, 1}, {1, 7, 1}, {4, 7, 1},
+                            {0, 15, 1}, {1, 2, 5},   {0, 0, 5}, {2, 4, 5}, {7, 0, 1}};
+    for (const Shape& s : shapes)
+        EXPECT_EQ(frontend::cursor_style_for(static_cast<std::uint8_t>(s.start),
+                                             static_cast<std::uint8_t>(s.end)),
+                  s.style)
+            << s.start << "-" << s.end;
     ScreenRenderer r(ColourMode::TRUECOLOR, true, true);
     TestFrame f;
     f.cells.fill(0x0720);
@@ -851,7 +859,9 @@ TEST(TerminalProbe, AnswersAreTakenOutAndKeysKept) {
         {"\x1b]4;255;rgb:eeee/eeee/eeee\x07\x1b[?64;1;9c", true, ""},
         {"\x1b]4;255;rgb:eeee/eeee/eeee\x1b\\\x1b[?6c", true, ""}, // ended by ST
         {"\x1b[?1;2c", false, ""},                                 // no colour answer
-        {"a\x1b]4;255;rgb:0/0/0\x07" "b\x1b[?6cc", true, "abc"},      // keys around them
+        {"a\x1b]4;255;rgb:0/0/0\x07"
+         "b\x1b[?6cc",
+         true, "abc"}, // keys around them
         {"\x1b[A", false, "\x1b[A"},
         {"", false, ""},
     };
