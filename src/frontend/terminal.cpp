@@ -385,6 +385,20 @@ ColourHints colour_hints() {
     return hints;
 }
 
+// tmux erases in the current background and repeats characters, though its
+// terminfo entries say neither.
+bool inside_tmux() {
+    const char* term = std::getenv("TERM");
+    return std::getenv("TMUX") != nullptr || (term && std::strncmp(term, "tmux", 4) == 0);
+}
+
+TerminalFeatures terminal_features() {
+    TerminalFeatures f;
+    f.erase_in_background = curses_flag("bce") || inside_tmux();
+    f.repeat = curses_string("rep") != nullptr || inside_tmux();
+    return f;
+}
+
 bool supports_cursor_styles() {
     if (curses_string("Ss")) return true;
     const char* term = std::getenv("TERM");
@@ -449,7 +463,7 @@ bool TerminalPresenter::start() {
         hints.answers_colour_256 = probe_colour_256();
         colours = colour_mode_for(hints);
     }
-    renderer_.emplace(colours, styles, plain_controls);
+    renderer_.emplace(colours, styles, plain_controls, terminal_features());
     read_size();
     state_ = State::STARTED;
     return true;

@@ -127,6 +127,18 @@ ColourMode colour_mode_for(const ColourHints& hints) {
     return ColourMode::ANSI8;
 }
 
+bool cells_look_alike(ColourMode mode, std::uint16_t a, std::uint16_t b) {
+    if (a == b) return true;
+    auto blank = [](std::uint16_t cell) {
+        const unsigned char c = cell & 0xFF;
+        return c == 0x00 || c == 0x20 || c == 0xFF;
+    };
+    if (!blank(a) || !blank(b)) return false;
+    const Look la = look_of(mode, a >> 8), lb = look_of(mode, b >> 8);
+    // What a blank shows: the background, or in mono whether it is reversed.
+    return mode == ColourMode::MONO ? la.reverse == lb.reverse : la.bg == lb.bg;
+}
+
 void append_sgr(ColourMode mode, int from, int to, std::string& out) {
     Look want = look_of(mode, to);
     auto add = [](std::string& params, const char* p) {

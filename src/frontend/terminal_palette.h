@@ -47,6 +47,10 @@ struct ColourHints {
 // colour query; else the terminfo colour count decides.
 ColourMode colour_mode_for(const ColourHints& hints);
 
+// Whether two cells look the same in a mode: equal, or both blank (a space,
+// NUL or 0xFF shows no foreground) on a background that looks the same.
+bool cells_look_alike(ColourMode mode, std::uint16_t a, std::uint16_t b);
+
 // Appends the SGR sequence that changes the terminal from attribute `from`
 // (-1: unknown, so everything is set afresh) to attribute `to`. Bit 7 of an
 // attribute is a bright background, never blinking. Only the parts that

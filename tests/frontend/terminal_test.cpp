@@ -86,7 +86,13 @@ struct TestFrame {
     bool visible = false;
 };
 
-// Every cell of the emulated screen shows the frame's glyph and VGA colours.
+// Glyphs that show no foreground: only their background can be seen.
+bool blank_glyph(char32_t g) {
+    return g == U' ' || g == text::cp437_to_unicode(0x00) || g == text::cp437_to_unicode(0xFF);
+}
+
+// Every cell of the emulated screen shows the frame's glyph and VGA colours
+// (a blank only its background).
 void expect_screen_matches(const Emulator& emu, const TestFrame& f, int top, int left,
                            const char* what) {
     int mismatches = 0;
@@ -98,10 +104,12 @@ void expect_screen_matches(const Emulator& emu, const TestFrame& f, int top, int
             char32_t glyph = got.chars[0] ? got.chars[0] : U' ';
             frontend::Rgb fg = frontend::vga_colour(cell >> 8 & 15);
             frontend::Rgb bg = frontend::vga_colour(cell >> 12 & 15);
-            bool ok = glyph == want && VTERM_COLOR_IS_RGB(&got.fg) && got.fg.rgb.red == fg.r &&
-                      got.fg.rgb.green == fg.g && got.fg.rgb.blue == fg.b &&
-                      VTERM_COLOR_IS_RGB(&got.bg) && got.bg.rgb.red == bg.r &&
-                      got.bg.rgb.green == bg.g && got.bg.rgb.blue == bg.b;
+            bool fg_ok =
+                blank_glyph(want) || (VTERM_COLOR_IS_RGB(&got.fg) && got.fg.rgb.red == fg.r &&
+                                      got.fg.rgb.green == fg.g && got.fg.rgb.blue == fg.b);
+            bool same_glyph = glyph == want || (blank_glyph(glyph) && blank_glyph(want));
+            bool ok = same_glyph && fg_ok && VTERM_COLOR_IS_RGB(&got.bg) &&
+                      got.bg.rgb.red == bg.r && got.bg.rgb.green == bg.g && got.bg.rgb.blue == bg.b;
             if (!ok && ++mismatches <= 3)
                 ADD_FAILURE() << what << ": cell " << r << "," << c << " glyph "
                               << static_cast<std::uint32_t>(glyph) << " want "
@@ -190,9 +198,17 @@ void expect_same_terminal(const Emulator& got, const Emulator& want, int rows, i
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columns; ++c) {
             VTermScreenCell a = got.cell(r, c), b = want.cell(r, c);
-            bool ok = got.glyph(r, c) == want.glyph(r, c) && vterm_color_is_equal(&a.fg, &b.fg) &&
-                      vterm_color_is_equal(&a.bg, &b.bg) && a.attrs.bold == b.attrs.bold &&
-                      a.attrs.reverse == b.attrs.reverse;
+            bool ok = got.glyph(r, c) == want.glyph(r, c);
+            if (blank_glyph(got.glyph(r, c)) && blank_glyph(want.glyph(r, c))) {
+                // Only what shows as the background: the foreground when reversed.
+                const VTermColor& a_back = a.attrs.reverse ? a.fg : a.bg;
+                const VTermColor& b_back = b.attrs.reverse ? b.fg : b.bg;
+                ok = vterm_color_is_equal(&a_back, &b_back);
+            } else {
+                ok = ok && vterm_color_is_equal(&a.fg, &b.fg) &&
+                     vterm_color_is_equal(&a.bg, &b.bg) && a.attrs.bold == b.attrs.bold &&
+                     a.attrs.reverse == b.attrs.reverse;
+            }
             if (!ok && ++mismatches <= 3)
                 ADD_FAILURE() << what << ": cell " << r << "," << c << " glyph "
                               << static_cast<std::uint32_t>(got.glyph(r, c)) << " want "
@@ -405,6 +421,49 @@ TEST(TerminalRender, SmallTerminalGetsNoticeThenScreenOnEnlarge) {
     r.render(f.frame(), out);
     big.write(out);
     expect_screen_matches(big, f, 0, 0, "after enlarging");
+}
+
+// The margins of a larger terminal are black, around the screen and around
+// the too-small notice, whether clearing paints the background or not; runs
+// of one character go out as a repeat where the terminal has it.
+TEST(TerminalRender, MarginsAreBlackAndRunsAreRepeated) {
+    auto black = [](const VTermScreenCell& c) {
+        return VTERM_COLOR_IS_RGB(&c.bg) && c.bg.rgb.red == 0 && c.bg.rgb.green == 0 &&
+               c.bg.rgb.blue == 0;
+    };
+    for (bool bce : {true, false}) {
+        SCOPED_TRACE(bce);
+        frontend::TerminalFeatures features;
+        features.erase_in_background = bce;
+        features.repeat = true;
+        ScreenRenderer r(ColourMode::TRUECOLOR, false, true, features);
+        r.set_terminal_size(31, 100); // screen at rows 3-27, columns 10-89
+        Emulator emu(31, 100);
+        emu.write("\x1b[48;2;255;255;255m\x1b[2J"); // a white terminal
+        TestFrame f;
+        f.cells.fill(0x0720);
+        for (int c = 0; c < 80; ++c)
+            f.cells[5 * 80 + c] = 0x1F3D; // a row of '=' on blue
+        std::string out;
+        r.render(f.frame(), out);
+        emu.write(out);
+        for (auto [row, col] : {std::pair{0, 0}, {30, 99}, {3, 5}, {15, 95}, {10, 40}})
+            EXPECT_TRUE(black(emu.cell(row, col))) << row << "," << col;
+        expect_screen_matches(emu, f, 3, 10, "black frame");
+        EXPECT_NE(out.find("=\x1b[79b"), std::string::npos) << ::testing::PrintToString(out);
+        if (bce) {
+            EXPECT_LT(out.size(), 120u); // the black blanks are not written
+        }
+
+        r.set_terminal_size(20, 60);
+        Emulator small(20, 60);
+        small.write("\x1b[48;2;255;255;255m\x1b[2J");
+        out.clear();
+        r.render(f.frame(), out);
+        small.write(out);
+        for (auto [row, col] : {std::pair{0, 0}, {19, 59}, {10, 2}})
+            EXPECT_TRUE(black(small.cell(row, col))) << "notice " << row << "," << col;
+    }
 }
 
 TEST(TerminalRender, LastColumnOfTerminalDoesNotScroll) {
