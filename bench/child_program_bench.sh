@@ -12,6 +12,7 @@
 # and the ratios item / direct.
 #
 # Usage: bench/child_program_bench.sh BUILD_DIR [RUNS]   (default 3 runs)
+# Environment: SCROLL=page (default: the f key, a page at a time) or line (j).
 set -u
 
 build=${1:?usage: child_program_bench.sh BUILD_DIR [RUNS]}
@@ -36,9 +37,13 @@ tm() { tmux -L "$socket" -f "$work/tmux.conf" "$@" 2>/dev/null; }
 seq -f 'line %g of the log file, with some text to fill the row' 1 10000 >"$work/log.txt"
 printf 'menu main at 5,20\nitem Log execute "less %s"\nitem Quit return 1\n' \
     "$work/log.txt" >"$work/bench.dat"
-# Pages from the first screen to the last one, and some to spare.
-pages=$((10000 / 24 + 5))
-keys=$(printf '%*s' "$pages" '' | tr ' ' 'f')
+# Pages (f) from the first screen to the last one, and some to spare; with
+# SCROLL=line, lines (j) instead.
+if [ "${SCROLL:-page}" = line ]; then
+    keys=$(printf '%*s' 10000 '' | tr ' ' 'j')
+else
+    keys=$(printf '%*s' $((10000 / 24 + 5)) '' | tr ' ' 'f')
+fi
 
 now_ns() { date +%s%N; }
 shows() { tm capture-pane -p -t bench | grep -q -- "$1"; }

@@ -317,6 +317,38 @@ TEST_F(ExecTest, PresenterSeesOutputAndTypesKeys) {
     EXPECT_EQ(p.suspends, 0);
 }
 
+// Hands a long paste to the PC as a terminal presenter does: as far as the
+// BIOS buffer has room at each wait.
+class PastingPresenter : public Presenter {
+  public:
+    explicit PastingPresenter(std::string text) : text_(std::move(text)) {}
+    void present(const Frame&) override {}
+    bool wait_input(int) override {
+        bool delivered = false;
+        while (next_ < text_.size() && keyboard_count() < KEYBOARD_CAPACITY) {
+            keyboard_push(static_cast<std::uint16_t>(static_cast<unsigned char>(text_[next_++])));
+            delivered = true;
+        }
+        return delivered;
+    }
+
+  private:
+    std::string text_;
+    std::size_t next_ = 0;
+};
+
+TEST_F(ExecTest, PasteReachesTheChildWholeAndInOrder) {
+    std::string paste;
+    for (int i = 0; i < 3000; ++i)
+        paste.push_back(static_cast<char>('a' + i % 26));
+    PastingPresenter p(paste);
+    set_presenter(&p);
+    set_cursor(0, 0);
+    EXPECT_EQ(exec_command_line("stty raw -echo; dd bs=1 count=3000 2>/dev/null > pasted.txt"), 0);
+    set_presenter(nullptr);
+    EXPECT_EQ(slurp("pasted.txt"), paste);
+}
+
 TEST_F(ExecTest, InteractiveShellBorrowsTheTerminal) {
     const std::string fake = dir + "/shell.sh";
     std::ofstream(fake) << "#!/bin/sh\npwd > \"" << dir << "/shell.txt\"\nexit 6\n";
