@@ -9,6 +9,7 @@
 
 #include "base/messages.h"
 #include "base/settings.h"
+#include "pc/reset_registry.h"
 #include "screen/input.h"
 #include "screen/pages.h"
 #include "screen/regions.h"
@@ -496,5 +497,12 @@ void menu_draw_reset() {
     free_menu(status_box);
     status_box = Menu{};
 }
+
+namespace {
+
+[[maybe_unused]] const bool reset_registered =
+    pc::register_reset(pc::RESET_RELEASE, 10, "status box", menu_draw_reset);
+
+} // namespace
 
 } // namespace menus

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "base/settings.h"
+#include "pc/reset_registry.h"
 #include "screen/text_screen.h"
 
 namespace screen {
@@ -50,5 +51,12 @@ std::uint8_t* graphics_text_page0() {
 std::uint8_t* graphics_text_page1() {
     return gfx.text_page1;
 }
+
+namespace {
+
+[[maybe_unused]] const bool reset_registered =
+    pc::register_reset(pc::RESET_RELEASE, 60, "graphics-mode pages", graphics_teardown);
+
+} // namespace
 
 } // namespace screen
