@@ -281,6 +281,10 @@ bool set_scroll(Menu& menu, int scroll) {
     if (scroll == menu.scroll) return false;
     menu.scroll = static_cast<std::int16_t>(scroll);
     MouseHidden mouse;
+    // A blank menu's interior shows the screen under it: that comes back
+    // first, so no record is left where the view was.
+    if ((menu.style & MENU_BLANK) && menu.saved_region.cells != nullptr)
+        screen::restore_region(menu.saved_region);
     draw_contents(menu);
     return true;
 }

@@ -268,3 +268,23 @@ TEST_F(DrawTest, TallMenusScrollInsideTheirFrame) {
     EXPECT_EQ(chars(1, 37, 6), "Item01");
     screen::restore_saved_screen(m.saved_region, m.saved_cursor, false);
 }
+
+// A blank menu's interior is the screen under it: scrolling leaves nothing of
+// the records where they were.
+TEST_F(DrawTest, TallBlankMenusScrollOverTheScreenUnderThem) {
+    fill_screen(0x0741); // 'A' everywhere
+    std::string text = std::string("menu m border blank") + '\0';
+    for (int i = 1; i <= 30; ++i)
+        text += "item X" + std::string(static_cast<std::size_t>(30 - i), 'y') + '\0';
+    text.append(4, '\0');
+    const char* b = text.data();
+    MenuHolder h;
+    ASSERT_EQ(build_menu(1, &b, nullptr, h.menu), 0);
+    ASSERT_EQ(draw_menu(h.menu), 0);
+    EXPECT_EQ(chars(1, 2, 30), "X" + std::string(29, 'y'));
+    EXPECT_TRUE(scroll_by(h.menu, 7));
+    // Item 8 on the first row, shorter than item 1 was there.
+    EXPECT_EQ(chars(1, 2, 30), "X" + std::string(22, 'y') + std::string(7, 'A'));
+    EXPECT_EQ(chars(23, 2, 3), "XAA");
+    screen::restore_saved_screen(h.menu.saved_region, h.menu.saved_cursor, false);
+}
