@@ -642,10 +642,16 @@ TEST(TerminalRender, MousePositionInDriverUnits) {
 
 class TerminalPresenter : public ::testing::Test {
   protected:
+    // The terminal type the presenter is made for.
+    virtual const char* terminal_type() const { return "xterm-256color"; }
     void SetUp() override {
-        setenv("TERM", "xterm-256color", 1);
+        const char* term = std::getenv("TERM");
+        saved_term_ = term ? term : "";
+        setenv("TERM", terminal_type(), 1);
         unsetenv("MENU_COLOURS");
         unsetenv("COLORTERM");
+        unsetenv("XTERM_VERSION");
+        unsetenv("NO_COLOR");
         termios modes{};
         cfmakeraw(&modes);
         modes.c_lflag |= ICANON | ECHO | ISIG; // as a shell leaves it
@@ -664,10 +670,13 @@ class TerminalPresenter : public ::testing::Test {
         reader_.join();
         close(master_);
         close(slave_);
+        setenv("TERM", saved_term_.c_str(), 1);
     }
-    // The terminal side: reads all the presenter writes, so it never blocks.
+    // The terminal side: reads all the presenter writes, so it never blocks;
+    // answers the device attributes query, once, with answer_.
     void read_master() {
         char buf[8192];
+        bool answered = false;
         while (!stop_) {
             pollfd p{master_, POLLIN, 0};
             if (poll(&p, 1, 10) <= 0) continue;
@@ -675,6 +684,10 @@ class TerminalPresenter : public ::testing::Test {
             if (n <= 0) continue;
             std::lock_guard<std::mutex> lock(mutex_);
             received_.append(buf, static_cast<std::size_t>(n));
+            if (!answered && !answer_.empty() && received_.find("\x1b[c") != std::string::npos) {
+                answered = true;
+                if (write(master_, answer_.data(), answer_.size()) < 0) break;
+            }
         }
     }
     // What the presenter wrote since the last call (once it has gone quiet).
@@ -712,6 +725,8 @@ class TerminalPresenter : public ::testing::Test {
     std::thread reader_;
     std::mutex mutex_;
     std::string received_;
+    std::string answer_; // set before the first frame
+    std::string saved_term_;
     std::atomic<bool> stop_{false};
 };
 
@@ -936,64 +951,33 @@ TEST(TerminalProbe, AnswersAreTakenOutAndKeysKept) {
 
 // TERM=xterm says 8 colours; a terminal that answers the colour query for
 // colour 255 gets the 256-colour palette, one that does not the 8 colours.
-TEST(TerminalProbe, TerminalThatReportsColour255GetsThe256Palette) {
-    const char* saved = std::getenv("TERM");
-    const std::string saved_term = saved ? saved : "";
-    unsetenv("MENU_COLOURS");
-    unsetenv("COLORTERM");
-    unsetenv("XTERM_VERSION");
-    unsetenv("NO_COLOR");
-    setenv("TERM", "xterm", 1);
-    for (bool answers : {true, false}) {
-        SCOPED_TRACE(answers);
-        pc::pc_reset();
-        int master = -1, slave = -1;
-        winsize size{25, 80, 0, 0};
-        ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
-        std::atomic<bool> stop{false};
-        std::string seen;
-        std::mutex m;
-        std::thread terminal([&] {
-            char buf[8192];
-            bool replied = false;
-            while (!stop) {
-                pollfd p{master, POLLIN, 0};
-                if (poll(&p, 1, 10) <= 0) continue;
-                ssize_t n = read(master, buf, sizeof buf);
-                if (n <= 0) continue;
-                std::lock_guard<std::mutex> lock(m);
-                seen.append(buf, static_cast<std::size_t>(n));
-                if (!replied && seen.find("\x1b[c") != std::string::npos) {
-                    replied = true;
-                    std::string reply = answers ? "\x1b]4;255;rgb:eeee/eeee/eeee\x07" : "";
-                    reply += "q\x1b[?64;1c";
-                    if (write(master, reply.data(), reply.size()) < 0) break;
-                }
-            }
-        });
-        auto presenter = frontend::make_terminal_presenter_on(ttyname(slave));
-        ASSERT_NE(presenter, nullptr);
+class UnderstatedTerminal : public TerminalPresenter {
+  protected:
+    const char* terminal_type() const override { return "xterm"; }
+    // Presents a yellow-on-blue frame; what went to the terminal.
+    std::string present_colours() {
         TestFrame f;
         f.cells.fill(0x1E41);
-        presenter->present(f.frame());
-        presenter->wait_input(200);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        presenter.reset();
-        frontend::terminal_reset();
-        stop = true;
-        terminal.join();
-        std::uint16_t key = 0;
-        EXPECT_TRUE(pc::keyboard_take(&key)); // typed during the probe
-        EXPECT_EQ(key, 0x1071);
-        EXPECT_EQ(seen.find("38;5;227;48;5;19") != std::string::npos, answers);
-        EXPECT_EQ(seen.find("1;33;44") != std::string::npos, !answers);
-        close(master);
-        close(slave);
+        presenter_->present(f.frame());
+        presenter_->wait_input(100);
+        return output();
     }
-    if (saved)
-        setenv("TERM", saved_term.c_str(), 1);
-    else
-        unsetenv("TERM");
+};
+
+TEST_F(UnderstatedTerminal, ThatReportsColour255GetsThe256Palette) {
+    answer_ = std::string("\x1b]4;255;rgb:eeee/eeee/eeee\x07") + "q\x1b[?64;1c";
+    const std::string out = present_colours();
+    EXPECT_NE(out.find("38;5;227;48;5;19"), std::string::npos);
+    EXPECT_EQ(take_keys(), std::vector<std::uint16_t>{0x1071}); // typed during the query
+}
+
+TEST_F(UnderstatedTerminal, ThatAnswersOnlyTheAttributesKeepsItsEightColours) {
+    answer_ = "\x1b[?64;1c";
+    EXPECT_NE(present_colours().find("1;33;44"), std::string::npos);
+}
+
+TEST_F(UnderstatedTerminal, ThatAnswersNothingKeepsItsEightColours) {
+    EXPECT_NE(present_colours().find("1;33;44"), std::string::npos);
 }
 
 } // namespace
