@@ -114,6 +114,7 @@ class TerminalPresenter final : public pc::Presenter {
     std::string path_;
     bool mouse_;
     bool mouse_reported_ = false; // reporting is on in the terminal
+    bool probe_pending_ = false;  // the colour probe's answers may still come
     State state_ = State::WAITING;
     bool presented_ = false;
     std::optional<ScreenRenderer> renderer_;
@@ -196,6 +197,16 @@ bool TerminalPresenter::read_input() {
     char buf[4096];
     for (;;) {
         ssize_t n = read(fd_, buf, sizeof buf);
+        if (n > 0 && probe_pending_) {
+            std::string keys;
+            bool attributes_seen = false;
+            take_probe_answers(std::string(buf, static_cast<std::size_t>(n)), keys,
+                               &attributes_seen);
+            if (attributes_seen) probe_pending_ = false;
+            decoder_.feed(keys, events_);
+            if (decoder_.pending()) esc_deadline_ = now_ms() + esc_delay_ms_;
+            return true;
+        }
         if (n > 0) {
             decoder_.feed(std::string_view(buf, static_cast<std::size_t>(n)), events_);
             if (decoder_.pending()) esc_deadline_ = now_ms() + esc_delay_ms_;
@@ -488,15 +499,18 @@ bool TerminalPresenter::probe_colour_256() {
                answers.find('c', answers.find("\x1b[?")) != std::string::npos;
     }
     std::string keys;
-    const bool answered = take_probe_answers(answers, keys);
-    // Keys typed meanwhile are not lost.
+    bool attributes_seen = false;
+    const bool answered = take_probe_answers(answers, keys, &attributes_seen);
+    // Keys typed meanwhile are not lost; answers that come late (a slow
+    // line) are taken out of the input until the device attributes come.
     if (!keys.empty()) decoder_.feed(keys, events_);
+    probe_pending_ = !attributes_seen;
     return answered;
 }
 
 } // namespace
 
-bool take_probe_answers(const std::string& input, std::string& keys) {
+bool take_probe_answers(const std::string& input, std::string& keys, bool* attributes_seen) {
     bool answered = false;
     std::size_t i = 0;
     while (i < input.size()) {
@@ -512,6 +526,7 @@ bool take_probe_answers(const std::string& input, std::string& keys) {
         if (input.compare(i, 3, "\x1b[?") == 0) {
             std::size_t c = input.find('c', i);
             if (c != std::string::npos) {
+                if (attributes_seen) *attributes_seen = true;
                 i = c + 1;
                 continue;
             }

@@ -978,6 +978,14 @@ TEST_F(UnderstatedTerminal, ThatAnswersOnlyTheAttributesKeepsItsEightColours) {
 
 TEST_F(UnderstatedTerminal, ThatAnswersNothingKeepsItsEightColours) {
     EXPECT_NE(present_colours().find("1;33;44"), std::string::npos);
+    // Answers that come late are not typed as keys.
+    type("\x1b]4;255;rgb:eeee/eeee/eeee\x07");
+    type("\x1b[?64;1cx");
+    presenter_->wait_input(200);
+    EXPECT_EQ(take_keys(), std::vector<std::uint16_t>{0x2D78});
+    type("\x1b]4;1;x\x07");
+    presenter_->wait_input(100);
+    EXPECT_NE(take_keys(), std::vector<std::uint16_t>{}); // afterwards, input is input
 }
 
 } // namespace
