@@ -59,8 +59,9 @@ constexpr const char* MOUSE_OFF = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
 constexpr const char* MARGINS_OFF = "\x1b[?7l";
 constexpr const char* MARGINS_ON = "\x1b[?7h";
 constexpr const char* CLEAR_SCREEN = "\x1b[H\x1b[2J";
-// The colour query for colour 255, then the primary device attributes.
-constexpr const char* COLOUR_PROBE = "\x1b]4;255;?\x07\x1b[c";
+// The colour query for colour 255 (ended by ST: no bell where it is not
+// understood), then the primary device attributes.
+constexpr const char* COLOUR_PROBE = "\x1b]4;255;?\x1b\\\x1b[c";
 constexpr int PROBE_MS = 150; // a terminal that answers nothing delays the start this long
 
 int wake_read_fd = -1; // read end of the wake-up pipe
@@ -406,6 +407,12 @@ bool inside_tmux() {
     return std::getenv("TMUX") != nullptr || (term && std::strncmp(term, "tmux", 4) == 0);
 }
 
+// The Linux console has 16 colours and would print a colour query as text.
+bool linux_console() {
+    const char* term = std::getenv("TERM");
+    return term && std::strncmp(term, "linux", 5) == 0;
+}
+
 TerminalFeatures terminal_features() {
     TerminalFeatures f;
     f.erase_in_background = curses_flag("bce") || inside_tmux();
@@ -472,7 +479,7 @@ bool TerminalPresenter::start() {
     bool plain_controls =
         !(out_modes & OPOST) || !(out_modes & (ONLCR | OCRNL | ONOCR | ONLRET | OLCUC));
     if (colours != ColourMode::INDEXED256 && colours != ColourMode::TRUECOLOR &&
-        colours != ColourMode::MONO && !std::getenv("MENU_COLOURS")) {
+        colours != ColourMode::MONO && !std::getenv("MENU_COLOURS") && !linux_console()) {
         ColourHints hints = colour_hints();
         hints.answers_colour_256 = probe_colour_256();
         colours = colour_mode_for(hints);
