@@ -207,7 +207,13 @@ void ScreenRenderer::append_horizontal(int from, int to, std::string& out) const
 
 void ScreenRenderer::put_cell(std::uint16_t cell, std::string& out) {
     int attribute = cell >> 8;
-    if (attribute != attribute_) {
+    // A blank needs no colour change where the current colours show it the
+    // same (only its foreground, which nobody sees, differs).
+    bool same_look =
+        attribute_ >= 0 &&
+        cells_look_alike(colours_, cell,
+                         static_cast<std::uint16_t>(attribute_ << 8 | (cell & 0xFF)));
+    if (attribute != attribute_ && !same_look) {
         append_sgr(colours_, attribute_, attribute, out);
         attribute_ = attribute;
     }

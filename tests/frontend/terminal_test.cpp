@@ -467,6 +467,32 @@ TEST(TerminalRender, MarginsAreBlackAndRunsAreRepeated) {
     }
 }
 
+// Blanks whose foreground alone differs are written in the colours at hand:
+// "A", ten spaces of another foreground and "B" take a single colour change.
+TEST(TerminalRender, BlanksKeepTheCurrentColours) {
+    for (ColourMode mode : {ColourMode::INDEXED256, ColourMode::ANSI16, ColourMode::MONO}) {
+        ScreenRenderer r(mode, false, true);
+        Emulator emu(25, 80);
+        TestFrame f;
+        f.cells.fill(0x0720);
+        std::string out;
+        r.render(f.frame(), out);
+        emu.write(out);
+        f.cells[5 * 80 + 10] = 0x1F41;
+        for (int c = 11; c < 21; ++c)
+            f.cells[5 * 80 + c] = 0x1E20;
+        f.cells[5 * 80 + 21] = 0x1F42;
+        out.clear();
+        r.render(f.frame(), out);
+        emu.write(out);
+        std::size_t sgrs = 0;
+        for (std::size_t at = out.find("m"); at != std::string::npos; at = out.find("m", at + 1))
+            ++sgrs;
+        EXPECT_LE(sgrs, 1u) << static_cast<int>(mode) << " " << ::testing::PrintToString(out);
+        EXPECT_EQ(emu.row_text(5).substr(10, 12), "A          B");
+    }
+}
+
 TEST(TerminalRender, LastColumnOfTerminalDoesNotScroll) {
     Emulator emu(25, 80);
     ScreenRenderer r(ColourMode::TRUECOLOR, false);
