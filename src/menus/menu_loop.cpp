@@ -254,6 +254,7 @@ bool locked_down() {
     return (v->value.type & values::TYPE_ARRAY) == 0 && v->value.cell != 0;
 }
 
+// Esc: closes the menu with 0, unless it is noescape.
 int escape(Loop& loop) {
     screen::read_key();
     if (loop.menu.style & MENU_NOESCAPE) {
@@ -263,16 +264,12 @@ int escape(Loop& loop) {
     return 0;
 }
 
-char fold_case(char c) {
-    return text::is_upper(c) ? static_cast<char>(c + ('a' - 'A')) : c;
-}
-
 // Whether a label marks the key's character with "&" (letter case ignored).
 bool marks(const char* label, char key) {
     for (const char* p = label; *p != '\0'; ++p) {
         if (*p != '&') continue;
         if (*++p == '\0') return false;
-        if (fold_case(*p) == fold_case(key)) return true;
+        if (text::lower_case(*p) == text::lower_case(key)) return true;
     }
     return false;
 }
