@@ -97,7 +97,11 @@ int take_file_option(const char* name, bool separate) {
         if (found < 0) return EXIT_NO_MENU_FILE;
         text::copy_text(path, pc::PATH_SIZE, candidates[found]);
     }
+    // The file's directory becomes current, so the file is opened by its own
+    // name from there (a relative directory part would otherwise count twice).
     change_to_file_directory(path);
+    const char* own = file_own_name(path);
+    if (own != path) std::memmove(path, own, std::strlen(own) + 1);
     return base::load_definition_file() == 0 ? EXIT_NO_MENU_FILE : 0;
 }
 
