@@ -158,6 +158,8 @@ int menu_main(int argc, char** argv) {
     if (mode < 0) {
         mode = base::RUN_MODE_MENU;
         prepare_outermost(argv[0]);
+        int long_result = 0;
+        if (run_long_option(argc, argv, &long_result)) return long_result;
     }
     int first_name = 0;
     int r = parse_options(argc, argv, &first_name);
