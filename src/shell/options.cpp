@@ -5,12 +5,14 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "base/definition_files.h"
 #include "base/settings.h"
 #include "pc/console.h"
 #include "pc/dos.h"
 #include "shell/checker.h"
+#include "shell/default_file.h"
 #include "shell/file_directory.h"
 #include "text/scanner.h"
 #include "values/variables.h"
@@ -255,6 +257,10 @@ void print_exit_message(int code) {
         const char* message =
             code < static_cast<int>(EXIT_MESSAGES.size()) ? EXIT_MESSAGES[code] : UNKNOWN_ERROR;
         pc::console_printf(pc::CONSOLE_STDERR, "%s.\n", message);
+        // Without -f: where the default definition file was looked for.
+        if (code == EXIT_NO_MENU_FILE && base::settings().file_option_given == 0)
+            for (const std::string& place : tried_places())
+                pc::console_printf(pc::CONSOLE_STDERR, "  tried: %s\n", place.c_str());
     }
     pc::console_printf(pc::CONSOLE_STDOUT, "%s", USAGE_TEXT);
     pc::console_printf(pc::CONSOLE_STDERR, "%s", BANNER_TEXT);
