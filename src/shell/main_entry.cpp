@@ -69,7 +69,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::unique_ptr<pc::Presenter> terminal;
-    if (headless) {
+    // --help, --version and --check write to the standard streams only.
+    const bool screenless = argc > 1 && std::strncmp(argv[1], "--", 2) == 0;
+    if (screenless) {
+        headless.reset();
+    } else if (headless) {
         headless->install();
     } else {
         std::string why;
