@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(build-essential cmake pkg-config libncurses-dev libvterm-dev libgtest-dev libgmock-dev
-          libbenchmark-dev libsdl2-dev libpng-dev zlib1g-dev tmux clang libclang-rt-dev)
+          libbenchmark-dev libsdl2-dev libpng-dev zlib1g-dev tmux xvfb xdotool clang libclang-rt-dev)
 JOBS=$(nproc 2>/dev/null || echo 2)
 
 install_missing() {

@@ -45,60 +45,10 @@ constexpr std::uint16_t word(std::uint8_t scan, std::uint8_t ch) {
     return static_cast<std::uint16_t>((scan << 8) | ch);
 }
 
-// Modifier bits as xterm numbers them (parameter - 1); Meta counts as Alt.
-constexpr int MOD_SHIFT = 1;
-constexpr int MOD_ALT = 2;
-constexpr int MOD_CTRL = 4;
-constexpr int MOD_META = 8;
-
 // The cursor, editing and function keys, with their key words plain and with
 // Shift, Ctrl and Alt (BIOS enhanced keyboard codes). The keypad's digits and
 // point as with Num Lock on; Alt+digit is the BIOS's character entry, no key
 // of its own (0).
-enum NavKey : std::uint8_t {
-    NK_F1,
-    NK_F2,
-    NK_F3,
-    NK_F4,
-    NK_F5,
-    NK_F6,
-    NK_F7,
-    NK_F8,
-    NK_F9,
-    NK_F10,
-    NK_F11,
-    NK_F12,
-    NK_HOME,
-    NK_UP,
-    NK_PGUP,
-    NK_LEFT,
-    NK_CENTER,
-    NK_RIGHT,
-    NK_END,
-    NK_DOWN,
-    NK_PGDN,
-    NK_INS,
-    NK_DEL,
-    NK_BACKTAB,
-    NK_ENTER,
-    NK_KP_STAR,
-    NK_KP_MINUS,
-    NK_KP_PLUS,
-    NK_KP_SLASH,
-    NK_KP_DOT,
-    NK_KP_0,
-    NK_KP_1,
-    NK_KP_2,
-    NK_KP_3,
-    NK_KP_4,
-    NK_KP_5,
-    NK_KP_6,
-    NK_KP_7,
-    NK_KP_8,
-    NK_KP_9,
-    NK_COUNT
-};
-
 struct NavWords {
     std::uint16_t plain, shift, ctrl, alt;
 };
@@ -140,13 +90,18 @@ constexpr NavWords NAV[NK_COUNT] = {
     {0x4939, 0x4900, 0x8400, 0},      // keypad 9
 };
 
-std::uint16_t nav_word(NavKey key, int mods) {
+} // namespace
+
+std::uint16_t nav_key_word(NavKey key, int mods) {
+    if (key < 0 || key >= NK_COUNT) return 0;
     const NavWords& w = NAV[key];
     if (mods & (MOD_ALT | MOD_META)) return w.alt;
     if (mods & MOD_CTRL) return w.ctrl;
     if (mods & MOD_SHIFT) return w.shift;
     return w.plain;
 }
+
+namespace {
 
 // Final letters shared by CSI and SS3 forms (ESC [ A, ESC O A, ESC [ 1;5A).
 struct LetterKey {
@@ -200,8 +155,9 @@ constexpr TildeKey SHIFTED_TILDE_KEYS[] = {
     {31, NK_F7}, {32, NK_F8}, {33, NK_F9}, {34, NK_F10},
 };
 
-// A character with xterm modifiers (modifyOtherKeys and CSI u forms).
-std::uint16_t modified_char(int code, int mods) {
+} // namespace
+
+std::uint16_t modified_key_word(int code, int mods) {
     if (code < 0 || code > 0x7F) return 0;
     auto c = static_cast<unsigned char>(code);
     if (mods & (MOD_ALT | MOD_META)) return alt_key_word(c);
@@ -232,6 +188,8 @@ std::uint16_t modified_char(int code, int mods) {
     if ((mods & MOD_SHIFT) && c == 0x09) return 0x0F00;
     return ascii_key_word(c);
 }
+
+namespace {
 
 // A parsed control sequence: ESC [ marker params intermediates final.
 struct Csi {
@@ -372,29 +330,29 @@ void csi_event(const Csi& csi, int mods, int& buttons, std::vector<InputEvent>& 
     int param_mods = csi.count >= 2 ? modifier_bits(csi.params[1]) : 0;
     if (csi.final == '~' || csi.final == '^' || csi.final == '@') {
         if (csi.params[0] == 27 && csi.count >= 3) { // modifyOtherKeys: 27;mods;char~
-            push_key(out, modified_char(csi.params[2], modifier_bits(csi.params[1]) | mods));
+            push_key(out, modified_key_word(csi.params[2], modifier_bits(csi.params[1]) | mods));
             return;
         }
         int extra = csi.final == '^' ? MOD_CTRL : csi.final == '@' ? MOD_CTRL | MOD_SHIFT : 0;
         for (const TildeKey& t : TILDE_KEYS)
             if (t.number == csi.params[0]) {
-                push_key(out, nav_word(t.key, mods | param_mods | extra));
+                push_key(out, nav_key_word(t.key, mods | param_mods | extra));
                 return;
             }
         for (const TildeKey& t : SHIFTED_TILDE_KEYS)
             if (t.number == csi.params[0]) {
-                push_key(out, nav_word(t.key, mods | param_mods | extra | MOD_SHIFT));
+                push_key(out, nav_key_word(t.key, mods | param_mods | extra | MOD_SHIFT));
                 return;
             }
         return;
     }
     if (csi.final == 'u') { // CSI char;mods u
-        push_key(out, modified_char(csi.params[0], mods | param_mods));
+        push_key(out, modified_key_word(csi.params[0], mods | param_mods));
         return;
     }
     for (const LetterKey& l : CSI_LETTERS)
         if (l.final == csi.final) {
-            push_key(out, nav_word(l.key, mods | param_mods | l.extra_mods));
+            push_key(out, nav_key_word(l.key, mods | param_mods | l.extra_mods));
             return;
         }
 }
@@ -416,7 +374,7 @@ int decode_sequence(const unsigned char* p, std::size_t n, int mods, int& button
         if (i >= n) return 0;
         for (const LetterKey& l : SS3_LETTERS)
             if (l.final == static_cast<char>(p[i])) {
-                push_key(out, nav_word(l.key, mods | modifier_bits(param) | l.extra_mods));
+                push_key(out, nav_key_word(l.key, mods | modifier_bits(param) | l.extra_mods));
                 return static_cast<int>(i + 1);
             }
         return p[i] >= 0x40 && p[i] <= 0x7E ? static_cast<int>(i + 1) : -1;
@@ -425,7 +383,7 @@ int decode_sequence(const unsigned char* p, std::size_t n, int mods, int& button
     if (p[1] == '[') { // Linux console F1-F5: ESC [ [ A .. E
         if (n < 3) return 0;
         if (p[2] >= 'A' && p[2] <= 'E')
-            push_key(out, nav_word(static_cast<NavKey>(NK_F1 + (p[2] - 'A')), mods));
+            push_key(out, nav_key_word(static_cast<NavKey>(NK_F1 + (p[2] - 'A')), mods));
         return 3;
     }
     if (p[1] == 'M') { // X10 mouse: ESC [ M b x y, each + 32
