@@ -4,6 +4,7 @@
 #include "pc/bios_video.h"
 #include "pc/console.h"
 #include "pc/dos.h"
+#include "pc/graphics_display.h"
 #include "pc/keyboard.h"
 #include "pc/memory.h"
 #include "pc/mouse.h"
@@ -17,6 +18,8 @@ void pc_reset() {
     Clock clock = timer_clock();
     memory_reset();
     bios_video_reset();
+    graphics_display_reset();
+    install_rom_font();
     keyboard_reset();
     timer_reset();
     timer_set_clock(clock);
