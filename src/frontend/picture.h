@@ -21,13 +21,11 @@
 
 namespace frontend {
 
-constexpr int PICTURE_WIDTH = 640;
-constexpr int TEXT_PICTURE_HEIGHT = 400;
-constexpr int GRAPHICS_PICTURE_HEIGHT = 480;
 constexpr int GLYPH_WIDTH = 8;
 constexpr int GLYPH_HEIGHT = 16;
-// 256 glyphs of 16 rows, bit 7 the leftmost pixel.
-constexpr std::size_t FONT_BYTES = 256 * GLYPH_HEIGHT;
+constexpr int PICTURE_WIDTH = pc::GRAPHICS_WIDTH;
+constexpr int TEXT_PICTURE_HEIGHT = pc::SCREEN_ROWS * GLYPH_HEIGHT;
+constexpr int GRAPHICS_PICTURE_HEIGHT = pc::GRAPHICS_HEIGHT;
 
 struct Picture {
     int width = 0;
@@ -36,7 +34,7 @@ struct Picture {
 };
 
 // The picture of a frame: its pixels in graphics mode, else its text page
-// drawn with the font (FONT_BYTES, CP437 order).
+// drawn with the font (256 glyphs of 16 bytes, CP437 order, bit 7 leftmost).
 void picture_from_frame(const pc::Frame& frame, std::span<const std::uint8_t> font, Picture& out);
 // The same with the video ROM's font.
 void picture_from_frame(const pc::Frame& frame, Picture& out);

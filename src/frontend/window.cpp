@@ -31,8 +31,8 @@ void initial_size(int* width, int* height) {
     int scale = 1;
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-        Letterbox box = letterbox_for(usable.w, usable.h - 40, PICTURE_WIDTH,
-                                      GRAPHICS_PICTURE_HEIGHT);
+        Letterbox box =
+            letterbox_for(usable.w, usable.h - 40, PICTURE_WIDTH, GRAPHICS_PICTURE_HEIGHT);
         if (box.scale > 1) scale = box.scale;
     }
     *width = PICTURE_WIDTH * scale;
@@ -68,12 +68,12 @@ Letterbox letterbox_for(int output_width, int output_height, int picture_width,
     } else if (static_cast<long>(output_width) * picture_height <
                static_cast<long>(output_height) * picture_width) {
         box.width = output_width;
-        box.height = static_cast<int>(static_cast<long>(picture_height) * output_width /
-                                      picture_width);
+        box.height =
+            static_cast<int>(static_cast<long>(picture_height) * output_width / picture_width);
     } else {
         box.height = output_height;
-        box.width = static_cast<int>(static_cast<long>(picture_width) * output_height /
-                                     picture_height);
+        box.width =
+            static_cast<int>(static_cast<long>(picture_width) * output_height / picture_height);
     }
     box.x = (output_width - box.width) / 2;
     box.y = (output_height - box.height) / 2;
@@ -102,7 +102,8 @@ int WindowPresenter::open(std::string* error) {
     video_started_ = true;
     const char* driver = SDL_GetCurrentVideoDriver();
     const char* asked = std::getenv("SDL_VIDEODRIVER");
-    if (names_driver_without_screen(driver) && !(asked && driver && std::strcmp(asked, driver) == 0)) {
+    if (names_driver_without_screen(driver) &&
+        !(asked && driver && std::strcmp(asked, driver) == 0)) {
         if (error) *error = "no display (DISPLAY and WAYLAND_DISPLAY are not set)";
         return -1;
     }
@@ -118,6 +119,8 @@ int WindowPresenter::open(std::string* error) {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     SDL_RenderPresent(renderer_);
+    pc::mouse_attach(3);
+    mouse_attached_ = true;
     return 0;
 }
 
@@ -126,6 +129,7 @@ WindowPresenter::~WindowPresenter() {
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
     if (video_started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (mouse_attached_) pc::mouse_attach(0);
 }
 
 void WindowPresenter::set_close_handler(CloseHandler handler, void* context) {

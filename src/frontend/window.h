@@ -30,8 +30,7 @@ struct Letterbox {
     int x, y, width, height;
     int scale;
 };
-Letterbox letterbox_for(int output_width, int output_height, int picture_width,
-                        int picture_height);
+Letterbox letterbox_for(int output_width, int output_height, int picture_width, int picture_height);
 
 // True when a window can be shown: DISPLAY or WAYLAND_DISPLAY is set and
 // SDL_VIDEODRIVER does not name a driver without a screen ("offscreen",
@@ -76,12 +75,13 @@ class WindowPresenter : public pc::Presenter {
     SDL_Texture* texture_ = nullptr;
     int texture_height_ = 0;
     bool video_started_ = false;
+    bool mouse_attached_ = false;
     Picture picture_;
     std::vector<std::uint32_t> argb_;
     int frames_drawn_ = 0;
     bool graphics_ = false;
-    bool text_follows_key_ = false; // a key press gave a word: drop the text that follows it
-    std::deque<std::uint16_t> keys_;  // keys waiting for room in the BIOS buffer
+    bool text_follows_key_ = false;  // a key press gave a word: drop the text that follows it
+    std::deque<std::uint16_t> keys_; // keys waiting for room in the BIOS buffer
     int pointer_x_ = 0, pointer_y_ = 0, buttons_ = 0;
     int release_pending_ = -1; // buttons to report at the next wait (a click seen whole)
     int batch_presses_ = 0;    // buttons pressed in the events being handled

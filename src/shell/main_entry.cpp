@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "frontend/headless_env.h"
-#include "frontend/terminal.h"
+#include "frontend/presenter_choice.h"
 #include "pc/dos.h"
 #include "pc/presenter.h"
 #include "shell/main.h"
@@ -60,7 +60,11 @@ int main(int argc, char** argv) {
     if (headless) {
         headless->install();
     } else {
-        terminal = frontend::make_terminal_presenter();
+        terminal = frontend::make_interactive_presenter(&error);
+        if (!terminal && !error.empty()) {
+            std::fprintf(stderr, "menu: %s\n", error.c_str());
+            return 2;
+        }
         if (!terminal) terminal = std::make_unique<NoTerminal>();
         pc::set_presenter(terminal.get());
     }
