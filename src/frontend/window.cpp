@@ -3,6 +3,7 @@
 
 #include <signal.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -15,6 +16,8 @@ namespace frontend {
 namespace {
 
 constexpr const char* WINDOW_TITLE = "menu";
+// How long a click whose release came at once keeps its button down (as the terminal does).
+constexpr Uint64 CLICK_HOLD_MS = 70;
 
 bool names_driver_without_screen(const char* driver) {
     return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
@@ -267,12 +270,13 @@ bool WindowPresenter::handle(const SDL_Event& event) {
     case SDL_MOUSEBUTTONUP: {
         report_pointer(event.button.x, event.button.y);
         int bit = mouse_button_bit(event.button.button);
+        Uint64 now = SDL_GetTicks64();
         if (event.type == SDL_MOUSEBUTTONDOWN) {
             buttons_ |= bit;
-            batch_presses_ |= bit;
-        } else if (batch_presses_ & bit) {
-            // A press and its release seen in one go: the release waits for
-            // the next wait, so a program polling the buttons sees the click.
+            pressed_at_ms_ = now;
+        } else if (now < pressed_at_ms_ + CLICK_HOLD_MS) {
+            // A quick click: the button stays down for a while, so that a
+            // program polling the buttons sees it.
             release_pending_ = (release_pending_ < 0 ? buttons_ : release_pending_) & ~bit;
             return true;
         } else {
@@ -297,27 +301,27 @@ bool WindowPresenter::deliver_pending() {
 }
 
 bool WindowPresenter::wait_input(int timeout_ms) {
-    if (release_pending_ >= 0) {
-        buttons_ = release_pending_;
-        release_pending_ = -1;
-        pc::mouse_report(pointer_x_, pointer_y_, buttons_);
-        return true;
-    }
     if (deliver_pending()) return true;
-    Uint64 deadline = SDL_GetTicks64() + static_cast<Uint64>(timeout_ms < 0 ? 0 : timeout_ms);
+    Uint64 start = SDL_GetTicks64();
+    Uint64 deadline = start + static_cast<Uint64>(timeout_ms < 0 ? 0 : timeout_ms);
     for (;;) {
-        SDL_Event event;
-        int got;
-        if (timeout_ms < 0) {
-            got = SDL_WaitEvent(&event);
-        } else {
-            Uint64 now = SDL_GetTicks64();
-            got = now < deadline ? SDL_WaitEventTimeout(&event, static_cast<int>(deadline - now))
-                                 : SDL_PollEvent(&event);
+        Uint64 now = SDL_GetTicks64();
+        if (release_pending_ >= 0 && now >= pressed_at_ms_ + CLICK_HOLD_MS) {
+            buttons_ = release_pending_;
+            release_pending_ = -1;
+            pc::mouse_report(pointer_x_, pointer_y_, buttons_);
+            return true;
         }
+        // Wait until the deadline, the end of a click's hold, or for ever.
+        Uint64 until = timeout_ms < 0 ? 0 : deadline;
+        if (release_pending_ >= 0 && (until == 0 || pressed_at_ms_ + CLICK_HOLD_MS < until))
+            until = pressed_at_ms_ + CLICK_HOLD_MS;
+        SDL_Event event;
+        int got = until == 0    ? SDL_WaitEvent(&event)
+                  : now < until ? SDL_WaitEventTimeout(&event, static_cast<int>(until - now))
+                                : SDL_PollEvent(&event);
         bool any = false;
         if (got) {
-            batch_presses_ = 0;
             any = handle(event);
             while (SDL_PollEvent(&event))
                 any = handle(event) || any;
@@ -325,7 +329,7 @@ bool WindowPresenter::wait_input(int timeout_ms) {
         deliver_pending();
         if (any) return true;
         if (!got && timeout_ms >= 0 && SDL_GetTicks64() >= deadline) return false;
-        if (!got && timeout_ms < 0) return false; // SDL cannot wait: no input will come
+        if (!got && timeout_ms < 0 && release_pending_ < 0) return false; // SDL cannot wait
     }
 }
 

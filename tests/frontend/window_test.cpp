@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -164,14 +165,17 @@ TEST_F(WindowTest, PointerGoesThroughTheScaleToDriverUnits) {
     EXPECT_TRUE(window->wait_input(0));
     EXPECT_EQ(pc::mouse_x(), 100);
     EXPECT_EQ(pc::mouse_y(), 25); // 640x200 units: two scan lines a unit
-    // A click seen whole: pressed at this wait, released at the next.
+    // A quick click: the button stays down for a while (a poll of the
+    // keyboard does not end it), then a wait sees it come up.
     push_button(SDL_MOUSEBUTTONDOWN, 16, 40 + 32);
     push_button(SDL_MOUSEBUTTONUP, 16, 40 + 32);
     EXPECT_TRUE(window->wait_input(0));
     EXPECT_EQ(pc::mouse_button_state(), 1);
     EXPECT_EQ(pc::mouse_x(), 16);
     EXPECT_EQ(pc::mouse_y(), 16);
-    EXPECT_TRUE(window->wait_input(0));
+    EXPECT_FALSE(window->wait_input(0));
+    EXPECT_EQ(pc::mouse_button_state(), 1);
+    EXPECT_TRUE(window->wait_input(-1));
     EXPECT_EQ(pc::mouse_button_state(), 0);
 }
 
@@ -187,6 +191,21 @@ TEST_F(WindowTest, ClosingTheWindowRunsTheCloseHandler) {
     SDL_PushEvent(&e);
     window->wait_input(0);
     EXPECT_EQ(closed, 1);
+}
+
+TEST(WindowClose, ClosingEndsTheRunAsSigtermDoes) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    EXPECT_EXIT(
+        {
+            std::string error;
+            auto w = frontend::make_window_presenter(&error);
+            SDL_Event e{};
+            e.type = SDL_QUIT;
+            SDL_PushEvent(&e);
+            w->wait_input(-1);
+        },
+        ::testing::KilledBySignal(SIGTERM), "");
+    unsetenv("SDL_VIDEODRIVER");
 }
 
 TEST_F(WindowTest, AWaitWithNothingToDoTimesOut) {
