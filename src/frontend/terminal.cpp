@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "frontend/graphics_cells.h"
 #include "frontend/key_decoder.h"
 #include "frontend/terminal_curses.h"
 #include "frontend/terminal_render.h"
@@ -114,6 +115,7 @@ class TerminalPresenter final : public pc::Presenter {
     std::string out_;                 // one frame's output
     std::array<std::uint16_t, pc::SCREEN_ROWS * pc::SCREEN_COLUMNS> last_cells_{};
     pc::Frame last_frame_{};
+    bool graphics_ = false; // the last frame was graphics mode
 };
 
 void TerminalPresenter::read_size() {
@@ -153,8 +155,16 @@ void TerminalPresenter::handle_signals() {
 
 void TerminalPresenter::present(const pc::Frame& frame) {
     if (!start() || signal_state.lent) return;
-    std::copy(frame.cells, frame.cells + last_cells_.size(), last_cells_.begin());
     last_frame_ = frame;
+    graphics_ = frame.pixels != nullptr;
+    if (graphics_) {
+        // Graphics mode: each pixel cell as the text cell that shows it best.
+        graphics_cells(frame, last_cells_);
+        last_frame_.pixels = nullptr;
+        last_frame_.cursor_visible = false;
+    } else {
+        std::copy(frame.cells, frame.cells + last_cells_.size(), last_cells_.begin());
+    }
     last_frame_.cells = last_cells_.data();
     if (!presented_) {
         presented_ = true;
@@ -201,6 +211,7 @@ bool TerminalPresenter::deliver() {
             if (!superseded) {
                 int x = 0, y = 0;
                 renderer_->driver_position(e.column, e.row, &x, &y);
+                if (graphics_) y *= 2; // pixels: 16 a row
                 pc::mouse_report(x, y, e.buttons);
                 delivered = true;
                 // A press and its release read together: the program polls the

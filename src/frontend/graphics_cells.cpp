@@ -1,0 +1,187 @@
+// Graphics mode on a character terminal: the nearest text cell of each 8x16 cell.
+#include "frontend/graphics_cells.h"
+
+#include <bit>
+
+#include "pc/graphics_display.h"
+
+namespace frontend {
+
+namespace {
+
+constexpr int CELL_W = 8;
+constexpr int CELL_H = 16;
+
+// A cell's pixels of one kind: 16 rows of 8 bits, bit 7 the leftmost pixel.
+struct CellBits {
+    std::array<std::uint8_t, CELL_H> rows{};
+};
+
+// Each set pixel grown by one pixel in all eight directions.
+CellBits grown(const CellBits& b) {
+    CellBits wide, out;
+    for (int y = 0; y < CELL_H; ++y) {
+        std::uint8_t r = b.rows[static_cast<std::size_t>(y)];
+        wide.rows[static_cast<std::size_t>(y)] = static_cast<std::uint8_t>(r | (r << 1) | (r >> 1));
+    }
+    for (int y = 0; y < CELL_H; ++y) {
+        std::uint8_t r = wide.rows[static_cast<std::size_t>(y)];
+        if (y > 0) r |= wide.rows[static_cast<std::size_t>(y - 1)];
+        if (y < CELL_H - 1) r |= wide.rows[static_cast<std::size_t>(y + 1)];
+        out.rows[static_cast<std::size_t>(y)] = r;
+    }
+    return out;
+}
+
+CellBits inverted(const CellBits& b) {
+    CellBits out;
+    for (int y = 0; y < CELL_H; ++y)
+        out.rows[static_cast<std::size_t>(y)] =
+            static_cast<std::uint8_t>(~b.rows[static_cast<std::size_t>(y)]);
+    return out;
+}
+
+// How far a glyph is from a cell's shape: pixels of either that the other
+// does not have even one pixel away count four times (a line one pixel off
+// still finds its box character, a thin line never vanishes into a blank),
+// exact differences once.
+int distance(const CellBits& shape, const CellBits& shape_grown, const CellBits& glyph,
+             const CellBits& glyph_grown) {
+    int d = 0;
+    for (std::size_t y = 0; y < CELL_H; ++y) {
+        d += 4 * std::popcount(static_cast<unsigned>(shape.rows[y] & ~glyph_grown.rows[y] & 0xFF));
+        d += 4 * std::popcount(static_cast<unsigned>(glyph.rows[y] & ~shape_grown.rows[y] & 0xFF));
+        d += std::popcount(static_cast<unsigned>((shape.rows[y] ^ glyph.rows[y]) & 0xFF));
+    }
+    return d;
+}
+
+struct Glyph {
+    CellBits bits, bits_grown, inverse, inverse_grown;
+};
+
+Glyph make_glyph(std::span<const std::uint8_t> font, int character) {
+    Glyph g;
+    for (int line = 0; line < CELL_H; ++line) {
+        std::size_t at = static_cast<std::size_t>(character * CELL_H + line);
+        g.bits.rows[static_cast<std::size_t>(line)] = at < font.size() ? font[at] : 0;
+    }
+    g.bits_grown = grown(g.bits);
+    g.inverse = inverted(g.bits);
+    g.inverse_grown = grown(g.inverse);
+    return g;
+}
+
+// The pixels of a cell that have the colour.
+CellBits colour_bits(const std::uint8_t* pixels, int row, int column, int colour) {
+    CellBits bits;
+    for (int line = 0; line < CELL_H; ++line) {
+        const std::uint8_t* p =
+            pixels + (row * CELL_H + line) * pc::GRAPHICS_WIDTH + column * CELL_W;
+        std::uint8_t byte = 0;
+        for (int x = 0; x < CELL_W; ++x)
+            if ((p[x] & 0x0F) == colour) byte = static_cast<std::uint8_t>(byte | (0x80 >> x));
+        bits.rows[static_cast<std::size_t>(line)] = byte;
+    }
+    return bits;
+}
+
+// True when the cell's pixels are exactly the glyph in the attribute's colours.
+bool shows_cell(const std::uint8_t* pixels, int row, int column, std::uint16_t cell,
+                std::span<const std::uint8_t> font) {
+    int fg = (cell >> 8) & 0x0F, bg = (cell >> 12) & 0x0F;
+    std::size_t glyph = static_cast<std::size_t>((cell & 0xFF) * CELL_H);
+    for (int line = 0; line < CELL_H; ++line) {
+        std::uint8_t bits = glyph + static_cast<std::size_t>(line) < font.size()
+                                ? font[glyph + static_cast<std::size_t>(line)]
+                                : 0;
+        const std::uint8_t* p =
+            pixels + (row * CELL_H + line) * pc::GRAPHICS_WIDTH + column * CELL_W;
+        for (int x = 0; x < CELL_W; ++x)
+            if ((p[x] & 0x0F) != ((bits & (0x80 >> x)) ? fg : bg)) return false;
+    }
+    return true;
+}
+
+// The glyphs a drawn cell may become, the space first so that it wins ties.
+constexpr std::array<std::uint8_t, 1 + 31 + 48 + 15> APPROXIMATION_GLYPHS = [] {
+    std::array<std::uint8_t, 1 + 31 + 48 + 15> list{};
+    std::size_t n = 0;
+    list[n++] = ' ';
+    for (int c = 0x01; c <= 0x1F; ++c)
+        list[n++] = static_cast<std::uint8_t>(c);
+    for (int c = 0xB0; c <= 0xDF; ++c)
+        list[n++] = static_cast<std::uint8_t>(c);
+    for (int c = 0xF0; c <= 0xFE; ++c)
+        list[n++] = static_cast<std::uint8_t>(c);
+    return list;
+}();
+
+std::uint16_t cell_of(int character, int fg, int bg) {
+    return static_cast<std::uint16_t>((bg << 12) | (fg << 8) | character);
+}
+
+// The nearest glyph of a cell in its two main colours.
+std::uint16_t nearest_cell(const std::uint8_t* pixels, int row, int column,
+                           const std::array<Glyph, 256>& glyphs) {
+    int count[16] = {};
+    for (int line = 0; line < CELL_H; ++line) {
+        const std::uint8_t* p =
+            pixels + (row * CELL_H + line) * pc::GRAPHICS_WIDTH + column * CELL_W;
+        for (int x = 0; x < CELL_W; ++x)
+            ++count[p[x] & 0x0F];
+    }
+    int first = 0;
+    for (int c = 1; c < 16; ++c)
+        if (count[c] > count[first]) first = c;
+    int second = -1;
+    for (int c = 0; c < 16; ++c)
+        if (c != first && count[c] > 0 && (second < 0 || count[c] > count[second])) second = c;
+    if (second < 0) return cell_of(' ', first, first); // one colour: a blank in it
+    // Pixels of the other colours go with the second, so thin lines of a
+    // third colour still show.
+    CellBits shape = inverted(colour_bits(pixels, row, column, first));
+    CellBits shape_grown = grown(shape);
+    int best = ' ', best_distance = 1 << 20;
+    bool inverse = false;
+    // Text cells come exact from the shadow page, so a cell that needs the
+    // nearest glyph is a drawing: it is matched against the space, the
+    // symbols (01h-1Fh), the shades, box-drawing and block characters
+    // (B0h-DFh) and the signs F0h-FEh, never letters or digits.
+    for (int ch : APPROXIMATION_GLYPHS) {
+        const Glyph& g = glyphs[static_cast<std::size_t>(ch)];
+        int d = distance(shape, shape_grown, g.bits, g.bits_grown);
+        int di = distance(shape, shape_grown, g.inverse, g.inverse_grown);
+        if (d < best_distance) best = ch, best_distance = d, inverse = false;
+        if (di < best_distance) best = ch, best_distance = di, inverse = true;
+    }
+    return inverse ? cell_of(best, first, second) : cell_of(best, second, first);
+}
+
+} // namespace
+
+int graphics_cells(const pc::Frame& frame, std::span<const std::uint8_t> font, CellPage& out) {
+    std::array<Glyph, 256> glyphs;
+    for (int ch = 0; ch < 256; ++ch)
+        glyphs[static_cast<std::size_t>(ch)] = make_glyph(font, ch);
+    int approximated = 0;
+    for (int row = 0; row < pc::SCREEN_ROWS; ++row)
+        for (int column = 0; column < pc::SCREEN_COLUMNS; ++column) {
+            std::size_t i = static_cast<std::size_t>(row * pc::SCREEN_COLUMNS + column);
+            std::uint16_t shadow = frame.cells[i];
+            if (shows_cell(frame.pixels, row, column, shadow, font)) {
+                out[i] = shadow;
+            } else {
+                out[i] = nearest_cell(frame.pixels, row, column, glyphs);
+                ++approximated;
+            }
+        }
+    return approximated;
+}
+
+int graphics_cells(const pc::Frame& frame, CellPage& out) {
+    return graphics_cells(frame, std::span<const std::uint8_t>(pc::rom_font_8x16(), pc::FONT_BYTES),
+                          out);
+}
+
+} // namespace frontend
