@@ -5,15 +5,15 @@
 #include <cstring>
 #include <new>
 
+#include "base/messages.h"
 #include "pc/memory.h"
-#include "shell/messages.h"
 
 namespace menus {
 
 MenuItem* new_item(Menu& menu) {
     MenuItem* item = new (std::nothrow) MenuItem{};
     if (item == nullptr) {
-        shell::show_message_box("warning: no memory for item");
+        base::show_message_box("warning: no memory for item");
         return nullptr;
     }
     item->owner = &menu;

@@ -10,6 +10,8 @@
 #include <sstream>
 #include <unistd.h>
 
+#include "base/messages.h"
+#include "base/settings.h"
 #include "frontend/headless_env.h"
 #include "pc/bios_video.h"
 #include "pc/keyboard.h"
@@ -18,12 +20,10 @@
 #include "pc/presenter.h"
 #include "pc/timer.h"
 #include "screen/input.h"
-#include "screen/pages.h"
+#include "screen/ticks.h"
 #include "screen/text_screen.h"
 #include "shell/main.h"
-#include "shell/messages.h"
 #include "shell/run_state.h"
-#include "shell/settings.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ class HeadlessTest : public ::testing::Test {
         pc::timer_reset();
         pc::mouse_reset();
         pc::presenter_reset();
-        shell::settings_reset();
+        base::settings_reset();
     }
     void TearDown() override {
         pc::presenter_reset();
@@ -257,10 +257,10 @@ class HeadlessProgramTest : public HeadlessTest {
                ("headless_program_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
         std::filesystem::create_directories(dir_);
         state_ = std::make_unique<shell::RunState>();
-        shell::set_message_box_presenter(+[](const char*) {});
+        base::set_message_box_presenter(+[](const char*) {});
     }
     void TearDown() override {
-        shell::set_message_box_presenter(nullptr);
+        base::set_message_box_presenter(nullptr);
         presenter_.reset();
         state_.reset();
         std::error_code ec;
@@ -270,7 +270,7 @@ class HeadlessProgramTest : public HeadlessTest {
     int run(const std::string& definition, const std::string& keys) {
         presenter_.reset();
         shell::reset_run_state();
-        shell::set_message_box_presenter(+[](const char*) {});
+        base::set_message_box_presenter(+[](const char*) {});
         std::ofstream(dir_ / "menu.dat") << definition;
         HeadlessOptions o;
         o.keys = keys;
