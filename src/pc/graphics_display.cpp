@@ -1,6 +1,8 @@
 // Graphics display of the virtual PC: two 640x480 pages and the ROM font.
 #include "pc/graphics_display.h"
 
+#include "pc/mouse.h"
+
 #include <algorithm>
 #include <array>
 #include <memory>
@@ -13,15 +15,11 @@ constexpr std::uint8_t FONT_DATA[FONT_BYTES] = {
 #include "pc/vga_font_8x16.inc"
 };
 
-constexpr std::uint8_t TRANSPARENT = 0xFF;
-
 struct DisplayState {
     bool graphics = false;
     int shown = 0;
     bool pointer_visible = false;
     PointerImage pointer{};
-    int pointer_x = 0;
-    int pointer_y = 0;
     FarPtr text_cells = 0;
     // Allocated at the first switch into graphics mode, so text runs cost nothing.
     std::unique_ptr<std::array<std::uint8_t, GRAPHICS_PIXELS * GRAPHICS_PAGES>> pages;
@@ -70,11 +68,9 @@ void display_show_page(int page) {
     if (page >= 0 && page < GRAPHICS_PAGES) state.shown = page;
 }
 
-void display_set_pointer(const PointerImage* image, int x, int y, bool visible) {
+void display_set_pointer(const PointerImage* image, bool visible) {
     if (image) state.pointer = *image;
-    state.pointer_x = x;
-    state.pointer_y = y;
-    state.pointer_visible = visible && image != nullptr;
+    state.pointer_visible = visible;
 }
 
 bool display_pointer_visible() {
@@ -89,12 +85,12 @@ const std::uint8_t* display_compose() {
     if (!state.pointer_visible) return state.composed->data();
     const PointerImage& p = state.pointer;
     for (int r = 0; r < 16; ++r) {
-        int y = state.pointer_y - p.hot_y + r;
+        int y = mouse_y() - p.hot_y + r;
         if (y < 0 || y >= GRAPHICS_HEIGHT) continue;
         for (int c = 0; c < 16; ++c) {
-            int x = state.pointer_x - p.hot_x + c;
+            int x = mouse_x() - p.hot_x + c;
             std::uint8_t colour = p.pixels[r][c];
-            if (x < 0 || x >= GRAPHICS_WIDTH || colour == TRANSPARENT) continue;
+            if (x < 0 || x >= GRAPHICS_WIDTH || colour == POINTER_TRANSPARENT) continue;
             (*state.composed)[static_cast<std::size_t>(y * GRAPHICS_WIDTH + x)] = colour & 0x0F;
         }
     }
@@ -115,7 +111,6 @@ void graphics_display_reset() {
     state.shown = 0;
     state.pointer_visible = false;
     state.pointer = PointerImage{};
-    state.pointer_x = state.pointer_y = 0;
     if (state.pages) state.pages->fill(0);
 }
 

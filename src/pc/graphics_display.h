@@ -46,15 +46,17 @@ std::uint8_t* display_page(int page);
 int display_shown_page();
 void display_show_page(int page); // pages other than 0 and 1 are ignored
 
-// The pointer shape drawn over the shown page when frames are built; it is
-// never written into a page. Rows of 16 pixels, 16 rows; a colour of 0xFF is
-// transparent. The hot spot is the pixel at (x, y).
+// The pointer shape drawn over the shown page when frames are built, with its
+// hot spot at the mouse driver's position; it is never written into a page.
+// Rows of 16 pixels, 16 rows; POINTER_TRANSPARENT leaves the page showing.
+constexpr std::uint8_t POINTER_TRANSPARENT = 0xFF;
 struct PointerImage {
     std::uint8_t pixels[16][16];
     int hot_x;
     int hot_y;
 };
-void display_set_pointer(const PointerImage* image, int x, int y, bool visible);
+// A null image keeps the one set before.
+void display_set_pointer(const PointerImage* image, bool visible);
 bool display_pointer_visible();
 
 // The shown page with the pointer drawn over it, GRAPHICS_PIXELS bytes; the

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "pc/graphics_display.h"
 #include "pc/presenter.h"
 
 namespace pc {
@@ -25,6 +26,12 @@ struct MouseState {
 
 MouseState state;
 
+// The driver's virtual screen: 640x200 in the text modes, the display's
+// pixels in graphics mode.
+int y_limit() {
+    return display_graphics() ? GRAPHICS_HEIGHT - 1 : MOUSE_MAX_Y;
+}
+
 void clamp_position() {
     state.x = std::clamp(state.x, state.min_x, state.max_x);
     state.y = std::clamp(state.y, state.min_y, state.max_y);
@@ -46,6 +53,8 @@ void mouse_driver_reset() {
     int attached = state.attached_buttons;
     int buttons = state.buttons;
     state = MouseState{};
+    state.max_y = y_limit();
+    state.y = (y_limit() + 1) / 2;
     state.attached_buttons = attached;
     state.buttons = buttons; // the buttons held stay held
 }
@@ -111,8 +120,8 @@ void mouse_set_x_range(int min, int max) {
 }
 
 void mouse_set_y_range(int min, int max) {
-    state.min_y = std::clamp(std::min(min, max), 0, MOUSE_MAX_Y);
-    state.max_y = std::clamp(std::max(min, max), 0, MOUSE_MAX_Y);
+    state.min_y = std::clamp(std::min(min, max), 0, y_limit());
+    state.max_y = std::clamp(std::max(min, max), 0, y_limit());
     clamp_position();
 }
 

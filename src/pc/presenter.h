@@ -50,7 +50,8 @@ Presenter* presenter();
 
 // Input entry points for presenters.
 void keyboard_push(std::uint16_t key_word); // scan << 8 | character
-// Pointer position in driver units (text mode: 640x200, 8 per cell) and buttons (bit 0 left, 1
+// Pointer position in driver units (text mode: 640x200, 8 per cell; graphics
+// mode, when the frame has pixels: the 640x480 pixels) and buttons (bit 0 left, 1
 // right, 2 middle).
 void mouse_report(int x, int y, int buttons);
 

@@ -3,6 +3,7 @@
 
 #include "base/messages.h"
 #include "base/settings.h"
+#include "gx/kit.h"
 #include "menus/menu.h"
 #include "menus/menu_draw.h"
 #include "pc/exec.h"
@@ -30,6 +31,7 @@ void release_modules() {
     definition_files_reset();
     screen::pages_reset();
     screen::text_screen_reset();
+    gx::kit_reset();
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "pc/graphics_display.h"
 #include "pc/interrupts.h"
 #include "pc/memory.h"
+#include "pc/mouse.h"
 #include "pc/pc.h"
 #include "pc/presenter.h"
 #include "text/cp437.h"
@@ -93,17 +94,33 @@ TEST_F(GraphicsDisplay, PointerIsDrawnOverTheFrameNotIntoThePage) {
     image.pixels[1][1] = 0x0E;
     image.hot_x = 1;
     image.hot_y = 1;
-    display_set_pointer(&image, 100, 50, true);
+    mouse_driver_reset(); // in graphics mode: the pixel range
+    mouse_set_position(100, 50);
+    display_set_pointer(&image, true);
     const std::uint8_t* px = current_frame().pixels;
     EXPECT_EQ(px[49 * GRAPHICS_WIDTH + 99], 15);
     EXPECT_EQ(px[50 * GRAPHICS_WIDTH + 100], 14);
     EXPECT_EQ(px[50 * GRAPHICS_WIDTH + 101], 0); // transparent
     EXPECT_EQ(display_page(0)[49 * GRAPHICS_WIDTH + 99], 0);
     // Clipped at the edges without touching anything outside.
-    display_set_pointer(&image, 0, 0, true);
+    mouse_set_position(0, 0);
+    display_set_pointer(&image, true);
     EXPECT_EQ(current_frame().pixels[0], 14);
-    display_set_pointer(&image, 0, 0, false);
+    display_set_pointer(nullptr, false);
     EXPECT_EQ(current_frame().pixels[0], 0);
+}
+
+TEST_F(GraphicsDisplay, MouseDriverReachesTheWholeDisplayInGraphicsMode) {
+    mouse_attach(2);
+    call10(0x0012);
+    mouse_driver_reset();
+    EXPECT_EQ(mouse_y(), 240);
+    mouse_report(639, 479, 0);
+    EXPECT_EQ(mouse_y(), 479);
+    call10(0x0003);
+    mouse_driver_reset();
+    mouse_report(639, 479, 0);
+    EXPECT_EQ(mouse_y(), 199);
 }
 
 TEST_F(GraphicsDisplay, FrameCellsComeFromTheShadowPageInGraphicsMode) {
