@@ -1,7 +1,9 @@
 // Graphics mode on a character terminal: the nearest text cell of each 8x16 cell.
 #include "frontend/graphics_cells.h"
 
+#include <algorithm>
 #include <bit>
+#include <vector>
 
 #include "pc/graphics_display.h"
 
@@ -41,35 +43,45 @@ CellBits inverted(const CellBits& b) {
     return out;
 }
 
+// Rows 0-7 and 8-15 of cell bits in two words, for counting in few steps.
+struct Packed {
+    std::uint64_t top = 0, bottom = 0;
+};
+
+Packed packed(const CellBits& b) {
+    Packed p;
+    for (std::size_t y = 0; y < CELL_H; ++y)
+        (y < 8 ? p.top : p.bottom) |= static_cast<std::uint64_t>(b.rows[y]) << (8 * (y % 8));
+    return p;
+}
+
+int ones(const Packed& p) {
+    return std::popcount(p.top) + std::popcount(p.bottom);
+}
+
 // How far a glyph is from a cell's shape: pixels of either that the other
 // does not have even one pixel away count four times (a line one pixel off
 // still finds its box character, a thin line never vanishes into a blank),
 // exact differences once.
-int distance(const CellBits& shape, const CellBits& shape_grown, const CellBits& glyph,
-             const CellBits& glyph_grown) {
-    int d = 0;
-    for (std::size_t y = 0; y < CELL_H; ++y) {
-        d += 4 * std::popcount(static_cast<unsigned>(shape.rows[y] & ~glyph_grown.rows[y] & 0xFF));
-        d += 4 * std::popcount(static_cast<unsigned>(glyph.rows[y] & ~shape_grown.rows[y] & 0xFF));
-        d += std::popcount(static_cast<unsigned>((shape.rows[y] ^ glyph.rows[y]) & 0xFF));
-    }
-    return d;
+int distance(const Packed& shape, const Packed& shape_grown, const Packed& glyph,
+             const Packed& glyph_grown) {
+    return 4 * ones({shape.top & ~glyph_grown.top, shape.bottom & ~glyph_grown.bottom}) +
+           4 * ones({glyph.top & ~shape_grown.top, glyph.bottom & ~shape_grown.bottom}) +
+           ones({shape.top ^ glyph.top, shape.bottom ^ glyph.bottom});
 }
 
 struct Glyph {
-    CellBits bits, bits_grown, inverse, inverse_grown;
+    Packed bits, bits_grown, inverse, inverse_grown;
 };
 
 Glyph make_glyph(std::span<const std::uint8_t> font, int character) {
-    Glyph g;
+    CellBits bits;
     for (int line = 0; line < CELL_H; ++line) {
         std::size_t at = static_cast<std::size_t>(character * CELL_H + line);
-        g.bits.rows[static_cast<std::size_t>(line)] = at < font.size() ? font[at] : 0;
+        bits.rows[static_cast<std::size_t>(line)] = at < font.size() ? font[at] : 0;
     }
-    g.bits_grown = grown(g.bits);
-    g.inverse = inverted(g.bits);
-    g.inverse_grown = grown(g.inverse);
-    return g;
+    CellBits inverse = inverted(bits);
+    return Glyph{packed(bits), packed(grown(bits)), packed(inverse), packed(grown(inverse))};
 }
 
 // The pixels of a cell that have the colour.
@@ -140,8 +152,8 @@ std::uint16_t nearest_cell(const std::uint8_t* pixels, int row, int column,
     if (second < 0) return cell_of(' ', first, first); // one colour: a blank in it
     // Pixels of the other colours go with the second, so thin lines of a
     // third colour still show.
-    CellBits shape = inverted(colour_bits(pixels, row, column, first));
-    CellBits shape_grown = grown(shape);
+    CellBits shape_rows = inverted(colour_bits(pixels, row, column, first));
+    Packed shape = packed(shape_rows), shape_grown = packed(grown(shape_rows));
     int best = ' ', best_distance = 1 << 20;
     bool inverse = false;
     // Text cells come exact from the shadow page, so a cell that needs the
@@ -161,9 +173,15 @@ std::uint16_t nearest_cell(const std::uint8_t* pixels, int row, int column,
 } // namespace
 
 int graphics_cells(const pc::Frame& frame, std::span<const std::uint8_t> font, CellPage& out) {
-    std::array<Glyph, 256> glyphs;
-    for (int ch = 0; ch < 256; ++ch)
-        glyphs[static_cast<std::size_t>(ch)] = make_glyph(font, ch);
+    // The glyph shapes, made again only when the font changes.
+    static std::array<Glyph, 256> glyphs;
+    static std::vector<std::uint8_t> glyphs_font;
+    if (glyphs_font.size() != font.size() ||
+        !std::equal(font.begin(), font.end(), glyphs_font.begin())) {
+        glyphs_font.assign(font.begin(), font.end());
+        for (int ch = 0; ch < 256; ++ch)
+            glyphs[static_cast<std::size_t>(ch)] = make_glyph(font, ch);
+    }
     int approximated = 0;
     for (int row = 0; row < pc::SCREEN_ROWS; ++row)
         for (int column = 0; column < pc::SCREEN_COLUMNS; ++column) {
