@@ -33,7 +33,7 @@ const std::uint8_t* rom_font_8x16();
 constexpr FarPtr rom_font_address() {
     return far_ptr(VIDEO_ROM_SEGMENT, VGA_FONT_OFFSET);
 }
-// Copies the font into the video ROM area of memory (at power-on).
+// Copies the font into the video ROM area of memory (memory_reset does, at power-on).
 void install_rom_font();
 
 // Graphics mode on or off. Switching on clears both pages to colour 0 and

@@ -10,6 +10,8 @@
 #include <array>
 #include <cstring>
 
+#include "pc/graphics_display.h"
+
 namespace pc {
 
 namespace {
@@ -152,6 +154,7 @@ void memory_reset() {
     g_heap.blocks_in_use = 0;
     g_heap.set_run(0, HEAP_PARAGRAPHS, false, 0);
     g_ready = true;
+    install_rom_font();
 }
 
 std::uint8_t peek8(FarPtr p) {

@@ -19,7 +19,6 @@ void pc_reset() {
     memory_reset();
     bios_video_reset();
     graphics_display_reset();
-    install_rom_font();
     keyboard_reset();
     timer_reset();
     timer_set_clock(clock);

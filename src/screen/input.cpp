@@ -2,9 +2,12 @@
 #include "screen/input.h"
 
 #include "base/settings.h"
+#include "gx/kit.h"
+#include "gx/mouse.h"
 #include "pc/interrupts.h"
 #include "pc/keyboard.h"
 #include "pc/mouse.h"
+#include "screen/text_screen.h"
 
 namespace screen {
 
@@ -51,31 +54,49 @@ void flush_keyboard() {
 }
 
 std::uint16_t mouse_init() {
-    if (graphics()) return 0; // the graphics kit's mouse comes with the graphics layer
+    if (graphics()) {
+        if (gx::mouse_initialise() != gx::GX_SUCCESS) return 0;
+        gx::mouse_set_style(gx::POINTER_ARROW, 15);
+        gx::mouse_pointer_on(true);
+        return 0xFFFF;
+    }
     pc::Registers r = mouse_call(0x0000);
     if ((r.ax >> 8) == 0) return r.ax;
     return static_cast<std::uint16_t>((r.bl() << 8) | 0xFF);
 }
 
 void mouse_show() {
-    if (!graphics()) mouse_call(0x0001);
+    if (graphics())
+        gx::mouse_show();
+    else
+        mouse_call(0x0001);
 }
 
 void mouse_hide() {
-    if (!graphics()) mouse_call(0x0002);
+    if (graphics())
+        gx::mouse_hide();
+    else
+        mouse_call(0x0002);
+}
+
+void mouse_stop() {
+    if (graphics()) gx::mouse_stop();
 }
 
 std::uint16_t mouse_buttons() {
     // Without a driver int 33h leaves AX as it was (5), which would read as
     // buttons held down.
-    if (graphics() || !pc::mouse_driver_present()) return 0;
+    if (!pc::mouse_driver_present()) return 0;
+    if (graphics()) return static_cast<std::uint16_t>(gx::mouse_buttons());
     return mouse_call(0x0005, 0).ax;
 }
 
 void mouse_position(std::int16_t* row, std::int16_t* col) {
     if (graphics()) {
-        *row = 0;
-        *col = 0;
+        int x = 0, y = 0;
+        gx::mouse_position(&x, &y);
+        *row = static_cast<std::int16_t>(y / CELL_HEIGHT);
+        *col = static_cast<std::int16_t>(x / CELL_WIDTH);
         return;
     }
     pc::Registers r{};
