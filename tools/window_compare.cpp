@@ -2,7 +2,8 @@
 // of the screen: the picture must appear in the window exactly, at the
 // window presenter's scale and place, on black bars.
 //
-// Usage: window_compare WINDOW.xwd PICTURE.png
+// Usage: window_compare WINDOW.xwd PICTURE.png [WINDOW.png]
+// (the window is written as a PNG too when a third name is given)
 // Exit code: 0 when they match, 1 when they differ (the first difference is
 // printed), 2 when a file cannot be read.
 #include <cstdint>
@@ -89,8 +90,8 @@ int read_xwd(const char* path, frontend::Picture& out) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: window_compare WINDOW.xwd PICTURE.png\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: window_compare WINDOW.xwd PICTURE.png [WINDOW.png]\n");
         return 2;
     }
     frontend::Picture window, picture;
@@ -101,6 +102,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::string error;
+    if (argc == 4 && frontend::write_png(argv[3], window, &error) != 0)
+        std::fprintf(stderr, "%s\n", error.c_str());
     if (frontend::read_png(argv[2], picture, &error) != 0) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 2;

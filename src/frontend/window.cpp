@@ -122,8 +122,12 @@ int WindowPresenter::open(std::string* error) {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     SDL_RenderPresent(renderer_);
-    pc::mouse_attach(3);
-    mouse_attached_ = true;
+    // A window opened at the first frame finds the driver attached already
+    // (by the presenter choice); attaching again would reset it.
+    if (!pc::mouse_driver_present()) {
+        pc::mouse_attach(3);
+        mouse_attached_ = true;
+    }
     return 0;
 }
 
@@ -237,6 +241,8 @@ bool WindowPresenter::handle(const SDL_Event& event) {
         if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
             event.window.event == SDL_WINDOWEVENT_EXPOSED)
             draw();
+        if (event.window.event == SDL_WINDOWEVENT_ENTER) pointer_inside_ = true;
+        if (event.window.event == SDL_WINDOWEVENT_LEAVE) pointer_inside_ = false;
         return false;
     case SDL_KEYDOWN: {
         std::uint16_t word = sdl_key_word(event.key.keysym.sym, event.key.keysym.mod);
@@ -263,6 +269,9 @@ bool WindowPresenter::handle(const SDL_Event& event) {
         return any;
     }
     case SDL_MOUSEMOTION:
+        // Only motion of the pointer over the window (SDL also makes up a
+        // motion to the window's centre when it opens), or dragged with a button.
+        if (!pointer_inside_ && event.motion.state == 0) return false;
         report_pointer(event.motion.x, event.motion.y);
         pc::mouse_report(pointer_x_, pointer_y_, buttons_);
         return true;

@@ -83,8 +83,9 @@ class WindowPresenter : public pc::Presenter {
     bool text_follows_key_ = false;  // a key press gave a word: drop the text that follows it
     std::deque<std::uint16_t> keys_; // keys waiting for room in the BIOS buffer
     int pointer_x_ = 0, pointer_y_ = 0, buttons_ = 0;
-    int release_pending_ = -1; // buttons after a quick click's release, reported once held
-    Uint64 pressed_at_ms_ = 0; // when a button last went down
+    bool pointer_inside_ = false; // the pointer is over the window
+    int release_pending_ = -1;    // buttons after a quick click's release, reported once held
+    Uint64 pressed_at_ms_ = 0;    // when a button last went down
     CloseHandler on_close_ = nullptr;
     void* close_context_ = nullptr;
 };

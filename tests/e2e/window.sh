@@ -61,14 +61,18 @@ finish() {
 
 # matches KEYS: the window shows what the headless run of KEYS ends with (up to 10 s).
 matches() {
+    rm -f "$work/headless.png"
     MENU_HEADLESS_KEYS="$1" MENU_HEADLESS_PNG="$work/headless.png" \
         "$build/menu" -f "$work/test.dat" "${@:2}" >/dev/null 2>&1
+    [ -f "$work/headless.png" ] || { fail "no headless picture of '$1'"; return 1; }
     local i out=""
     for i in $(seq 1 50); do
         xwd -id "$wid" -silent >"$work/window.xwd" 2>/dev/null &&
             out=$("$build/window_compare" "$work/window.xwd" "$work/headless.png") && return 0
         sleep 0.2
     done
+    "$build/window_compare" "$work/window.xwd" "$work/headless.png" "$work/window.png" >/dev/null
+    [ -n "${WINDOW_E2E_KEEP:-}" ] && cp "$work/window.png" "$work/headless.png" "$WINDOW_E2E_KEEP"/
     fail "window differs from the headless picture of '$1': $out"
     return 1
 }
@@ -79,7 +83,7 @@ matches ""
 xdotool key --window "$wid" Down Down
 matches "{Down}{Down}"
 # Enter chooses Third: exit code 3.
-xdotool key --window "$wid" Return
+xdotool key --window "$wid" Return 2>/dev/null # the window may be gone before the key is up
 finish
 rc=$?
 [ "$rc" -eq 3 ] || fail "Enter on Third gave exit code $rc, expected 3"
@@ -98,6 +102,26 @@ xdotool mousemove --window "$wid" "$x" "$y" click 1
 finish
 rc=$?
 [ "$rc" -eq 2 ] || fail "a click on Second gave exit code $rc, expected 2"
+
+# Graphics mode: with -g and a display the window is the default presenter.
+startg() {
+    (cd "$work" && exec "$build/menu" -g -f "$work/test.dat" >"$work/out.txt" 2>&1) &
+    pid=$!
+    wid=$(timeout 20 xdotool search --sync --name '^menu$' | head -1)
+    [ -n "$wid" ] || fail "no window appeared with -g: $(cat "$work/out.txt")"
+}
+startg
+# The pointer where the key scripts put it too (row 24, column 75: pixel 600,384).
+sleep 0.3
+xdotool mousemove --window "$wid" 600 384
+matches "{Move 24,75}" -g
+xdotool key --window "$wid" Down
+matches "{Move 24,75}{Down}" -g
+# A click on Third (row 11, column 28: pixels from x = 224, y = 176) at scale 1.
+xdotool mousemove --window "$wid" 228 184 click 1
+finish
+rc=$?
+[ "$rc" -eq 3 ] || fail "a click on Third in graphics mode gave exit code $rc, expected 3"
 
 if [ "$failures" -gt 0 ]; then
     echo "$failures failure(s)"

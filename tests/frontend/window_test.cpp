@@ -158,6 +158,15 @@ TEST_F(WindowTest, PointerGoesThroughTheScaleToDriverUnits) {
     pc::mouse_driver_reset();
     window->present(frame); // text mode: 640x400 at y = 40
     SDL_Event e{};
+    e.type = SDL_MOUSEMOTION; // not over the window yet: not reported
+    e.motion.x = 320;
+    e.motion.y = 240;
+    SDL_PushEvent(&e);
+    EXPECT_FALSE(window->wait_input(0));
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_ENTER;
+    SDL_PushEvent(&e);
+    e = SDL_Event{};
     e.type = SDL_MOUSEMOTION;
     e.motion.x = 100;
     e.motion.y = 40 + 50;
