@@ -115,6 +115,76 @@ bool shows_cell(const std::uint8_t* pixels, int row, int column, std::uint16_t c
     return true;
 }
 
+// Box-drawing characters by the arms they have: bit 0 left, 1 right, 2 up, 3 down.
+constexpr int ARM_LEFT = 1, ARM_RIGHT = 2, ARM_UP = 4, ARM_DOWN = 8;
+constexpr std::array<std::uint8_t, 16> BOX_BY_ARMS = {
+    0,    0xC4, 0xC4, 0xC4, // none, left, right, left-right
+    0xB3, 0xD9, 0xC0, 0xC1, // up, left-up, right-up, left-right-up
+    0xB3, 0xBF, 0xDA, 0xC2, // down, left-down, right-down, left-right-down
+    0xB3, 0xB4, 0xC3, 0xC5, // up-down, left-up-down, right-up-down, all
+};
+
+// A cell drawn with lines only (frames are pixel rectangles, their lines at
+// any place in a cell): the box-drawing character with the same arms, an arm
+// being a line that goes on into the neighbouring cell. -1 when the ink is
+// not lines of the colour.
+int box_line_glyph(const std::uint8_t* pixels, int row, int column, int background, int ink) {
+    auto at = [&](int x, int y) {
+        if (x < 0 || y < 0 || x >= pc::GRAPHICS_WIDTH || y >= pc::GRAPHICS_HEIGHT) return -1;
+        return pixels[y * pc::GRAPHICS_WIDTH + x] & 0x0F;
+    };
+    int x0 = column * CELL_W, y0 = row * CELL_H;
+    int row_ink[CELL_H] = {}, column_ink[CELL_W] = {};
+    for (int y = 0; y < CELL_H; ++y)
+        for (int x = 0; x < CELL_W; ++x) {
+            int c = at(x0 + x, y0 + y);
+            if (c == background) continue;
+            if (c != ink) return -1;
+            ++row_ink[y];
+            ++column_ink[x];
+        }
+    // Line rows have at least half a cell of ink (a dashed line has half),
+    // line columns at least half a cell's height.
+    // A neighbour goes on with a line when it has ink within five pixels of
+    // the cell's edge: a dashed line (four on, four off) has ink in any five.
+    auto ink_near = [&](int x, int y, int step_x, int step_y) {
+        for (int i = 1; i <= 5; ++i)
+            if (at(x + i * step_x, y + i * step_y) == ink) return true;
+        return false;
+    };
+    int across = 0, along = 0, explained = 0, total = 0, line_rows = 0, line_columns = 0;
+    for (int y = 0; y < CELL_H; ++y)
+        total += row_ink[y];
+    // A line row has half a cell of ink, or a little that goes on into a
+    // neighbour (the end of a dashed line); the same for columns.
+    for (int y = 0; y < CELL_H; ++y) {
+        if (row_ink[y] < 2) continue;
+        int arms = (ink_near(x0, y0 + y, -1, 0) ? ARM_LEFT : 0) |
+                   (ink_near(x0 + CELL_W - 1, y0 + y, 1, 0) ? ARM_RIGHT : 0);
+        if (row_ink[y] < CELL_W / 2 && arms == 0) continue;
+        ++line_rows;
+        explained += row_ink[y];
+        across |= arms;
+    }
+    for (int x = 0; x < CELL_W; ++x) {
+        if (column_ink[x] < 2) continue;
+        int arms = (ink_near(x0 + x, y0, 0, -1) ? ARM_UP : 0) |
+                   (ink_near(x0 + x, y0 + CELL_H - 1, 0, 1) ? ARM_DOWN : 0);
+        if (column_ink[x] < CELL_H / 2 && arms == 0) continue;
+        ++line_columns;
+        explained += column_ink[x];
+        along |= arms;
+    }
+    // A line that goes on nowhere stands alone: both its arms.
+    if (line_rows > 0 && across == 0 && along == 0) across = ARM_LEFT | ARM_RIGHT;
+    if (line_columns > 0 && along == 0 && across == 0) along = ARM_UP | ARM_DOWN;
+    int arms = across | along;
+    // Every pixel of ink on a line row or column (a crossing counts twice),
+    // and the lines thin: a filled area is no line.
+    if (arms == 0 || explained < total || line_rows > 3 || line_columns > 3) return -1;
+    return BOX_BY_ARMS[static_cast<std::size_t>(arms)];
+}
+
 // The glyphs a drawn cell may become, the space first so that it wins ties.
 constexpr std::array<std::uint8_t, 1 + 31 + 48 + 15> APPROXIMATION_GLYPHS = [] {
     std::array<std::uint8_t, 1 + 31 + 48 + 15> list{};
@@ -152,21 +222,25 @@ std::uint16_t nearest_cell(const std::uint8_t* pixels, int row, int column,
     if (second < 0) return cell_of(' ', first, first); // one colour: a blank in it
     // Pixels of the other colours go with the second, so thin lines of a
     // third colour still show.
+    int line = box_line_glyph(pixels, row, column, first, second);
+    if (line >= 0) return cell_of(line, second, first);
     CellBits shape_rows = inverted(colour_bits(pixels, row, column, first));
     Packed shape = packed(shape_rows), shape_grown = packed(grown(shape_rows));
     int best = ' ', best_distance = 1 << 20;
     bool inverse = false;
+    auto consider = [&](int ch, const Packed& bits, const Packed& bits_grown, int extra) {
+        const Glyph& g = glyphs[static_cast<std::size_t>(ch)];
+        int d = distance(bits, bits_grown, g.bits, g.bits_grown) + extra;
+        int di = distance(bits, bits_grown, g.inverse, g.inverse_grown) + extra;
+        if (d < best_distance) best = ch, best_distance = d, inverse = false;
+        if (di < best_distance) best = ch, best_distance = di, inverse = true;
+    };
     // Text cells come exact from the shadow page, so a cell that needs the
     // nearest glyph is a drawing: it is matched against the space, the
     // symbols (01h-1Fh), the shades, box-drawing and block characters
     // (B0h-DFh) and the signs F0h-FEh, never letters or digits.
-    for (int ch : APPROXIMATION_GLYPHS) {
-        const Glyph& g = glyphs[static_cast<std::size_t>(ch)];
-        int d = distance(shape, shape_grown, g.bits, g.bits_grown);
-        int di = distance(shape, shape_grown, g.inverse, g.inverse_grown);
-        if (d < best_distance) best = ch, best_distance = d, inverse = false;
-        if (di < best_distance) best = ch, best_distance = di, inverse = true;
-    }
+    for (int ch : APPROXIMATION_GLYPHS)
+        consider(ch, shape, shape_grown, 0);
     return inverse ? cell_of(best, first, second) : cell_of(best, second, first);
 }
 

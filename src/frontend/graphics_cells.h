@@ -4,9 +4,12 @@
 //
 // A cell whose pixels are exactly the glyph of the text layer's cell (the
 // shadow page the frame carries) is that cell: text, and everything drawn as
-// characters, comes out exact. Any other cell (frame lines drawn as pixel
-// rectangles, the pointer, images) becomes the font's glyph nearest to it in
-// two colours: its most frequent colour and the most frequent of the rest.
+// characters, comes out exact. A cell drawn with thin lines of one colour
+// (frames are pixel rectangles, their lines at a cell's edge) becomes the
+// box-drawing character with the same arms, an arm being a line that goes on
+// into the neighbouring cell. Any other cell (the pointer, images) becomes
+// the font's glyph nearest to it in two colours: its most frequent colour
+// and the most frequent of the rest.
 // The glyphs tried are the drawing ones (symbols, shades, box-drawing and
 // block characters); a line a pixel off still finds its box character, and
 // a thin line never vanishes into a blank. The 25 text rows are shown (pixel rows 0-399); the

@@ -78,6 +78,32 @@ TEST(GraphicsCells, PixelLinesBecomeBoxCharacters) {
     EXPECT_EQ(out[12 * 80 + 40], 0x1F20);
 }
 
+TEST(GraphicsCells, AFrameRectangleAtTheCellEdgesBecomesABox) {
+    // A frame as a pixel rectangle round cells (2,5)-(8,20), a title over its top.
+    GraphicsFrame g;
+    int left = 5 * 8, right = 20 * 8 + 7, top = 2 * 16, bottom = 8 * 16 + 15;
+    g.hline(top, left, right, 15);
+    g.hline(bottom, left, right, 15);
+    g.vline(left, top, bottom, 15);
+    g.vline(right, top, bottom, 15);
+    for (int c = 10; c < 14; ++c)
+        g.text(2, c, 0x1F41);
+    frontend::CellPage out;
+    g.convert(out);
+    auto ch = [&](int row, int column) { return out[static_cast<std::size_t>(row * 80 + column)]; };
+    EXPECT_EQ(ch(2, 5), 0x1FDA);
+    EXPECT_EQ(ch(2, 20), 0x1FBF);
+    EXPECT_EQ(ch(8, 5), 0x1FC0);
+    EXPECT_EQ(ch(8, 20), 0x1FD9);
+    EXPECT_EQ(ch(2, 7), 0x1FC4);
+    EXPECT_EQ(ch(2, 9), 0x1FC4); // beside the title: still a line
+    EXPECT_EQ(ch(2, 11), 0x1F41);
+    EXPECT_EQ(ch(8, 12), 0x1FC4);
+    EXPECT_EQ(ch(5, 5), 0x1FB3);
+    EXPECT_EQ(ch(5, 20), 0x1FB3);
+    EXPECT_EQ(ch(5, 12), 0x1F20);
+}
+
 TEST(GraphicsCells, FilledAndSplitCellsKeepTheirColours) {
     GraphicsFrame g;
     for (int y = 5 * 16; y < 6 * 16; ++y) // cell (5,0) all red: a blank on red
