@@ -9,7 +9,7 @@
 
 #include "base/messages.h"
 #include "script/script.h"
-#include "shell/definition_files.h"
+#include "base/definition_files.h"
 #include "shell/run_state.h"
 #include "values/variables.h"
 
@@ -20,15 +20,14 @@ long statements_left = 0;
 
 bool guard(std::int16_t command) {
     switch (command) {
-    case 0:  // getchar
-    case 1:  // getstring
-    case 5:  // runmenu
-    case 6:  // runscript
-    case 8:  // mkdir
-    case 9:  // execute
-    case 10: // sedit
-    case 11: // interrupt
-        return false;
+    case script::CMD_GETCHAR:
+    case script::CMD_GETSTRING:
+    case script::CMD_RUNMENU:
+    case script::CMD_RUNSCRIPT:
+    case script::CMD_MKDIR:
+    case script::CMD_EXECUTE:
+    case script::CMD_SEDIT:
+    case script::CMD_INTERRUPT: return false;
     default: return --statements_left >= 0;
     }
 }
@@ -54,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string line;
     auto add_line = [&]() {
         line.push_back('\0');
-        shell::normalise_line(line.data());
+        base::normalise_line(line.data());
         if (line[0] != '\0') {
             block.append(line.c_str());
             block.push_back('\0');

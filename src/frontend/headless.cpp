@@ -11,6 +11,7 @@
 
 #include "pc/graphics_display.h"
 #include "pc/keyboard.h"
+#include "pc/keys.h"
 #include "pc/mouse.h"
 #include "text/cp437.h"
 #include "text/scanner.h"
@@ -18,8 +19,6 @@
 namespace frontend {
 
 namespace {
-
-constexpr std::uint16_t KEY_ESC = 0x011B;
 
 std::int64_t host_ms_since_midnight() {
     timespec ts{};
@@ -184,7 +183,7 @@ bool HeadlessPresenter::wait_input(int timeout_ms) {
         }
         if (escapes_ < options_.esc_limit) {
             ++escapes_;
-            pc::keyboard_push(KEY_ESC);
+            pc::keyboard_push(pc::KEY_ESC);
             return true;
         }
         if (!exhausted_) {

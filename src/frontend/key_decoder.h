@@ -20,6 +20,8 @@
 #include <string_view>
 #include <vector>
 
+#include "pc/keys.h"
+
 namespace frontend {
 
 struct InputEvent {
@@ -62,54 +64,9 @@ constexpr int MOD_ALT = 2;
 constexpr int MOD_CTRL = 4;
 constexpr int MOD_META = 8;
 
-// The cursor, editing and function keys and the keypad.
-enum NavKey : int {
-    NK_F1,
-    NK_F2,
-    NK_F3,
-    NK_F4,
-    NK_F5,
-    NK_F6,
-    NK_F7,
-    NK_F8,
-    NK_F9,
-    NK_F10,
-    NK_F11,
-    NK_F12,
-    NK_HOME,
-    NK_UP,
-    NK_PGUP,
-    NK_LEFT,
-    NK_CENTER,
-    NK_RIGHT,
-    NK_END,
-    NK_DOWN,
-    NK_PGDN,
-    NK_INS,
-    NK_DEL,
-    NK_BACKTAB,
-    NK_ENTER,
-    NK_KP_STAR,
-    NK_KP_MINUS,
-    NK_KP_PLUS,
-    NK_KP_SLASH,
-    NK_KP_DOT,
-    NK_KP_0,
-    NK_KP_1,
-    NK_KP_2,
-    NK_KP_3,
-    NK_KP_4,
-    NK_KP_5,
-    NK_KP_6,
-    NK_KP_7,
-    NK_KP_8,
-    NK_KP_9,
-    NK_COUNT
-};
-
-// Key word of a cursor, editing, function or keypad key with modifier bits
-// (Alt wins over Ctrl, Ctrl over Shift), e.g. Ctrl-Up -> 8D00h; 0 for none.
-std::uint16_t nav_key_word(NavKey key, int mods);
+// Key word of a named key (pc/keys.h) with modifier bits (Alt wins over
+// Ctrl, Ctrl over Shift), e.g. Ctrl-Up -> 8D00h; 0 for none.
+std::uint16_t nav_key_word(pc::KeyId key, int mods);
 // Key word of an ASCII character typed with modifier bits, e.g. Ctrl-a ->
 // 1E01h, Alt-x -> 2D00h, Shift-Tab -> 0F00h; 0 for a combination the BIOS lacks.
 std::uint16_t modified_key_word(int code, int mods);

@@ -10,54 +10,59 @@ namespace {
 
 struct SdlNavKey {
     SDL_Keycode key;
-    NavKey nav;
+    pc::KeyId nav;
 };
 
 // The cursor, editing and function keys, and the keypad's keys that are not
 // digits.
 constexpr SdlNavKey NAV_KEYS[] = {
-    {SDLK_F1, NK_F1},
-    {SDLK_F2, NK_F2},
-    {SDLK_F3, NK_F3},
-    {SDLK_F4, NK_F4},
-    {SDLK_F5, NK_F5},
-    {SDLK_F6, NK_F6},
-    {SDLK_F7, NK_F7},
-    {SDLK_F8, NK_F8},
-    {SDLK_F9, NK_F9},
-    {SDLK_F10, NK_F10},
-    {SDLK_F11, NK_F11},
-    {SDLK_F12, NK_F12},
-    {SDLK_HOME, NK_HOME},
-    {SDLK_UP, NK_UP},
-    {SDLK_PAGEUP, NK_PGUP},
-    {SDLK_LEFT, NK_LEFT},
-    {SDLK_RIGHT, NK_RIGHT},
-    {SDLK_END, NK_END},
-    {SDLK_DOWN, NK_DOWN},
-    {SDLK_PAGEDOWN, NK_PGDN},
-    {SDLK_INSERT, NK_INS},
-    {SDLK_DELETE, NK_DEL},
-    {SDLK_KP_ENTER, NK_ENTER},
-    {SDLK_KP_MULTIPLY, NK_KP_STAR},
-    {SDLK_KP_MINUS, NK_KP_MINUS},
-    {SDLK_KP_PLUS, NK_KP_PLUS},
-    {SDLK_KP_DIVIDE, NK_KP_SLASH},
+    {SDLK_F1, pc::KEYID_F1},
+    {SDLK_F2, pc::KEYID_F2},
+    {SDLK_F3, pc::KEYID_F3},
+    {SDLK_F4, pc::KEYID_F4},
+    {SDLK_F5, pc::KEYID_F5},
+    {SDLK_F6, pc::KEYID_F6},
+    {SDLK_F7, pc::KEYID_F7},
+    {SDLK_F8, pc::KEYID_F8},
+    {SDLK_F9, pc::KEYID_F9},
+    {SDLK_F10, pc::KEYID_F10},
+    {SDLK_F11, pc::KEYID_F11},
+    {SDLK_F12, pc::KEYID_F12},
+    {SDLK_HOME, pc::KEYID_HOME},
+    {SDLK_UP, pc::KEYID_UP},
+    {SDLK_PAGEUP, pc::KEYID_PGUP},
+    {SDLK_LEFT, pc::KEYID_LEFT},
+    {SDLK_RIGHT, pc::KEYID_RIGHT},
+    {SDLK_END, pc::KEYID_END},
+    {SDLK_DOWN, pc::KEYID_DOWN},
+    {SDLK_PAGEDOWN, pc::KEYID_PGDN},
+    {SDLK_INSERT, pc::KEYID_INS},
+    {SDLK_DELETE, pc::KEYID_DEL},
+    {SDLK_KP_ENTER, pc::KEYID_KP_ENTER},
+    {SDLK_KP_MULTIPLY, pc::KEYID_KP_STAR},
+    {SDLK_KP_MINUS, pc::KEYID_KP_MINUS},
+    {SDLK_KP_PLUS, pc::KEYID_KP_PLUS},
+    {SDLK_KP_DIVIDE, pc::KEYID_KP_SLASH},
 };
 
 struct SdlKeypadKey {
     SDL_Keycode key;
-    NavKey with_num_lock; // the digit or point
-    NavKey without;       // the cursor or editing key
+    pc::KeyId with_num_lock; // the digit or point
+    pc::KeyId without;       // the cursor or editing key
 };
 
 constexpr SdlKeypadKey KEYPAD_KEYS[] = {
-    {SDLK_KP_0, NK_KP_0, NK_INS},        {SDLK_KP_1, NK_KP_1, NK_END},
-    {SDLK_KP_2, NK_KP_2, NK_DOWN},       {SDLK_KP_3, NK_KP_3, NK_PGDN},
-    {SDLK_KP_4, NK_KP_4, NK_LEFT},       {SDLK_KP_5, NK_KP_5, NK_CENTER},
-    {SDLK_KP_6, NK_KP_6, NK_RIGHT},      {SDLK_KP_7, NK_KP_7, NK_HOME},
-    {SDLK_KP_8, NK_KP_8, NK_UP},         {SDLK_KP_9, NK_KP_9, NK_PGUP},
-    {SDLK_KP_PERIOD, NK_KP_DOT, NK_DEL},
+    {SDLK_KP_0, pc::KEYID_KP_0, pc::KEYID_INS},
+    {SDLK_KP_1, pc::KEYID_KP_1, pc::KEYID_END},
+    {SDLK_KP_2, pc::KEYID_KP_2, pc::KEYID_DOWN},
+    {SDLK_KP_3, pc::KEYID_KP_3, pc::KEYID_PGDN},
+    {SDLK_KP_4, pc::KEYID_KP_4, pc::KEYID_LEFT},
+    {SDLK_KP_5, pc::KEYID_KP_5, pc::KEYID_CENTER},
+    {SDLK_KP_6, pc::KEYID_KP_6, pc::KEYID_RIGHT},
+    {SDLK_KP_7, pc::KEYID_KP_7, pc::KEYID_HOME},
+    {SDLK_KP_8, pc::KEYID_KP_8, pc::KEYID_UP},
+    {SDLK_KP_9, pc::KEYID_KP_9, pc::KEYID_PGUP},
+    {SDLK_KP_PERIOD, pc::KEYID_KP_DOT, pc::KEYID_DEL},
 };
 
 int modifier_bits(std::uint16_t mod) {

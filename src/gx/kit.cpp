@@ -7,6 +7,7 @@
 #include "gx/mouse.h"
 #include "gx/text.h"
 #include "gx/virtual_buffer.h"
+#include "pc/reset_registry.h"
 
 namespace gx {
 
@@ -34,5 +35,14 @@ void kit_reset() {
     text_reset();
     mouse_reset();
 }
+
+namespace {
+
+// After the screen has given back its buffers (a release step), before the
+// virtual PC powers on again.
+[[maybe_unused]] const bool reset_registered =
+    pc::register_reset(pc::RESET_RELEASE, 90, "graphics kit", kit_reset);
+
+} // namespace
 
 } // namespace gx

@@ -7,6 +7,7 @@
 
 #include "base/messages.h"
 #include "pc/memory.h"
+#include "pc/reset_registry.h"
 #include "screen/graphics_mode.h"
 
 namespace menus {
@@ -78,5 +79,12 @@ void free_menu(Menu& menu) {
 }
 
 void menus_reset() {}
+
+namespace {
+
+[[maybe_unused]] const bool reset_registered =
+    pc::register_reset(pc::RESET_RELEASE, 20, "menus", menus_reset);
+
+} // namespace
 
 } // namespace menus

@@ -10,6 +10,7 @@
 #include "base/messages.h"
 #include "base/settings.h"
 #include "gx/graphics.h"
+#include "pc/reset_registry.h"
 #include "screen/graphics_mode.h"
 #include "screen/input.h"
 #include "screen/pages.h"
@@ -44,10 +45,6 @@ constexpr std::array<std::uint16_t, 4> FRAME_PATTERNS = {gx::LINE_SOLID, gx::LIN
                                                          gx::LINE_DASHED, gx::LINE_DASHED};
 
 Menu status_box{};
-
-bool graphics() {
-    return base::settings().GRAPHICS != 0;
-}
 
 // The frame as pixels: with MENU_BLANK the outline alone (none draws
 // nothing), otherwise filled in the background colour and outlined.
@@ -254,7 +251,7 @@ int draw_menu_impl(Menu& menu, bool report) {
                 if (report) base::show_message_box("warning: no memory for screen buffer");
                 return -1;
             }
-            if (graphics() && r.image == 0 && !save_menu_image(r, report)) return -1;
+            if (screen::graphics_mode() && r.image == 0 && !save_menu_image(r, report)) return -1;
         }
     } else {
         hide_cursor();
@@ -304,7 +301,7 @@ void draw_frame(std::int16_t row, std::int16_t col, std::uint8_t style, std::uin
         for (int c = col + 1; c <= col + width; ++c)
             shade(row + height, c);
     }
-    if (graphics() && width > 2 && height > 2)
+    if (screen::graphics_mode() && width > 2 && height > 2)
         return draw_pixel_frame(row, col, style, attr, width, height);
     Glyphs g = FRAME_GLYPHS[style & 3];
     if (height == 0) g.top_left = g.top_right = g.bottom_left = g.bottom_right = g.horizontal;
@@ -438,5 +435,12 @@ void menu_draw_reset() {
     free_menu(status_box);
     status_box = Menu{};
 }
+
+namespace {
+
+[[maybe_unused]] const bool reset_registered =
+    pc::register_reset(pc::RESET_RELEASE, 10, "status box", menu_draw_reset);
+
+} // namespace
 
 } // namespace menus

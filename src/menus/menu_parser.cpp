@@ -7,10 +7,11 @@
 #include <memory>
 #include <new>
 
+#include "base/definition_files.h"
+#include "base/hooks.h"
 #include "base/messages.h"
 #include "base/settings.h"
-#include "shell/definition_files.h"
-#include "shell/main.h"
+#include "pc/keys.h"
 #include "text/scanner.h"
 #include "values/substitute.h"
 #include "values/variables.h"
@@ -381,7 +382,7 @@ const char* menu_separator(const char* p, Menu& menu) {
 const char* menu_runscript(const char* p, Menu&) {
     char name[NAME_BUFFER_SIZE];
     text::copy_plain_word(name, sizeof name, p);
-    shell::invoke_nested("script", name);
+    base::invoke_nested("script", name);
     return text::next_word(p);
 }
 
@@ -446,7 +447,7 @@ std::int16_t place(std::int16_t value, std::int16_t when_zero, std::int16_t menu
 }
 
 bool is_block_end(const char* line) {
-    return text::find_keyword(line, shell::RUN_MODE_WORDS) >= 0;
+    return text::find_keyword(line, base::RUN_MODE_WORDS) >= 0;
 }
 
 } // namespace
@@ -475,16 +476,10 @@ std::uint16_t parse_hotkey_word(const char* p) {
     char head[3];
     text::copy_plain_word(head, sizeof head, p);
     if ((head[0] == 'f' || head[0] == 'F') && text::is_digit(head[1]) && head[1] != '0')
-        return static_cast<std::uint16_t>((head[1] + 10) * 256);
-    struct Named {
-        const char* word;
-        std::size_t length;
-        std::uint16_t key;
-    };
-    static constexpr Named NAMED[] = {{"esc", 3, 0x011B}, {"sp", 2, 0x3920}, {"up", 2, 0x4800},
-                                      {"rt", 2, 0x4D00},  {"dn", 2, 0x5000}, {"ll", 2, 0x4B00}};
-    for (const Named& n : NAMED)
-        if (word_begins_with(p, n.word, n.length)) return n.key;
+        return pc::KEY_FORMS[pc::KEYID_F1 + (head[1] - '1')].plain;
+    for (const pc::KeyName& n : pc::KEY_NAMES)
+        if ((n.uses & pc::KEY_NAME_HOTKEY) && word_begins_with(p, n.word, std::strlen(n.word)))
+            return pc::KEY_FORMS[n.key].plain;
     return 0;
 }
 
@@ -555,7 +550,7 @@ int build_menu(int count, const char* const* blocks, const char* wanted, Menu& m
 }
 
 int build_menu(const char* wanted, Menu& menu) {
-    const shell::DefinitionFiles& files = shell::definition_files();
+    const base::DefinitionFiles& files = base::definition_files();
     return build_menu(files.count, files.text, wanted, menu);
 }
 

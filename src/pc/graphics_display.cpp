@@ -2,6 +2,7 @@
 #include "pc/graphics_display.h"
 
 #include "pc/mouse.h"
+#include "pc/reset_registry.h"
 
 #include <algorithm>
 #include <array>
@@ -113,5 +114,12 @@ void graphics_display_reset() {
     state.pointer = PointerImage{};
     if (state.pages) state.pages->fill(0);
 }
+
+namespace {
+
+[[maybe_unused]] const bool reset_registered =
+    register_reset(RESET_MACHINE, 25, "graphics display", graphics_display_reset);
+
+} // namespace
 
 } // namespace pc

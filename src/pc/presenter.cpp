@@ -6,6 +6,7 @@
 #include "pc/bios_video.h"
 #include "pc/graphics_display.h"
 #include "pc/memory.h"
+#include "pc/reset_registry.h"
 
 namespace pc {
 
@@ -16,15 +17,15 @@ struct PresenterState {
     std::array<std::uint16_t, SCREEN_ROWS * SCREEN_COLUMNS> cells{};
 };
 
-PresenterState state;
+PresenterState presenter_slot;
 
 } // namespace
 
 void set_presenter(Presenter* p) {
-    state.presenter = p;
+    presenter_slot.presenter = p;
 }
 Presenter* presenter() {
-    return state.presenter;
+    return presenter_slot.presenter;
 }
 
 Frame current_frame() {
@@ -34,7 +35,7 @@ Frame current_frame() {
     for (int r = 0; r < SCREEN_ROWS; ++r)
         for (int c = 0; c < SCREEN_COLUMNS; ++c) {
             const auto i = static_cast<std::size_t>(r * SCREEN_COLUMNS + c);
-            state.cells[i] =
+            presenter_slot.cells[i] =
                 shadow ? peek16(far_from_linear(linear(shadow) + static_cast<std::uint32_t>(2 * i)))
                        : video_cell(page, r, c);
         }
@@ -42,7 +43,7 @@ Frame current_frame() {
     video_get_cursor(page, &row, &col);
     std::uint16_t shape = video_cursor_shape();
     Frame f{};
-    f.cells = state.cells.data();
+    f.cells = presenter_slot.cells.data();
     f.pixels = graphics ? display_compose() : nullptr;
     f.cursor_row = row;
     f.cursor_column = col;
@@ -53,12 +54,26 @@ Frame current_frame() {
 }
 
 void present_screen() {
-    if (!state.presenter) return;
-    state.presenter->present(current_frame());
+    if (!presenter_slot.presenter) return;
+    presenter_slot.presenter->present(current_frame());
 }
 
 void presenter_reset() {
-    state = PresenterState{};
+    presenter_slot = PresenterState{};
 }
+
+namespace {
+
+// The frame buffer starts again; the installed presenter stays with whoever installed it.
+void presenter_frame_reset() {
+    Presenter* installed = presenter_slot.presenter;
+    presenter_slot = PresenterState{};
+    presenter_slot.presenter = installed;
+}
+
+[[maybe_unused]] const bool reset_registered =
+    register_reset(RESET_MODULES, 60, "presenter frame", presenter_frame_reset);
+
+} // namespace
 
 } // namespace pc

@@ -8,6 +8,7 @@
 #include "gx/text.h"
 #include "gx/virtual_buffer.h"
 #include "pc/graphics_display.h"
+#include "pc/reset_registry.h"
 #include "screen/text_screen.h"
 
 namespace screen {
@@ -161,5 +162,12 @@ void graphics_mode_reset() {
     if (gfx.text_page0 || gfx.buffer0 || pc::display_graphics()) graphics_teardown();
     gfx = GraphicsResources{};
 }
+
+namespace {
+
+[[maybe_unused]] const bool reset_registered =
+    pc::register_reset(pc::RESET_RELEASE, 60, "graphics-mode resources", graphics_mode_reset);
+
+} // namespace
 
 } // namespace screen

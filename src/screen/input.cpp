@@ -6,6 +6,7 @@
 #include "gx/mouse.h"
 #include "pc/interrupts.h"
 #include "pc/keyboard.h"
+#include "pc/keys.h"
 #include "pc/mouse.h"
 #include "screen/text_screen.h"
 
@@ -13,13 +14,9 @@ namespace screen {
 
 namespace {
 
-bool graphics() {
-    return base::settings().GRAPHICS != 0;
-}
-
 // A key word of 0 would read as "no key".
 std::uint16_t nonzero_key(std::uint16_t key) {
-    return key == 0 ? 0xFFFF : key;
+    return key == 0 ? pc::KEY_ZERO_WORD : key;
 }
 
 pc::Registers mouse_call(std::uint16_t ax, std::uint16_t bx = 0) {
@@ -54,7 +51,7 @@ void flush_keyboard() {
 }
 
 std::uint16_t mouse_init() {
-    if (graphics()) {
+    if (graphics_mode()) {
         if (gx::mouse_initialise() != gx::GX_SUCCESS) return 0;
         gx::mouse_set_style(gx::POINTER_ARROW, 15);
         gx::mouse_pointer_on(true);
@@ -66,33 +63,33 @@ std::uint16_t mouse_init() {
 }
 
 void mouse_show() {
-    if (graphics())
+    if (graphics_mode())
         gx::mouse_show();
     else
         mouse_call(0x0001);
 }
 
 void mouse_hide() {
-    if (graphics())
+    if (graphics_mode())
         gx::mouse_hide();
     else
         mouse_call(0x0002);
 }
 
 void mouse_stop() {
-    if (graphics()) gx::mouse_stop();
+    if (graphics_mode()) gx::mouse_stop();
 }
 
 std::uint16_t mouse_buttons() {
     // Without a driver int 33h leaves AX as it was (5), which would read as
     // buttons held down.
     if (!pc::mouse_driver_present()) return 0;
-    if (graphics()) return static_cast<std::uint16_t>(gx::mouse_buttons());
+    if (graphics_mode()) return static_cast<std::uint16_t>(gx::mouse_buttons());
     return mouse_call(0x0005, 0).ax;
 }
 
 void mouse_position(std::int16_t* row, std::int16_t* col) {
-    if (graphics()) {
+    if (graphics_mode()) {
         int x = 0, y = 0;
         gx::mouse_position(&x, &y);
         *row = static_cast<std::int16_t>(y / CELL_HEIGHT);

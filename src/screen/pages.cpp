@@ -21,24 +21,12 @@ constexpr std::size_t PAGE_BYTES = SCREEN_ROWS * SCREEN_COLUMNS * 2;
 // The whole 640x480 display in cells (its last five rows are outside the text page).
 constexpr int GRAPHICS_ROWS = 30;
 
-bool graphics() {
-    return base::settings().GRAPHICS != 0;
-}
 bool use_page1() {
     return base::settings().USEPAGE1 != 0;
 }
 
 void video_call(pc::Registers& r) {
     pc::int86(0x10, r);
-}
-
-void move_cursor(std::uint8_t page, int row, int col) {
-    pc::Registers r{};
-    r.set_ah(0x02);
-    r.set_bh(page);
-    r.set_dh(static_cast<std::uint8_t>(row));
-    r.set_dl(static_cast<std::uint8_t>(col));
-    video_call(r);
 }
 
 void copy_page_bios() {
@@ -49,8 +37,8 @@ void copy_page_bios() {
     screen_set_cursor_state(hidden);
     for (int row = 0; row < SCREEN_ROWS; ++row) {
         for (int col = 0; col < SCREEN_COLUMNS; ++col) {
-            move_cursor(0, row, col);
-            move_cursor(1, row, col);
+            bios_move_cursor(0, row, col);
+            bios_move_cursor(1, row, col);
             pc::Registers r{};
             r.set_ah(0x08);
             r.set_bh(0);
@@ -83,7 +71,7 @@ void begin_hidden_update() {
 
 void begin_hidden_update_cells(int row, int col, int width, int height) {
     if (!use_page1()) return;
-    if (graphics()) {
+    if (graphics_mode()) {
         // The text image and the pixels go to the second page, which is then
         // shown while page 0 is drawn; no delay is waited.
         std::uint8_t* page0 = graphics_text_page0();
@@ -102,7 +90,7 @@ void begin_hidden_update_cells(int row, int col, int width, int height) {
 
 void end_hidden_update() {
     if (!use_page1()) return;
-    if (graphics())
+    if (graphics_mode())
         gx::show_page(0);
     else
         bios_set_page(0);

@@ -6,16 +6,13 @@
 #include "gx/mouse.h"
 #include "gx/text.h"
 #include "pc/interrupts.h"
+#include "pc/reset_registry.h"
 
 namespace screen {
 
 namespace {
 
 std::uint8_t* shadow = nullptr;
-
-bool graphics() {
-    return base::settings().GRAPHICS != 0;
-}
 
 std::uint8_t low(int v) {
     return static_cast<std::uint8_t>(v);
@@ -27,14 +24,6 @@ pc::Registers video_call(std::uint8_t ah, std::uint8_t al = 0) {
     r.set_ah(ah);
     r.set_al(al);
     return r;
-}
-
-void move_cursor(std::uint8_t page, std::int16_t row, std::int16_t col) {
-    pc::Registers r = video_call(0x02);
-    r.set_bh(page);
-    r.set_dh(low(row));
-    r.set_dl(low(col));
-    pc::int86(0x10, r);
 }
 
 void write_char(std::uint8_t page, unsigned char c, std::uint8_t attr, std::uint16_t count) {
@@ -86,6 +75,20 @@ void draw_glyph(long row, long col, Cell cell) {
 
 } // namespace
 
+bool graphics_mode() {
+    // The graphics screen exists from its set-up to its teardown; a message
+    // box before or after (a definition file's error) still shows, in text mode.
+    return base::settings().GRAPHICS != 0 && shadow != nullptr;
+}
+
+void bios_move_cursor(std::uint8_t page, int row, int col) {
+    pc::Registers r = video_call(0x02);
+    r.set_bh(page);
+    r.set_dh(low(row));
+    r.set_dl(low(col));
+    pc::int86(0x10, r);
+}
+
 // ---- BIOS video operations ----
 
 void bios_get_cursor_state(CursorState& state) {
@@ -102,11 +105,11 @@ void bios_set_cursor_state(const CursorState& state) {
     pc::Registers r = video_call(0x01);
     r.cx = static_cast<std::uint16_t>(state.shape);
     pc::int86(0x10, r);
-    move_cursor(low(state.page), state.row, state.col);
+    bios_move_cursor(low(state.page), state.row, state.col);
 }
 
 void bios_set_cursor(std::int16_t row, std::int16_t col) {
-    move_cursor(0, row, col);
+    bios_move_cursor(0, row, col);
 }
 
 void bios_write_text(std::int16_t row, std::int16_t col, const char* text,
@@ -114,33 +117,33 @@ void bios_write_text(std::int16_t row, std::int16_t col, const char* text,
     if (!text) return;
     std::uint8_t attr = static_cast<std::uint8_t>(attr_word >> 8);
     for (; *text; ++text, ++col) {
-        move_cursor(0, row, col);
+        bios_move_cursor(0, row, col);
         write_char(0, static_cast<unsigned char>(*text), attr, 1);
     }
 }
 
 void bios_write_cells(const Cell* src, std::int16_t row, std::int16_t col, std::int16_t count) {
     for (std::int16_t i = 0; i < count; ++i, ++col) {
-        move_cursor(0, row, col);
+        bios_move_cursor(0, row, col);
         write_char(0, cell_character(src[i]), cell_attribute(src[i]), 1);
     }
 }
 
 void bios_fill_cells(Cell cell, std::int16_t row, std::int16_t col, std::int16_t count) {
     if (count <= 0) return;
-    move_cursor(0, row, col);
+    bios_move_cursor(0, row, col);
     write_char(0, cell_character(cell), cell_attribute(cell), static_cast<std::uint16_t>(count));
 }
 
 void bios_read_cells(Cell* dest, std::int16_t row, std::int16_t col, std::int16_t count) {
     for (std::int16_t i = 0; i < count; ++i, ++col) {
-        move_cursor(0, row, col);
+        bios_move_cursor(0, row, col);
         dest[i] = read_char(0);
     }
 }
 
 Cell bios_read_cell(std::int16_t row, std::int16_t col) {
-    move_cursor(0, row, col);
+    bios_move_cursor(0, row, col);
     return read_char(0);
 }
 
@@ -160,12 +163,12 @@ void bios_set_mode(std::int16_t mode) {
 // mouse pointer, converting cells and pixels by 8 (x) and 16 (y).
 
 void screen_set_cursor(std::int16_t row, std::int16_t col) {
-    if (!graphics()) return bios_set_cursor(row, col);
+    if (!graphics_mode()) return bios_set_cursor(row, col);
     gx::mouse_move(col * CELL_WIDTH, row * CELL_HEIGHT);
 }
 
 void screen_get_cursor_state(CursorState& state) {
-    if (!graphics()) {
+    if (!graphics_mode()) {
         CursorState s = state;
         bios_get_cursor_state(s);
         state = s;
@@ -183,19 +186,19 @@ void screen_get_cursor_state(CursorState& state) {
 }
 
 void screen_set_cursor_state(const CursorState& state) {
-    if (!graphics()) return bios_set_cursor_state(state);
+    if (!graphics_mode()) return bios_set_cursor_state(state);
     gx::mouse_move(state.col * CELL_WIDTH, state.row * CELL_HEIGHT);
     gx::mouse_set_style(state.pointer_style, state.pointer_colour);
 }
 
 void screen_read_cells(Cell* dest, std::int16_t row, std::int16_t col, std::int16_t count) {
-    if (!graphics()) return bios_read_cells(dest, row, col, count);
+    if (!graphics_mode()) return bios_read_cells(dest, row, col, count);
     for (std::int16_t i = 0; i < count; ++i)
         dest[i] = shadow_get(row, col + i);
 }
 
 void screen_write_cells(const Cell* src, std::int16_t row, std::int16_t col, std::int16_t count) {
-    if (!graphics()) return bios_write_cells(src, row, col, count);
+    if (!graphics_mode()) return bios_write_cells(src, row, col, count);
     for (std::int16_t i = 0; i < count; ++i) {
         draw_glyph(row, col + i, src[i]);
         shadow_put(row, col + i, src[i]);
@@ -203,7 +206,7 @@ void screen_write_cells(const Cell* src, std::int16_t row, std::int16_t col, std
 }
 
 void screen_fill_cells(Cell cell, std::int16_t row, std::int16_t col, std::int16_t count) {
-    if (!graphics()) return bios_fill_cells(cell, row, col, count);
+    if (!graphics_mode()) return bios_fill_cells(cell, row, col, count);
     for (std::int16_t i = 0; i < count; ++i) {
         draw_glyph(row, col + i, cell);
         shadow_put(row, col + i, cell);
@@ -211,13 +214,13 @@ void screen_fill_cells(Cell cell, std::int16_t row, std::int16_t col, std::int16
 }
 
 Cell screen_read_cell(std::int16_t row, std::int16_t col) {
-    if (!graphics()) return bios_read_cell(row, col);
+    if (!graphics_mode()) return bios_read_cell(row, col);
     return shadow_get(row, col);
 }
 
 void screen_write_text(std::int16_t row, std::int16_t col, const char* text,
                        std::uint16_t attr_word) {
-    if (!graphics()) return bios_write_text(row, col, text, attr_word);
+    if (!graphics_mode()) return bios_write_text(row, col, text, attr_word);
     if (!text) return;
     std::uint8_t attr = static_cast<std::uint8_t>(attr_word >> 8);
     set_colours(attr);
@@ -228,7 +231,7 @@ void screen_write_text(std::int16_t row, std::int16_t col, const char* text,
 
 void shadow_blank(std::int16_t row, std::int16_t col, std::int16_t width, std::int16_t height,
                   std::uint16_t attr_word) {
-    if (!graphics()) return;
+    if (!graphics_mode()) return;
     std::uint8_t attr = static_cast<std::uint8_t>(attr_word >> 8);
     for (long r = row; r < row + height; ++r)
         for (long c = col; c < col + width; ++c)
@@ -245,5 +248,12 @@ std::uint8_t* shadow_page() {
 void text_screen_reset() {
     shadow = nullptr;
 }
+
+namespace {
+
+[[maybe_unused]] const bool reset_registered =
+    pc::register_reset(pc::RESET_RELEASE, 70, "text screen", text_screen_reset);
+
+} // namespace
 
 } // namespace screen

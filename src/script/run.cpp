@@ -12,6 +12,32 @@
 //                 current_line + 1, NEXT LINE
 //   END       --> release the buffer, give 0
 //
+// Transitions (the function that makes each):
+//   NEXT LINE -> DISPATCH  run_script: line_at gives the line, substitute_line
+//   NEXT LINE -> END       run_script: line_at gives nullptr (past the last line)
+//   DISPATCH  -> DISPATCH  run_script: command_index().find, then the handler in
+//                          SCRIPT_HANDLERS gives the position after what it used
+//   DISPATCH  -> NEXT LINE run_script: find gives -1; ++current_line
+//   DISPATCH  -> END       a handler gives nullptr: cmd_return, cmd_else and
+//                          cmd_endif (the end of a block), cmd_goto (label not
+//                          found), run_block (nested too deep, or no endif);
+//                          or run_guard refuses the command
+//   jumps                  cmd_goto sets current_line (and the line cache) to the
+//                          label; cmd_if passes over lines to else / endif;
+//                          run_block runs a block on a copy of the record, then
+//                          moves current_line past it to its endif
+//
+// Invariants:
+//   - 0 <= current_line <= line_count while the loop runs; line_at gives
+//     nullptr at line_count, which ends the run.
+//   - The buffer holds the substituted text of line current_line (until a
+//     handler jumps; then the rest of the buffer is still that line's).
+//   - script.context is set for the whole run: run_script installs its own
+//     (the line index) unless a caller's run (run_block) lent it one, and
+//     removes only the one it installed.
+//   - block_depth counts the blocks running at once over all invocations and
+//     stays <= MAX_BLOCK_DEPTH.
+//
 // A handler moves current_line itself when it jumps (goto) or passes over
 // lines (if, run_block); the loop then goes on with the line after the one
 // current_line names. The blocks of if ... then run through the same loop on a
@@ -20,11 +46,14 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string_view>
 #include <vector>
 
+#include "base/hooks.h"
 #include "base/messages.h"
 #include "base/settings.h"
 #include "pc/console.h"
+#include "pc/reset_registry.h"
 #include "script/cmd_execute.h"
 #include "script/conditions.h"
 #include "script/input_commands.h"
@@ -32,7 +61,6 @@
 #include "script/run_context.h"
 #include "script/script.h"
 #include "script/system_commands.h"
-#include "shell/main.h"
 #include "text/scanner.h"
 #include "values/substitute.h"
 
@@ -63,6 +91,21 @@ constexpr text::KeywordEntry<CommandHandler> COMMAND_ENTRIES[] = {
     {"endif", cmd_endif},
 };
 static_assert(std::size(COMMAND_ENTRIES) == SCRIPT_COMMAND_COUNT);
+
+// The table is indexed by ScriptCommand: each entry stands at its command.
+constexpr bool command_at(ScriptCommand command, std::string_view word) {
+    return COMMAND_ENTRIES[command].word == word;
+}
+static_assert(command_at(CMD_GETCHAR, "getchar") && command_at(CMD_GETSTRING, "getstring") &&
+              command_at(CMD_IF, "if") && command_at(CMD_RETURN, "return") &&
+              command_at(CMD_GOTO, "goto") && command_at(CMD_RUNMENU, "runmenu") &&
+              command_at(CMD_RUNSCRIPT, "runscript") && command_at(CMD_SET, "set") &&
+              command_at(CMD_MKDIR, "mkdir") && command_at(CMD_EXECUTE, "execute") &&
+              command_at(CMD_SEDIT, "sedit") && command_at(CMD_INTERRUPT, "interrupt") &&
+              command_at(CMD_BREAKPOINT, "breakpoint") && command_at(CMD_DISPLAY, "display") &&
+              command_at(CMD_INP, "inp") && command_at(CMD_OUTP, "outp") &&
+              command_at(CMD_TRIM, "trim") && command_at(CMD_UNSET, "unset") &&
+              command_at(CMD_ELSE, "else") && command_at(CMD_ENDIF, "endif"));
 
 // Blocks running at once, over all invocations: each holds stack and a line
 // buffer, so a runaway nesting of if ... then lines is stopped here.
@@ -118,13 +161,6 @@ void build_labels(RunContext& context) {
     context.labels_built = true;
 }
 
-// Two words of length characters, compared as word_is compares them.
-bool same_folded(const char* a, const char* b, std::size_t length) {
-    for (std::size_t i = 0; i < length; ++i)
-        if ((a[i] | 0x20) != (b[i] | 0x20)) return false;
-    return true;
-}
-
 // Finds the label named by the first word of target among the script's lines.
 // Gives its line number (within the script record) and its line, or -1.
 std::int16_t find_label(Script& script, const char* target, const char** label_line) {
@@ -149,7 +185,7 @@ std::int16_t find_label(Script& script, const char* target, const char** label_l
     const bool quick = !text::is_space(*target);
     for (const RunContext::Label& label : context->labels) {
         if (label.number < first || label.number >= last) continue;
-        if (quick ? label.length == length && same_folded(label.word, target, length)
+        if (quick ? label.length == length && text::same_folded(label.word, target, length)
                   : text::word_is(label.word, target)) {
             *label_line = label.line;
             return static_cast<std::int16_t>(label.number - first);
@@ -237,7 +273,7 @@ char* run_block(Script& script, char* text) {
     // The block ended at its else or endif line (or jumped); the run goes on
     // after the first endif line from there.
     for (const char* line = line_at(script); line != nullptr; line = line_at(script)) {
-        if (word_is_quick(line, "endif")) return end_of_line(text);
+        if (text::word_is_quick(line, "endif")) return end_of_line(text);
         ++script.current_line;
     }
     return nullptr;
@@ -247,7 +283,7 @@ char* run_block(Script& script, char* text) {
 char* cmd_if(Script& script, char* text) {
     bool negate = false;
     char* p = text::skip_space(text);
-    if (word_is_quick(p, "not")) {
+    if (text::word_is_quick(p, "not")) {
         negate = true;
         p = text::next_word(p);
     }
@@ -262,7 +298,7 @@ char* cmd_if(Script& script, char* text) {
                                                                       &result);
     if (q == nullptr || result < 0) return end_of_line(p);
     const bool truth = negate ? result == 0 : result == 1;
-    const bool then = word_is_quick(q, "then");
+    const bool then = text::word_is_quick(q, "then");
     if (truth) return then ? run_block(script, q) : q;
     if (!then) return end_of_line(q);
     // False with then: pass over the lines up to the first else or endif.
@@ -270,8 +306,8 @@ char* cmd_if(Script& script, char* text) {
         ++script.current_line;
         const char* line = line_at(script);
         if (line == nullptr) return nullptr;
-        if (word_is_quick(line, "else")) return run_block(script, q);
-        if (word_is_quick(line, "endif")) return end_of_line(q);
+        if (text::word_is_quick(line, "else")) return run_block(script, q);
+        if (text::word_is_quick(line, "endif")) return end_of_line(q);
     }
 }
 
@@ -329,13 +365,13 @@ char* cmd_return(Script& script, char* text) {
 
 // runscript NAME [RESULT]
 char* cmd_runscript(Script&, char* text) {
-    shell::invoke_nested("script", text);
+    base::invoke_nested("script", text);
     return text::skip_to_space(text);
 }
 
 // runmenu NAME
 char* cmd_runmenu(Script&, char* text) {
-    shell::invoke_nested("menu", text);
+    base::invoke_nested("menu", text);
     return text::skip_to_space(text);
 }
 
@@ -356,10 +392,6 @@ int run_named_script(const char* name) {
     return result;
 }
 
-void install() {
-    shell::set_script_runner(run_named_script);
-}
-
 void set_run_guard(RunGuard guard) {
     run_guard = guard;
 }
@@ -369,5 +401,12 @@ void script_reset() {
     run_guard = nullptr;
     set_sedit_entry(nullptr);
 }
+
+namespace {
+
+[[maybe_unused]] const bool reset_registered =
+    pc::register_reset(pc::RESET_RELEASE, 30, "script engine", script_reset);
+
+} // namespace
 
 } // namespace script

@@ -26,6 +26,7 @@
 
 #include "pc/console.h"
 #include "pc/dos.h"
+#include "pc/reset_registry.h"
 #include "sedit/file_io.h"
 #include "sedit/sedit_internal.h"
 #include "text/scanner.h"
@@ -39,19 +40,15 @@ constexpr const char* USAGE =
 constexpr const char* USAGE_STDOUT_NOTE =
     "action p writes the found line to standard output (no receive address is needed)\n";
 
-struct RunState {
+struct EditorRun {
     SeditRequest request;
     std::string command;                          // the split command text
     std::array<char*, SEDIT_MAX_WORDS + 1> words; // pointers into command
 };
 
-RunState state;
+EditorRun editor_run;
 ReceiveMode current_receive_mode = RECEIVE_MEMORY;
 OutputHook output_hook = nullptr;
-
-char fold(char c) {
-    return text::is_lower(c) ? static_cast<char>(c - 32) : c;
-}
 
 // error comes from a host call of this file; the DOS services raise their own
 // critical errors, so raise is false after one of them.
@@ -415,7 +412,7 @@ int edit_in_directory(const SeditRequest& req) {
     if (int rc = open_output(job, req); rc != 0) return rc;
 
     int result = edit_file(job.reader, job.writer, req.kind);
-    if (result == 1 && req.kind != KIND_INI && fold(req.action[0]) == 'M')
+    if (result == 1 && req.kind != KIND_INI && text::upper_case(req.action[0]) == 'M')
         result = insert_at_top(job, req) == 0 ? 1 : -1;
     if (job.writer.flush() != 0 || job.reader.failed()) result = -1;
     if (result == -1) {
@@ -448,7 +445,7 @@ int edit_in_directory(const SeditRequest& req) {
 } // namespace
 
 SeditRequest& request() {
-    return state.request;
+    return editor_run.request;
 }
 
 ReceiveMode receive_mode() {
@@ -488,11 +485,11 @@ void set_receive_mode(ReceiveMode mode) {
 }
 
 void sedit_reset() {
-    state.request = SeditRequest{};
+    editor_run.request = SeditRequest{};
     current_receive_mode = RECEIVE_MEMORY;
-    state.command.clear();
-    state.command.shrink_to_fit();
-    state.words.fill(nullptr);
+    editor_run.command.clear();
+    editor_run.command.shrink_to_fit();
+    editor_run.words.fill(nullptr);
 }
 
 int sedit_fail(int code) {
@@ -502,8 +499,8 @@ int sedit_fail(int code) {
 
 int sedit_command(const char* command_text) {
     sedit_reset();
-    state.command = command_text ? command_text : "";
-    char* p = state.command.data();
+    editor_run.command = command_text ? command_text : "";
+    char* p = editor_run.command.data();
     int count = 0;
     for (;;) {
         p = text::skip_space(p);
@@ -517,11 +514,11 @@ int sedit_command(const char* command_text) {
             write_out(pc::CONSOLE_STDERR, start, static_cast<std::size_t>(end - start));
             return sedit_fail(SEDIT_BAD_ARGUMENT);
         }
-        state.words[static_cast<std::size_t>(count++)] = start;
+        editor_run.words[static_cast<std::size_t>(count++)] = start;
         p = end;
         if (*p != '\0') *p++ = '\0';
     }
-    return sedit_main(count, state.words.data());
+    return sedit_main(count, editor_run.words.data());
 }
 
 int sedit_parse_arguments(int word_count, char** words) {
@@ -561,16 +558,6 @@ int sedit_parse_arguments(int word_count, char** words) {
     return 0;
 }
 
-int restore_directory(const char* saved_directory) {
-    if (!saved_directory || saved_directory[0] == '\0') return -1;
-    int rc = pc::dos_chdir(saved_directory);
-    if (saved_directory[1] == ':') {
-        int drive = fold(saved_directory[0]) - 'A' + 1;
-        if (pc::dos_set_drive(drive) != 0) rc = -1;
-    }
-    return rc;
-}
-
 int sedit_main(int word_count, char** words) {
     if (word_count <= 1) {
         print_out(pc::CONSOLE_STDOUT, "%s", USAGE);
@@ -584,10 +571,10 @@ int sedit_main(int word_count, char** words) {
     const SeditRequest& req = request();
 
     if (req.path[0] != '\0' && req.path[1] == ':') {
-        int drive = fold(req.path[0]) - 'A' + 1;
+        int drive = text::upper_case(req.path[0]) - 'A' + 1;
         if (pc::dos_set_drive(drive) != 0 || pc::dos_current_drive() != drive) {
             print_out(pc::CONSOLE_STDERR, "sedit: no drive %c:\n", req.path[0]);
-            restore_directory(start_directory);
+            pc::dos_return_to(start_directory);
             return sedit_fail(SEDIT_BAD_DRIVE);
         }
     }
@@ -597,14 +584,14 @@ int sedit_main(int word_count, char** words) {
     bool drive_only = req.path[0] != '\0' && req.path[1] == ':' && req.path[2] == '\0';
     if (!drive_only && pc::dos_chdir(req.path) != 0) {
         error_text("cannot change to", req.path, errno ? errno : ENOENT, false);
-        restore_directory(start_directory); // the drive's directory did not change
+        pc::dos_return_to(start_directory); // the drive's directory did not change
         return sedit_fail(SEDIT_BAD_DIRECTORY);
     }
 
     int result = edit_in_directory(req);
 
-    restore_directory(drive_directory);
-    restore_directory(start_directory);
+    pc::dos_return_to(drive_directory);
+    pc::dos_return_to(start_directory);
     if (result == -1 || result >= SEDIT_BAD_DRIVE) return sedit_fail(result);
     return result;
 }
@@ -655,5 +642,12 @@ int same_lines(LineReader& first, LineReader& second) {
         b.remove_prefix(n);
     }
 }
+
+namespace {
+
+[[maybe_unused]] const bool reset_registered =
+    pc::register_reset(pc::RESET_MODULES, 50, "editor", sedit_reset);
+
+} // namespace
 
 } // namespace sedit

@@ -196,6 +196,13 @@ TEST_F(Kit, FilledRectangleFillsThenOutlines) {
     set_colour(2);
     draw_rectangle(0, 0, 8, 4, RECT_OUTLINE);
     EXPECT_EQ(row(0, 1, 9), "211111120");
+    // A wider line grows inward.
+    set_line(2, LINE_SOLID);
+    set_colour(5);
+    draw_rectangle(0, 0, 8, 5, RECT_OUTLINE);
+    EXPECT_EQ(row(0, 1, 9), "555555550");
+    EXPECT_EQ(row(0, 2, 9), "551111550");
+    EXPECT_EQ(set_line(0, LINE_SOLID), GX_BAD_ARGUMENT);
     // Clipped at the display's edges without harm.
     EXPECT_EQ(draw_rectangle(-10, -10, W + 10, H + 10, RECT_FILLED), GX_SUCCESS);
     EXPECT_EQ(set_colour(16), GX_BAD_ARGUMENT);

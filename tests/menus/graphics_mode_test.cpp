@@ -32,7 +32,9 @@ class CapturingPresenter : public frontend::HeadlessPresenter {
   public:
     using HeadlessPresenter::HeadlessPresenter;
     void present(const pc::Frame& frame) override {
-        if (frame.pixels) {
+        if (!frame.pixels) {
+            text_frames.emplace_back(frame.cells, frame.cells + 2000);
+        } else {
             Shot s;
             s.pixels.assign(frame.pixels, frame.pixels + W * H);
             const std::uint8_t* page = pc::display_page(pc::display_shown_page());
@@ -45,30 +47,20 @@ class CapturingPresenter : public frontend::HeadlessPresenter {
         HeadlessPresenter::present(frame);
     }
     std::vector<Shot> shots;
+    std::vector<std::vector<std::uint16_t>> text_frames; // frames before graphics mode
 };
 
 class GraphicsRun : public ProgramTest {
   protected:
+    std::unique_ptr<frontend::HeadlessPresenter>
+    make_presenter(const frontend::HeadlessOptions& o) override {
+        auto p = std::make_unique<CapturingPresenter>(o);
+        capture_ = p.get();
+        return p;
+    }
     int run_graphics(const std::string& keys, std::vector<std::string> options = {"-g"},
                      bool real_boxes = false) {
-        frontend::HeadlessOptions o;
-        o.keys = keys;
-        o.esc_limit = 4;
-        capture_ = std::make_unique<CapturingPresenter>(o);
-        EXPECT_EQ(capture_->load_keys(), 0) << capture_->error();
-        capture_->install();
-        std::vector<std::string> args = {program_path()};
-        args.insert(args.end(), options.begin(), options.end());
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (real_boxes) shell::install_message_box();
-        return shell::menu_main(static_cast<int>(args.size()), argv.data());
-    }
-    void TearDown() override {
-        capture_.reset();
-        ProgramTest::TearDown();
+        return run(keys, std::move(options), real_boxes);
     }
     const std::vector<Shot>& shots() const { return capture_->shots; }
     // The first frame whose shadow text shows the text at (row, col).
@@ -82,7 +74,7 @@ class GraphicsRun : public ProgramTest {
         }
         return nullptr;
     }
-    std::unique_ptr<CapturingPresenter> capture_;
+    CapturingPresenter* capture_ = nullptr;
 };
 
 std::uint8_t px(const Shot& s, int x, int y) {
@@ -311,6 +303,23 @@ TEST_F(GraphicsRun, MouseClickChoosesAnItemOnTheGraphicsScreen) {
     EXPECT_EQ(run_graphics("{wait}{Click 1,3}{wait}{Click 7,13}{wait}{Click 2,3}", {"-g", "-k"}),
               3);
     EXPECT_NE(shot_with("Beta", 7, 12), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// A definition file's error comes before the graphics set-up: its message
+// box is drawn in text mode, readable, and the run goes on in graphics mode.
+TEST_F(GraphicsRun, MessageBoxBeforeTheSetupIsShownInTextMode) {
+    definition(std::string("set x type wrongtype 1\n") + TWO_MENUS);
+    EXPECT_EQ(run_graphics("{Enter}{wait}{Down}{Enter}", {"-g"}, true), 3);
+    ASSERT_FALSE(capture_->text_frames.empty());
+    std::string text;
+    for (std::uint16_t cell : capture_->text_frames.front())
+        text.push_back(static_cast<char>(cell & 0xFF));
+    EXPECT_NE(text.find("error: unknown variable type"), std::string::npos);
+    EXPECT_FALSE(shots().empty());
 }
 
 } // namespace

@@ -23,6 +23,8 @@
 #include "shell/message_box.h"
 #include "shell/run_state.h"
 
+#include "../support/printers.h"
+
 class MenuTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -56,6 +58,8 @@ class MenuTest : public ::testing::Test {
         return screen::screen_read_cell(static_cast<std::int16_t>(row),
                                         static_cast<std::int16_t>(col));
     }
+    // The same as a test value that prints by name.
+    static test_print::CellWord cell_at(int row, int col) { return cell(row, col); }
     // Characters of page 0 from (row, col), count of them.
     static std::string chars(int row, int col, int count) {
         std::string s;
@@ -108,7 +112,7 @@ class ProgramTest : public MenuTest {
         frontend::HeadlessOptions o;
         o.keys = keys;
         o.esc_limit = 4;
-        presenter_ = std::make_unique<frontend::HeadlessPresenter>(o);
+        presenter_ = make_presenter(o);
         EXPECT_EQ(presenter_->load_keys(), 0) << presenter_->error();
         presenter_->install();
         std::string self = program_path();
@@ -123,6 +127,11 @@ class ProgramTest : public MenuTest {
     }
 
     frontend::HeadlessPresenter& presenter() { return *presenter_; }
+    // The presenter of the next run; a fixture may hand one that records more.
+    virtual std::unique_ptr<frontend::HeadlessPresenter>
+    make_presenter(const frontend::HeadlessOptions& o) {
+        return std::make_unique<frontend::HeadlessPresenter>(o);
+    }
 
     // Between the cases of one test: a fresh run state, recorder reinstalled.
     void reset_run_state_for_next_case() {
