@@ -48,6 +48,10 @@ const GoldenCase GOLDEN_CASES[] = {
     {"text-menu-highlight", "{Down}", nullptr},
     {"text-submenu", "{Down*3}{Enter}{Down}", nullptr},
     {"text-message-box", "{Down*2}{Enter}", nullptr},
+    {"graphics-menu-highlight", "{Down}", "-g"},
+    {"graphics-submenu", "{Down*3}{Enter}{Down}", "-g"},
+    {"graphics-message-box", "{Down*2}{Enter}", "-g"},
+    {"graphics-pointer", "{Move 12,30}", "-g"},
 };
 
 struct Capture {
