@@ -1,7 +1,9 @@
 // Window presenter: the virtual PC's screen in an SDL2 window.
 #include "frontend/window.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -51,6 +53,22 @@ int mouse_button_bit(std::uint8_t button) {
     }
 }
 
+// Standard error to /dev/null for a while; gives the saved descriptor (or -1).
+int quiet_stderr() {
+    std::fflush(stderr);
+    int saved = dup(STDERR_FILENO);
+    int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+    if (null >= 0) close(null);
+    return saved;
+}
+
+void restore_stderr(int saved) {
+    if (saved < 0) return;
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+}
+
 void default_close(void*) {
     raise(SIGTERM);
 }
@@ -95,26 +113,43 @@ std::unique_ptr<WindowPresenter> make_window_presenter(std::string* error) {
 }
 
 int WindowPresenter::open(std::string* error) {
+    // Without a display SDL is not even started: its probing of the drivers
+    // prints messages of its own. A driver asked for by name (tests) is tried.
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (!(asked && *asked) && !display_available()) {
+        if (error) *error = "no display (DISPLAY and WAYLAND_DISPLAY are not set)";
+        return -1;
+    }
     // Nearest-pixel scaling keeps every pixel a sharp square.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    // Only the drivers of the displays named, so that SDL never falls back to
+    // an invisible one.
+    if (!(asked && *asked))
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, set("WAYLAND_DISPLAY") ? "wayland,x11" : "x11");
+    // The display libraries print their own complaints on standard error
+    // (no authorisation, no runtime directory); the one line about it is ours.
+    int saved_stderr = quiet_stderr();
+    int started = SDL_InitSubSystem(SDL_INIT_VIDEO);
+    restore_stderr(saved_stderr);
+    if (started != 0) {
         if (error) *error = std::string("cannot start SDL video: ") + SDL_GetError();
         return -1;
     }
     video_started_ = true;
     const char* driver = SDL_GetCurrentVideoDriver();
-    const char* asked = std::getenv("SDL_VIDEODRIVER");
     if (names_driver_without_screen(driver) &&
         !(asked && driver && std::strcmp(asked, driver) == 0)) {
-        if (error) *error = "no display (DISPLAY and WAYLAND_DISPLAY are not set)";
+        if (error) *error = std::string("no display (SDL chose its driver ") + driver + ")";
         return -1;
     }
     int width, height;
     initial_size(&width, &height);
+    saved_stderr = quiet_stderr();
     window_ = SDL_CreateWindow(WINDOW_TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                                height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    restore_stderr(saved_stderr);
     if (!window_ || !renderer_) {
         if (error) *error = std::string("cannot open a window: ") + SDL_GetError();
         return -1;
