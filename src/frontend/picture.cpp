@@ -111,31 +111,69 @@ std::uint32_t picture_argb(int colour) {
            static_cast<std::uint32_t>(c.g) << 8 | c.b;
 }
 
-int write_png(const char* path, const Picture& picture, std::string* error) {
+namespace {
+
+// A 16-colour paletted image of the picture for libpng's simplified API; false for an empty one.
+bool png_image_of(const Picture& picture, png_image& image, std::uint8_t (&colormap)[16 * 3]) {
     if (picture.width <= 0 || picture.height <= 0 ||
-        picture.pixels.size() != static_cast<std::size_t>(picture.width * picture.height)) {
-        if (error) *error = "empty picture";
-        return -1;
-    }
-    png_image image;
+        picture.pixels.size() != static_cast<std::size_t>(picture.width * picture.height))
+        return false;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
     image.width = static_cast<png_uint_32>(picture.width);
     image.height = static_cast<png_uint_32>(picture.height);
     image.format = PNG_FORMAT_RGB_COLORMAP;
     image.colormap_entries = 16;
-    std::uint8_t colormap[16 * 3];
     for (int i = 0; i < 16; ++i) {
         Rgb c = vga_colour(i);
         colormap[i * 3] = c.r;
         colormap[i * 3 + 1] = c.g;
         colormap[i * 3 + 2] = c.b;
     }
+    return true;
+}
+
+} // namespace
+
+int write_png(const char* path, const Picture& picture, std::string* error) {
+    png_image image;
+    std::uint8_t colormap[16 * 3];
+    if (!png_image_of(picture, image, colormap)) {
+        if (error) *error = "empty picture";
+        return -1;
+    }
     if (!png_image_write_to_file(&image, path, 0, picture.pixels.data(), picture.width, colormap)) {
         if (error) *error = std::string(path) + ": " + image.message;
         png_image_free(&image);
         return -1;
     }
+    return 0;
+}
+
+int png_bytes(const Picture& picture, std::string& out, std::string* error) {
+    png_image image;
+    std::uint8_t colormap[16 * 3];
+    if (!png_image_of(picture, image, colormap)) {
+        if (error) *error = "empty picture";
+        return -1;
+    }
+    png_alloc_size_t size = 0; // first the size, then the bytes
+    if (!png_image_write_to_memory(&image, nullptr, &size, 0, picture.pixels.data(), picture.width,
+                                   colormap)) {
+        if (error) *error = image.message;
+        png_image_free(&image);
+        return -1;
+    }
+    std::size_t at = out.size();
+    out.resize(at + size);
+    if (!png_image_write_to_memory(&image, out.data() + at, &size, 0, picture.pixels.data(),
+                                   picture.width, colormap)) {
+        if (error) *error = image.message;
+        out.resize(at);
+        png_image_free(&image);
+        return -1;
+    }
+    out.resize(at + size);
     return 0;
 }
 

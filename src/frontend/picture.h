@@ -48,6 +48,8 @@ std::uint32_t picture_argb(int colour);
 
 // Writes the picture as a 16-colour PNG. 0, or -1 with *error saying why.
 int write_png(const char* path, const Picture& picture, std::string* error);
+// The same PNG in memory (appended to out). 0, or -1 with *error.
+int png_bytes(const Picture& picture, std::string& out, std::string* error);
 // Reads a PNG whose colours are all VGA palette colours into colour numbers.
 // 0, or -1 with *error (unreadable, not a PNG, a colour outside the palette).
 int read_png(const char* path, Picture& out, std::string* error);

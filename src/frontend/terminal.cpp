@@ -21,6 +21,7 @@
 #include "frontend/graphics_cells.h"
 #include "frontend/key_decoder.h"
 #include "frontend/terminal_curses.h"
+#include "frontend/terminal_pixels.h"
 #include "frontend/terminal_render.h"
 #include "frontend/terminal_signals.h"
 #include "pc/console.h"
@@ -42,6 +43,9 @@ bool append_sequence(char (&buf)[SEQUENCE_SIZE], std::size_t& len, const char* s
     len += n;
     return true;
 }
+
+// How long the terminal may take to answer the pixel query.
+constexpr int PIXEL_QUERY_WAIT_MS = 300;
 
 long long now_ms() {
     timespec ts;
@@ -93,6 +97,11 @@ class TerminalPresenter final : public pc::Presenter {
     bool start();
     void read_size();
     void draw(const pc::Frame& frame);
+    // Asks the terminal whether it takes pixels; keys typed meanwhile are kept.
+    PixelProtocol ask_pixel_protocol();
+    // Shows a graphics frame as pixels; false when the terminal cannot.
+    bool draw_pixels(const pc::Frame& frame);
+    void remove_pixels();
     void redraw_last();
     void handle_signals();
     // Reads what the terminal has; false when it has gone away.
@@ -114,6 +123,10 @@ class TerminalPresenter final : public pc::Presenter {
     int reported_buttons_ = 0;        // button state last handed to the mouse driver
     long long button_hold_until_ = 0; // no other button change before this time
     std::string out_;                 // one frame's output
+    // Graphics mode as pixels (terminal_pixels.h): the protocol (asked at the
+    // first graphics frame) and the picture on the terminal (empty: none).
+    PixelProtocol pixels_ = pixel_protocol_setting(std::getenv("MENU_TERMINAL_PIXELS"));
+    Picture pixels_shown_;
     std::array<std::uint16_t, pc::SCREEN_ROWS * pc::SCREEN_COLUMNS> last_cells_{};
     pc::Frame last_frame_{};
     bool graphics_ = false; // the last frame was graphics mode
@@ -133,6 +146,53 @@ void TerminalPresenter::draw(const pc::Frame& frame) {
     out_.clear();
     renderer_->render(frame, out_);
     if (!out_.empty()) pc::write_whole(fd_, out_.data(), out_.size(), pc::WRITE_WAIT_FOREVER);
+}
+
+PixelProtocol TerminalPresenter::ask_pixel_protocol() {
+    pc::write_whole(fd_, PIXEL_QUERY, sizeof PIXEL_QUERY - 1, pc::WRITE_WAIT_FOREVER);
+    std::string answers;
+    long long deadline = now_ms() + PIXEL_QUERY_WAIT_MS;
+    while (!pixel_answers_complete(answers) && now_ms() < deadline) {
+        pollfd p{fd_, POLLIN, 0};
+        if (poll(&p, 1, static_cast<int>(deadline - now_ms())) <= 0) continue;
+        char buf[256];
+        ssize_t n = read(fd_, buf, sizeof buf);
+        if (n <= 0) break;
+        answers.append(buf, static_cast<std::size_t>(n));
+    }
+    std::string keys;
+    PixelProtocol protocol = pixel_protocol_from_answers(answers, &keys);
+    if (!keys.empty()) decoder_.feed(keys, events_);
+    return protocol;
+}
+
+bool TerminalPresenter::draw_pixels(const pc::Frame& frame) {
+    if (pixels_ == PixelProtocol::UNKNOWN) pixels_ = ask_pixel_protocol();
+    if (pixels_ != PixelProtocol::KITTY || renderer_->too_small()) return false;
+    // The 25 text rows (640x400) over the 80x25 cells of the screen.
+    Picture picture;
+    picture_from_frame(frame, picture);
+    picture.height = TEXT_PICTURE_HEIGHT;
+    picture.pixels.resize(static_cast<std::size_t>(picture.width * picture.height));
+    if (picture.pixels == pixels_shown_.pixels) return true;
+    out_.clear();
+    char move[48];
+    std::snprintf(move, sizeof move, "\x1b[?25l\x1b[%d;%dH", renderer_->origin_row() + 1,
+                  renderer_->origin_column() + 1);
+    out_ += move;
+    if (append_kitty_picture(picture, pc::SCREEN_COLUMNS, pc::SCREEN_ROWS, out_) != 0) return false;
+    pc::write_whole(fd_, out_.data(), out_.size(), pc::WRITE_WAIT_FOREVER);
+    renderer_->invalidate(); // the cursor moved under it
+    pixels_shown_ = std::move(picture);
+    return true;
+}
+
+void TerminalPresenter::remove_pixels() {
+    if (pixels_shown_.pixels.empty()) return;
+    static constexpr char REMOVE[] = "\x1b_Ga=d,d=I,i=1,q=2\x1b\\";
+    pc::write_whole(fd_, REMOVE, sizeof REMOVE - 1, pc::WRITE_WAIT_FOREVER);
+    pixels_shown_ = Picture{};
+    renderer_->invalidate();
 }
 
 void TerminalPresenter::redraw_last() {
@@ -172,6 +232,8 @@ void TerminalPresenter::present(const pc::Frame& frame) {
         pc::console_set_screen_active(true);
     }
     handle_signals();
+    if (graphics_ && draw_pixels(frame)) return;
+    remove_pixels();
     draw(last_frame_);
 }
 
