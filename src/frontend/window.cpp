@@ -318,6 +318,7 @@ bool WindowPresenter::handle(const SDL_Event& event) {
         if (event.type == SDL_MOUSEBUTTONDOWN) {
             buttons_ |= bit;
             pressed_at_ms_ = now;
+            waits_since_press_ = 0;
         } else if (now < pressed_at_ms_ + CLICK_HOLD_MS) {
             // A quick click: the button stays down for a while, so that a
             // program polling the buttons sees it.
@@ -345,12 +346,17 @@ bool WindowPresenter::deliver_pending() {
 }
 
 bool WindowPresenter::wait_input(int timeout_ms) {
+    ++waits_since_press_;
     if (deliver_pending()) return true;
     Uint64 start = SDL_GetTicks64();
     Uint64 deadline = start + static_cast<Uint64>(timeout_ms < 0 ? 0 : timeout_ms);
+    // A held release comes once its time has passed, and not at the poll
+    // right after the press (a key poll): the program reads the buttons only
+    // after that one; a wait for input means it has read them.
+    bool release_may_come = timeout_ms < 0 || waits_since_press_ >= 2;
     for (;;) {
         Uint64 now = SDL_GetTicks64();
-        if (release_pending_ >= 0 && now >= pressed_at_ms_ + CLICK_HOLD_MS) {
+        if (release_pending_ >= 0 && release_may_come && now >= pressed_at_ms_ + CLICK_HOLD_MS) {
             buttons_ = release_pending_;
             release_pending_ = -1;
             pc::mouse_report(pointer_x_, pointer_y_, buttons_);
@@ -358,7 +364,8 @@ bool WindowPresenter::wait_input(int timeout_ms) {
         }
         // Wait until the deadline, the end of a click's hold, or for ever.
         Uint64 until = timeout_ms < 0 ? 0 : deadline;
-        if (release_pending_ >= 0 && (until == 0 || pressed_at_ms_ + CLICK_HOLD_MS < until))
+        if (release_pending_ >= 0 && release_may_come &&
+            (until == 0 || pressed_at_ms_ + CLICK_HOLD_MS < until))
             until = pressed_at_ms_ + CLICK_HOLD_MS;
         SDL_Event event;
         int got = until == 0    ? SDL_WaitEvent(&event)

@@ -86,6 +86,7 @@ class WindowPresenter : public pc::Presenter {
     bool pointer_inside_ = false; // the pointer is over the window
     int release_pending_ = -1;    // buttons after a quick click's release, reported once held
     Uint64 pressed_at_ms_ = 0;    // when a button last went down
+    int waits_since_press_ = 0;   // waits begun since then
     CloseHandler on_close_ = nullptr;
     void* close_context_ = nullptr;
 };

@@ -50,9 +50,17 @@ start() {
     [ -n "$wid" ] || fail "no window appeared: $(cat "$work/out.txt")"
 }
 
-# finish: waits for the program and gives its exit code.
+# finish: waits for the program (up to 30 s) and gives its exit code.
 finish() {
-    local rc
+    local rc i
+    for i in $(seq 1 300); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$pid" 2>/dev/null; then
+        fail "the program did not end"
+        kill "$pid"
+    fi
     wait "$pid"
     rc=$?
     pid=""

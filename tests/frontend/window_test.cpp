@@ -182,8 +182,9 @@ TEST_F(WindowTest, PointerGoesThroughTheScaleToDriverUnits) {
     EXPECT_EQ(pc::mouse_button_state(), 1);
     EXPECT_EQ(pc::mouse_x(), 16);
     EXPECT_EQ(pc::mouse_y(), 16);
+    SDL_Delay(100); // a slow program: the hold is over before it polls the keys
     EXPECT_FALSE(window->wait_input(0));
-    EXPECT_EQ(pc::mouse_button_state(), 1);
+    EXPECT_EQ(pc::mouse_button_state(), 1); // still down for the buttons read after that poll
     EXPECT_TRUE(window->wait_input(-1));
     EXPECT_EQ(pc::mouse_button_state(), 0);
 }
