@@ -14,6 +14,7 @@
 
 #include "frontend/graphics_cells.h"
 #include "frontend/picture.h"
+#include "frontend/terminal_pixels.h"
 #include "frontend/terminal_render.h"
 #include "frontend/window.h"
 #include "pc/graphics_display.h"
@@ -158,6 +159,22 @@ void BM_TerminalGraphics(benchmark::State& state) {
 }
 BENCHMARK(BM_TerminalText);
 BENCHMARK(BM_TerminalGraphics);
+
+// A terminal with the kitty graphics protocol: each changed frame is a PNG.
+void BM_TerminalKitty(benchmark::State& state) {
+    std::string out;
+    frontend::Picture p;
+    int i = 0;
+    for (auto _ : state) {
+        out.clear();
+        frontend::picture_from_frame(screen(i++ & 1).graphics, p);
+        p.height = frontend::TEXT_PICTURE_HEIGHT;
+        p.pixels.resize(static_cast<std::size_t>(p.width * p.height));
+        frontend::append_kitty_picture(p, 80, 25, out);
+    }
+    state.counters["frame_bytes"] = static_cast<double>(out.size());
+}
+BENCHMARK(BM_TerminalKitty);
 
 } // namespace
 
