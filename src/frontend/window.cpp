@@ -123,6 +123,10 @@ int WindowPresenter::open(std::string* error) {
     // Nearest-pixel scaling keeps every pixel a sharp square.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // The software renderer: a 16-colour 640x480 picture needs no graphics
+    // driver (with its threads), and its scaling is exact.
+    // (SDL_RENDER_DRIVER in the environment still decides.)
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     // Only the drivers of the displays named, so that SDL never falls back to
     // an invisible one.
     if (!(asked && *asked))
