@@ -96,7 +96,8 @@ int presenter_kind_from(const char* setting, PresenterKind* kind) {
     return -1;
 }
 
-std::unique_ptr<pc::Presenter> make_interactive_presenter(std::string* error) {
+std::unique_ptr<pc::Presenter> make_interactive_presenter(std::string* error,
+                                                          std::string* why_no_terminal) {
     error->clear();
     const char* setting = std::getenv("MENU_PRESENTER");
     PresenterKind kind;
@@ -106,11 +107,11 @@ std::unique_ptr<pc::Presenter> make_interactive_presenter(std::string* error) {
         return nullptr;
     }
     if (kind == PresenterKind::WINDOW) {
-        std::unique_ptr<pc::Presenter> terminal = make_terminal_presenter();
+        std::unique_ptr<pc::Presenter> terminal = make_terminal_presenter(why_no_terminal);
         std::unique_ptr<pc::Presenter> w = open_window_or_say(terminal != nullptr);
         return w ? std::move(w) : std::move(terminal);
     }
-    std::unique_ptr<pc::Presenter> terminal = make_terminal_presenter();
+    std::unique_ptr<pc::Presenter> terminal = make_terminal_presenter(why_no_terminal);
     if (kind == PresenterKind::TERMINAL) return terminal;
     if (!terminal && !display_available()) return nullptr;
     return std::make_unique<ChoosingPresenter>(std::move(terminal));

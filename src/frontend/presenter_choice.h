@@ -23,7 +23,8 @@ int presenter_kind_from(const char* setting, PresenterKind* kind);
 
 // The presenter for an interactive run, or null: with *error set when
 // MENU_PRESENTER is wrong, with *error empty when there is neither a terminal
-// nor a display.
-std::unique_ptr<pc::Presenter> make_interactive_presenter(std::string* error);
+// nor a display (*why_no_terminal then says why there is no terminal).
+std::unique_ptr<pc::Presenter> make_interactive_presenter(std::string* error,
+                                                          std::string* why_no_terminal = nullptr);
 
 } // namespace frontend
