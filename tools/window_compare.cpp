@@ -74,9 +74,7 @@ int read_xwd(const char* path, frontend::Picture& out) {
             std::uint32_t rgb = static_cast<std::uint32_t>(channel(pixel, f[XWD_RED_MASK])) << 16 |
                                 static_cast<std::uint32_t>(channel(pixel, f[XWD_GREEN_MASK])) << 8 |
                                 static_cast<std::uint32_t>(channel(pixel, f[XWD_BLUE_MASK]));
-            int colour = -1;
-            for (int c = 0; c < 16 && colour < 0; ++c)
-                if ((frontend::picture_argb(c) & 0xFFFFFF) == rgb) colour = c;
+            int colour = frontend::picture_colour(rgb);
             if (colour < 0) {
                 std::printf("%s: %d,%d: colour %06x is no VGA colour\n", path, x, y, rgb);
                 return -2;

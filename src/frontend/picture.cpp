@@ -62,15 +62,6 @@ void graphics_picture(const std::uint8_t* pixels, Picture& out) {
         out.pixels[i] = pixels[i] & 0x0F;
 }
 
-// The colour number of an exact VGA colour, or -1.
-int palette_index(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-    for (int i = 0; i < 16; ++i) {
-        Rgb c = vga_colour(i);
-        if (c.r == r && c.g == g && c.b == b) return i;
-    }
-    return -1;
-}
-
 } // namespace
 
 void draw_glyph(Picture& picture, int x, int y, std::uint8_t character, std::uint8_t attribute,
@@ -103,6 +94,12 @@ void picture_from_frame(const pc::Frame& frame, std::span<const std::uint8_t> fo
 void picture_from_frame(const pc::Frame& frame, Picture& out) {
     picture_from_frame(frame, std::span<const std::uint8_t>(pc::rom_font_8x16(), pc::FONT_BYTES),
                        out);
+}
+
+int picture_colour(std::uint32_t rgb) {
+    for (int i = 0; i < 16; ++i)
+        if ((picture_argb(i) & 0xFFFFFF) == (rgb & 0xFFFFFF)) return i;
+    return -1;
 }
 
 std::uint32_t picture_argb(int colour) {
@@ -197,7 +194,9 @@ int read_png(const char* path, Picture& out, std::string* error) {
     std::size_t n = static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height);
     out.pixels.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
-        int colour = palette_index(rgb[i * 3], rgb[i * 3 + 1], rgb[i * 3 + 2]);
+        int colour =
+            picture_colour(static_cast<std::uint32_t>(rgb[i * 3]) << 16 |
+                           static_cast<std::uint32_t>(rgb[i * 3 + 1]) << 8 | rgb[i * 3 + 2]);
         if (colour < 0) {
             if (error) *error = std::string(path) + ": a colour outside the VGA palette";
             return -1;

@@ -45,6 +45,9 @@ void draw_glyph(Picture& picture, int x, int y, std::uint8_t character, std::uin
 
 // 0xAARRGGBB of a colour number (opaque).
 std::uint32_t picture_argb(int colour);
+// The colour number of an exact VGA colour (0xRRGGBB; the top byte is not
+// looked at), or -1.
+int picture_colour(std::uint32_t rgb);
 
 // Writes the picture as a 16-colour PNG. 0, or -1 with *error saying why.
 int write_png(const char* path, const Picture& picture, std::string* error);

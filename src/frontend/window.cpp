@@ -237,9 +237,7 @@ int WindowPresenter::read_back(Picture& out) {
     out.height = h;
     out.pixels.resize(argb.size());
     for (std::size_t i = 0; i < argb.size(); ++i) {
-        int colour = -1;
-        for (int c = 0; c < 16 && colour < 0; ++c)
-            if ((argb[i] & 0xFFFFFF) == (picture_argb(c) & 0xFFFFFF)) colour = c;
+        int colour = picture_colour(argb[i]);
         if (colour < 0) return -1;
         out.pixels[i] = static_cast<std::uint8_t>(colour);
     }
