@@ -141,6 +141,7 @@ class TerminalPresenter final : public pc::Presenter {
     // first graphics frame) and the picture on the terminal (empty: none).
     PixelProtocol pixels_ = pixel_protocol_setting(std::getenv("MENU_TERMINAL_PIXELS"));
     Picture pixels_shown_;
+    bool pixels_placed_ = false; // a picture may be on the terminal
     std::array<std::uint16_t, pc::SCREEN_ROWS * pc::SCREEN_COLUMNS> last_cells_{};
     pc::Frame last_frame_{};
     bool graphics_ = false; // the last frame was graphics mode
@@ -198,11 +199,13 @@ bool TerminalPresenter::draw_pixels(const pc::Frame& frame) {
     pc::write_whole(fd_, out_.data(), out_.size(), pc::WRITE_WAIT_FOREVER);
     renderer_->invalidate(); // the cursor moved under it
     pixels_shown_ = std::move(picture);
+    pixels_placed_ = true;
     return true;
 }
 
 void TerminalPresenter::remove_pixels() {
-    if (pixels_shown_.pixels.empty()) return;
+    if (!pixels_placed_) return;
+    pixels_placed_ = false;
     static constexpr char REMOVE[] = "\x1b_Ga=d,d=I,i=1,q=2\x1b\\";
     pc::write_whole(fd_, REMOVE, sizeof REMOVE - 1, pc::WRITE_WAIT_FOREVER);
     pixels_shown_ = Picture{};
@@ -218,12 +221,14 @@ void TerminalPresenter::handle_signals() {
         signal_state.resized = 0;
         read_size();
         renderer_->invalidate();
+        pixels_shown_ = Picture{}; // drawn again at the next graphics frame
         redraw_last();
     }
     if (signal_state.redraw) {
         signal_state.redraw = 0;
         read_size();
         renderer_->invalidate();
+        pixels_shown_ = Picture{};
         redraw_last();
     }
 }
@@ -398,6 +403,7 @@ void TerminalPresenter::resume() {
     signal_state.redraw = 0;
     read_size();
     renderer_->invalidate();
+    pixels_shown_ = Picture{}; // the shell has drawn over it
     redraw_last();
     if (presented_) pc::console_set_screen_active(true);
 }
