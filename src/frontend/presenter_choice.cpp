@@ -40,7 +40,7 @@ class ChoosingPresenter : public pc::Presenter {
   public:
     explicit ChoosingPresenter(std::unique_ptr<pc::Presenter> terminal)
         : terminal_(std::move(terminal)) {
-        if (display_available()) pc::mouse_attach(3); // the window has a mouse
+        if (display_available() && mouse_wanted()) pc::mouse_attach(3); // the window has a mouse
     }
 
     void present(const pc::Frame& frame) override {

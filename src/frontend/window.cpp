@@ -75,6 +75,11 @@ void default_close(void*) {
 
 } // namespace
 
+bool mouse_wanted() {
+    const char* setting = std::getenv("MENU_MOUSE");
+    return !(setting && std::strcmp(setting, "0") == 0);
+}
+
 Letterbox letterbox_for(int output_width, int output_height, int picture_width,
                         int picture_height) {
     Letterbox box{0, 0, output_width, output_height, 0};
@@ -162,8 +167,8 @@ int WindowPresenter::open(std::string* error) {
     SDL_RenderClear(renderer_);
     SDL_RenderPresent(renderer_);
     // A window opened at the first frame finds the driver attached already
-    // (by the presenter choice); attaching again would reset it.
-    if (!pc::mouse_driver_present()) {
+    // (by the presenter choice); MENU_MOUSE=0 asks for none at all.
+    if (!pc::mouse_driver_present() && mouse_wanted()) {
         pc::mouse_attach(3);
         mouse_attached_ = true;
     }

@@ -36,6 +36,8 @@ Letterbox letterbox_for(int output_width, int output_height, int picture_width, 
 // SDL_VIDEODRIVER does not name a driver without a screen ("offscreen",
 // "dummy").
 bool display_available();
+// False when MENU_MOUSE is "0": no mouse driver at all.
+bool mouse_wanted();
 
 class WindowPresenter : public pc::Presenter {
   public:
