@@ -8,6 +8,7 @@
 #include "base/messages.h"
 #include "pc/memory.h"
 #include "pc/reset_registry.h"
+#include "screen/graphics_mode.h"
 
 namespace menus {
 
@@ -69,7 +70,7 @@ void free_menu(Menu& menu) {
     menu.items = nullptr;
     menu.item_count = 0;
     screen::free_region_cells(menu.saved_region);
-    menu.saved_region.image = nullptr;
+    screen::free_image(&menu.saved_region.image);
     while (menu.hotkeys != nullptr) {
         MenuHotkey* next = menu.hotkeys->next;
         delete menu.hotkeys;

@@ -9,7 +9,9 @@
 
 #include "base/messages.h"
 #include "base/settings.h"
+#include "gx/graphics.h"
 #include "pc/reset_registry.h"
+#include "screen/graphics_mode.h"
 #include "screen/input.h"
 #include "screen/pages.h"
 #include "screen/regions.h"
@@ -37,10 +39,64 @@ constexpr std::array<Glyphs, 4> FRAME_GLYPHS = {{
     {0xC4, 0xB3, 0xDA, 0xBF, 0xC0, 0xD9},
 }};
 
+// Graphics mode draws a frame as one rectangle; its outline pattern by
+// style & 3, in the order of FRAME_GLYPHS.
+constexpr std::array<std::uint16_t, 4> FRAME_PATTERNS = {gx::LINE_SOLID, gx::LINE_NONE,
+                                                         gx::LINE_DASHED, gx::LINE_DASHED};
+
 Menu status_box{};
 
+// The frame as pixels: with MENU_BLANK the outline alone (none draws
+// nothing), otherwise filled in the background colour and outlined.
+void draw_pixel_frame(std::int16_t row, std::int16_t col, std::uint8_t style, std::uint8_t attr,
+                      std::int16_t width, std::int16_t height) {
+    screen::shadow_blank(row, col, width, height, static_cast<std::uint16_t>(attr << 8));
+    gx::set_colour(attr & 0x0F);
+    gx::set_background(attr >> 4);
+    const int x = col * screen::CELL_WIDTH, y = row * screen::CELL_HEIGHT;
+    const int x2 = x + width * screen::CELL_WIDTH, y2 = y + height * screen::CELL_HEIGHT;
+    const std::uint16_t pattern = FRAME_PATTERNS[style & 3];
+    if (style & MENU_BLANK) {
+        if (pattern == gx::LINE_NONE) return;
+        gx::set_line(1, pattern);
+        gx::draw_rectangle(x, y, x2, y2, gx::RECT_OUTLINE);
+        return;
+    }
+    gx::set_fill(gx::FILL_SOLID, attr >> 4);
+    gx::set_line(1, pattern);
+    gx::draw_rectangle(x, y, x2, y2, gx::RECT_FILLED);
+}
+
+constexpr unsigned char MARK_ABOVE = 0x18; // an arrow up: more records above the view
+constexpr unsigned char MARK_BELOW = 0x19;
+
+// The rows drawing may touch: the screen, or while a scrolled record is
+// drawn, the view of its menu.
+struct RowClip {
+    int top = 0;
+    int bottom = screen::SCREEN_ROWS - 1;
+};
+RowClip row_clip{};
+
+class ClipToView {
+  public:
+    ClipToView(int top, int bottom) : saved_(row_clip) {
+        row_clip.top = top < 0 ? 0 : top;
+        row_clip.bottom = bottom >= screen::SCREEN_ROWS ? screen::SCREEN_ROWS - 1 : bottom;
+    }
+    ~ClipToView() { row_clip = saved_; }
+    ClipToView(const ClipToView&) = delete;
+    ClipToView& operator=(const ClipToView&) = delete;
+
+  private:
+    RowClip saved_;
+};
+
+void draw_record(MenuItem& item, const Menu& menu, bool highlighted);
+void draw_scroll_marks(const Menu& menu);
+
 bool on_row(int row) {
-    return row >= 0 && row < screen::SCREEN_ROWS;
+    return row >= row_clip.top && row <= row_clip.bottom;
 }
 
 // count copies of cell from (row, col), leaving out what lies off the screen.
@@ -186,6 +242,35 @@ int write_label(const MenuItem& item, const char* label, std::uint8_t attr, std:
     return count;
 }
 
+// Graphics mode: a virtual buffer for the pixels under the menu, filled from
+// the screen. False when the kit could not make one (reported); a menu
+// without memory for the descriptor goes on without an image.
+bool save_menu_image(screen::ScreenRegion& r, bool report) {
+    switch (screen::create_image(&r.image)) {
+    case screen::IMAGE_KIT_FAILED:
+        if (report) base::show_message_box("warning: no memory for screen virtual buffer");
+        return false;
+    case screen::IMAGE_MADE: screen::save_image(r.image, r.row, r.col, r.width, r.height); break;
+    case screen::IMAGE_NO_DESCRIPTOR: break;
+    }
+    return true;
+}
+
+void draw_contents(Menu& menu) {
+    screen::begin_hidden_update();
+    draw_frame(menu.row, menu.col, menu.style, menu.attr, menu.width, menu.height);
+    if (menu.title[0] != '\0') {
+        int len = static_cast<int>(std::strlen(menu.title));
+        put_text(menu.row, static_cast<std::int16_t>(menu.col + menu.width / 2 - len / 2),
+                 menu.title, menu.attr);
+    }
+    MenuItem* item = menu.items;
+    for (int i = 0; i < menu.item_count && item != nullptr; ++i, item = item->next)
+        draw_item(*item, menu, false);
+    draw_scroll_marks(menu);
+    screen::end_hidden_update();
+}
+
 int draw_menu_impl(Menu& menu, bool report) {
     MouseHidden mouse;
     if (menu.saved_region.cells == nullptr) {
@@ -209,23 +294,42 @@ int draw_menu_impl(Menu& menu, bool report) {
                 if (report) base::show_message_box("warning: no memory for screen buffer");
                 return -1;
             }
+            if (screen::graphics_mode() && r.image == 0 && !save_menu_image(r, report)) return -1;
         }
     } else {
         hide_cursor();
     }
-    screen::begin_hidden_update();
-    draw_frame(menu.row, menu.col, menu.style, menu.attr, menu.width, menu.height);
-    if (menu.title[0] != '\0') {
-        int len = static_cast<int>(std::strlen(menu.title));
-        put_text(menu.row, static_cast<std::int16_t>(menu.col + menu.width / 2 - len / 2),
-                 menu.title, menu.attr);
-    }
-    MenuItem* item = menu.items;
-    for (int i = 0; i < menu.item_count && item != nullptr; ++i, item = item->next)
-        draw_item(*item, menu, false);
-    screen::end_hidden_update();
+    draw_contents(menu);
     screen::screen_set_cursor_state(menu.saved_cursor);
     return 0;
+}
+
+int max_scroll(const Menu& menu) {
+    return menu_scrolls(menu) ? menu.content_bottom - view_bottom(menu) : 0;
+}
+
+// The arrows on the frame where the view hides records above or below.
+void draw_scroll_marks(const Menu& menu) {
+    if (!menu_scrolls(menu)) return;
+    const int col = menu.col + menu.width - 2;
+    if (menu.scroll > 0) put_cell(menu.row, col, MARK_ABOVE, menu.attr);
+    if (menu.scroll < max_scroll(menu))
+        put_cell(menu.row + menu.height - 1, col, MARK_BELOW, menu.attr);
+}
+
+// Scrolls the view to `scroll` (kept in range) and redraws; true when it moved.
+bool set_scroll(Menu& menu, int scroll) {
+    if (scroll > max_scroll(menu)) scroll = max_scroll(menu);
+    if (scroll < 0) scroll = 0;
+    if (scroll == menu.scroll) return false;
+    menu.scroll = static_cast<std::int16_t>(scroll);
+    MouseHidden mouse;
+    // A blank menu's interior shows the screen under it: that comes back
+    // first, so no record is left where the view was.
+    if ((menu.style & MENU_BLANK) && menu.saved_region.cells != nullptr)
+        screen::restore_region(menu.saved_region);
+    draw_contents(menu);
+    return true;
 }
 
 } // namespace
@@ -233,6 +337,38 @@ int draw_menu_impl(Menu& menu, bool report) {
 void put_text(std::int16_t row, std::int16_t col, const char* text, std::uint8_t attr) {
     for (int i = 0; text[i] != '\0' && col + i < screen::SCREEN_COLUMNS; ++i)
         put_cell(row, col + i, static_cast<unsigned char>(text[i]), attr);
+}
+
+bool menu_scrolls(const Menu& menu) {
+    return menu.content_bottom != 0;
+}
+int view_top(const Menu& menu) {
+    return menu.row + 1;
+}
+int view_bottom(const Menu& menu) {
+    return menu.row + menu.height - 2;
+}
+
+bool scrolls_with_view(const Menu& menu, const MenuItem& item) {
+    return menu_scrolls(menu) && item.row >= view_top(menu) && item.row <= menu.content_bottom;
+}
+
+int shown_row(const Menu& menu, const MenuItem& item) {
+    if (!scrolls_with_view(menu, item)) return item.row;
+    const int row = item.row - menu.scroll;
+    return row >= view_top(menu) && row <= view_bottom(menu) ? row : -1;
+}
+
+bool scroll_to_item(Menu& menu, const MenuItem& item) {
+    if (!scrolls_with_view(menu, item)) return false;
+    int scroll = menu.scroll;
+    if (item.row - scroll < view_top(menu)) scroll = item.row - view_top(menu);
+    if (item.row - scroll > view_bottom(menu)) scroll = item.row - view_bottom(menu);
+    return set_scroll(menu, scroll);
+}
+
+bool scroll_by(Menu& menu, int rows) {
+    return menu_scrolls(menu) && set_scroll(menu, menu.scroll + rows);
 }
 
 int draw_menu(Menu& menu) {
@@ -258,6 +394,8 @@ void draw_frame(std::int16_t row, std::int16_t col, std::uint8_t style, std::uin
         for (int c = col + 1; c <= col + width; ++c)
             shade(row + height, c);
     }
+    if (screen::graphics_mode() && width > 2 && height > 2)
+        return draw_pixel_frame(row, col, style, attr, width, height);
     Glyphs g = FRAME_GLYPHS[style & 3];
     if (height == 0) g.top_left = g.top_right = g.bottom_left = g.bottom_right = g.horizontal;
     if (width == 0) g.top_left = g.top_right = g.bottom_left = g.bottom_right = g.vertical;
@@ -287,6 +425,21 @@ std::uint8_t item_attribute(const MenuItem& item, const Menu& menu, bool highlig
 }
 
 void draw_item(MenuItem& item, const Menu& menu, bool highlighted) {
+    if (!scrolls_with_view(menu, item)) {
+        draw_record(item, menu, highlighted);
+        return;
+    }
+    // Drawn where the view shows it, and only inside the view.
+    ClipToView clip(view_top(menu), view_bottom(menu));
+    MenuItem shown = item;
+    shown.row = static_cast<std::int16_t>(item.row - menu.scroll);
+    draw_record(shown, menu, highlighted);
+    item.width = shown.width;
+}
+
+namespace {
+
+void draw_record(MenuItem& item, const Menu& menu, bool highlighted) {
     MouseHidden mouse;
     std::uint8_t attr = item_attribute(item, menu, highlighted);
     if (item.flags & ITEM_DECORATION) {
@@ -332,6 +485,8 @@ void draw_item(MenuItem& item, const Menu& menu, bool highlighted) {
     if (on_row(item.row) && item.col >= 0 && item.col < screen::SCREEN_COLUMNS)
         screen::screen_set_cursor(item.row, item.col);
 }
+
+} // namespace
 
 void draw_value(const values::Value* value, const MenuItem& item) {
     screen::CursorState saved{};
@@ -387,6 +542,7 @@ void close_status_box(const char* text) {
 }
 
 void menu_draw_reset() {
+    row_clip = RowClip{};
     free_menu(status_box);
     status_box = Menu{};
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "pc/graphics_display.h"
 #include "pc/presenter.h"
 #include "pc/reset_registry.h"
 
@@ -17,7 +18,8 @@ struct ButtonData {
 
 struct MouseState {
     int attached_buttons = 0;
-    int hide_count = 1; // visible at 0; the driver starts hidden
+    bool in_use = false; // the program has reset the driver since it was attached
+    int hide_count = 1;  // visible at 0; the driver starts hidden
     int x = 320, y = 100;
     int buttons = 0;
     int min_x = 0, max_x = MOUSE_MAX_X, min_y = 0, max_y = MOUSE_MAX_Y;
@@ -25,6 +27,12 @@ struct MouseState {
 };
 
 MouseState mouse_driver;
+
+// The driver's virtual screen: 640x200 in the text modes, the display's
+// pixels in graphics mode.
+int y_limit() {
+    return display_graphics() ? GRAPHICS_HEIGHT - 1 : MOUSE_MAX_Y;
+}
 
 void clamp_position() {
     mouse_driver.x = std::clamp(mouse_driver.x, mouse_driver.min_x, mouse_driver.max_x);
@@ -35,6 +43,11 @@ void clamp_position() {
 
 void mouse_attach(int buttons) {
     mouse_driver.attached_buttons = std::clamp(buttons, 0, 3);
+    mouse_driver.in_use = false;
+}
+
+bool mouse_driver_in_use() {
+    return mouse_driver.attached_buttons > 0 && mouse_driver.in_use;
 }
 bool mouse_driver_present() {
     return mouse_driver.attached_buttons > 0;
@@ -47,8 +60,11 @@ void mouse_driver_reset() {
     int attached = mouse_driver.attached_buttons;
     int buttons = mouse_driver.buttons;
     mouse_driver = MouseState{};
+    mouse_driver.max_y = y_limit();
+    mouse_driver.y = (y_limit() + 1) / 2;
     mouse_driver.attached_buttons = attached;
     mouse_driver.buttons = buttons; // the buttons held stay held
+    mouse_driver.in_use = attached > 0;
 }
 
 void mouse_driver_show() {
@@ -112,8 +128,8 @@ void mouse_set_x_range(int min, int max) {
 }
 
 void mouse_set_y_range(int min, int max) {
-    mouse_driver.min_y = std::clamp(std::min(min, max), 0, MOUSE_MAX_Y);
-    mouse_driver.max_y = std::clamp(std::max(min, max), 0, MOUSE_MAX_Y);
+    mouse_driver.min_y = std::clamp(std::min(min, max), 0, y_limit());
+    mouse_driver.max_y = std::clamp(std::max(min, max), 0, y_limit());
     clamp_position();
 }
 

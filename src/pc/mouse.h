@@ -1,6 +1,7 @@
 // Mouse driver of the virtual PC (int 33h): reset, show and hide counting,
 // pointer position in driver units (text mode: a virtual 640x200 screen, 8
-// units a cell), button state and press and release data.
+// units a cell; graphics mode: the 640x480 pixels, from a reset made in that
+// mode), button state and press and release data.
 //
 // The driver is present only when a presenter attached one (mouse_attach);
 // without it int 33h leaves the registers unchanged, as with no driver
@@ -19,6 +20,9 @@ constexpr int MOUSE_UNITS_PER_CELL = 8;
 // of buttons (2 or 3); 0 removes it.
 void mouse_attach(int buttons);
 bool mouse_driver_present();
+// True once the program has reset the driver (int 33h AX=0000h), as a program
+// that uses the mouse does: presenters report the pointer only from then on.
+bool mouse_driver_in_use();
 
 // Driver services. Positions are clamped to the driver's range.
 void mouse_driver_reset();  // AX=0000h: hidden, centred, counts cleared

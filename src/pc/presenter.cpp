@@ -4,6 +4,7 @@
 #include <array>
 
 #include "pc/bios_video.h"
+#include "pc/graphics_display.h"
 #include "pc/memory.h"
 #include "pc/reset_registry.h"
 
@@ -29,15 +30,21 @@ Presenter* presenter() {
 
 Frame current_frame() {
     int page = video_active_page();
+    const bool graphics = display_graphics();
+    const FarPtr shadow = graphics ? display_text_cells() : 0;
     for (int r = 0; r < SCREEN_ROWS; ++r)
-        for (int c = 0; c < SCREEN_COLUMNS; ++c)
-            presenter_slot.cells[static_cast<std::size_t>(r * SCREEN_COLUMNS + c)] =
-                video_cell(page, r, c);
+        for (int c = 0; c < SCREEN_COLUMNS; ++c) {
+            const auto i = static_cast<std::size_t>(r * SCREEN_COLUMNS + c);
+            presenter_slot.cells[i] =
+                shadow ? peek16(far_from_linear(linear(shadow) + static_cast<std::uint32_t>(2 * i)))
+                       : video_cell(page, r, c);
+        }
     std::uint8_t row, col;
     video_get_cursor(page, &row, &col);
     std::uint16_t shape = video_cursor_shape();
     Frame f{};
     f.cells = presenter_slot.cells.data();
+    f.pixels = graphics ? display_compose() : nullptr;
     f.cursor_row = row;
     f.cursor_column = col;
     f.cursor_start = static_cast<std::uint8_t>(shape >> 8);

@@ -42,6 +42,9 @@ void flush_keyboard();
 std::uint16_t mouse_init();
 void mouse_show();
 void mouse_hide();
+// Graphics mode: ends the kit's mouse handling (at teardown, after the last
+// hide); nothing in text mode.
+void mouse_stop();
 // Button state (bit 0 left, 1 right, 2 middle).
 std::uint16_t mouse_buttons();
 // The text cell under the pointer.

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "base/settings.h"
+#include "screen/graphics_mode.h"
 #include "screen/input.h"
 #include "screen/pages.h"
 
@@ -12,6 +13,7 @@ namespace screen {
 int save_region(ScreenRegion& region) {
     free_region_cells(region);
     if (region.width <= 0 || region.height <= 0) return 0;
+    if (region.image) save_image(region.image, region.row, region.col, region.width, region.height);
     std::size_t count =
         static_cast<std::size_t>(region.width) * static_cast<std::size_t>(region.height);
     Cell* cells = static_cast<Cell*>(std::calloc(count, sizeof(Cell)));
@@ -36,16 +38,18 @@ void free_region_cells(ScreenRegion& region) {
 int restore_region(const ScreenRegion& region) {
     bool mouse = base::settings().USEMOUSE != 0;
     if (mouse) mouse_hide();
-    begin_hidden_update();
+    // The saved size, when known, bounds what is put back: the cells read
+    // from the buffer and the pixels saved with them.
+    std::int16_t width = region.cells_width > 0 ? region.cells_width : region.width;
+    std::int16_t height = region.cells_height > 0 ? region.cells_height : region.height;
+    begin_hidden_update_cells(region.row, region.col, width, height);
     if (region.cells) {
-        // The saved size, when known, bounds what is read from the buffer.
-        std::int16_t width = region.cells_width > 0 ? region.cells_width : region.width;
-        std::int16_t height = region.cells_height > 0 ? region.cells_height : region.height;
         for (std::int16_t r = 0; r < height && width > 0; ++r)
             screen_write_cells(region.cells +
                                    static_cast<std::size_t>(r) * static_cast<std::size_t>(width),
                                static_cast<std::int16_t>(region.row + r), region.col, width);
     }
+    if (region.image) restore_image(region.image, region.row, region.col, width, height);
     end_hidden_update();
     if (mouse) mouse_show();
     return 0;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "pc/memory.h"
 #include "screen/text_screen.h"
 
 namespace screen {
@@ -14,14 +15,15 @@ namespace screen {
 struct ScreenRegion {
     std::int16_t row, col, width, height; // in cells
     Cell* cells;                          // the saved cells row after row, or null
-    void* image;                          // graphics mode: the kit's pixel buffer, or null
+    pc::FarPtr image; // graphics mode: descriptor of the kit's buffer of the pixels, or 0
     // Size of the rectangle `cells` was saved from; restore_region puts back
     // exactly that many cells even if row/col/width/height changed since.
     std::int16_t cells_width, cells_height;
 };
 
 // Reads the width x height cells under the region's rectangle into a newly
-// allocated `cells` buffer (replacing one it had). The region owns it:
+// allocated `cells` buffer (replacing one it had), and with an `image` its
+// pixels into that buffer at the same place. The region owns the cells:
 // release with free_region_cells. Nothing is saved (cells null, gives 0) for
 // an empty rectangle; -1 when there is no memory.
 int save_region(ScreenRegion& region);

@@ -73,12 +73,6 @@ int start_up(bool* failed) {
         screen::read_key();
         return -1;
     }
-    if (s.GRAPHICS != 0 && !screen::graphics_available()) {
-        // Say so rather than show an empty screen; the menus work in text mode.
-        pc::console_printf(pc::CONSOLE_STDERR,
-                           "warning: graphics mode is not available; using text mode\n");
-        s.GRAPHICS = 0;
-    }
     if (s.GRAPHICS != 0) {
         int code = screen::graphics_setup();
         if (code != 0) {
@@ -100,7 +94,10 @@ int start_up(bool* failed) {
 void teardown() {
     base::Settings& s = base::settings();
     menus::close_status_box("Unloading.");
-    if (s.USEMOUSE != 0) screen::mouse_hide();
+    if (s.USEMOUSE != 0) {
+        screen::mouse_hide();
+        screen::mouse_stop();
+    }
     values::free_all_variables();
     if (s.file_option_given != 0) {
         char path[pc::PATH_SIZE + 4];

@@ -11,7 +11,7 @@ using RegionsTest = ScreenTest;
 
 TEST_F(RegionsTest, SaveAndRestoreWithoutHiddenPage) {
     pattern_page0();
-    ScreenRegion region{5, 10, 20, 4, nullptr, nullptr, 0, 0};
+    ScreenRegion region{5, 10, 20, 4, nullptr, 0, 0, 0};
     ASSERT_EQ(save_region(region), 0);
     ASSERT_NE(region.cells, nullptr);
     EXPECT_EQ(region.cells[0], page_cell(0, 5, 10));
@@ -31,7 +31,7 @@ TEST_F(RegionsTest, SaveAndRestoreWithoutHiddenPage) {
 
 TEST_F(RegionsTest, RestorePutsBackTheSavedSizeEvenIfTheRectangleGrew) {
     pattern_page0();
-    ScreenRegion region{2, 2, 3, 2, nullptr, nullptr, 0, 0};
+    ScreenRegion region{2, 2, 3, 2, nullptr, 0, 0, 0};
     ASSERT_EQ(save_region(region), 0);
     std::uint16_t saved = page_cell(0, 3, 4);
     screen_fill_cells(0x1F20, 2, 0, 80 * 10);
@@ -43,7 +43,7 @@ TEST_F(RegionsTest, RestorePutsBackTheSavedSizeEvenIfTheRectangleGrew) {
     EXPECT_EQ(page_cell(0, 4, 2), 0x1F20);
     free_region_cells(region);
 
-    ScreenRegion empty{0, 0, 0, 5, nullptr, nullptr, 0, 0};
+    ScreenRegion empty{0, 0, 0, 5, nullptr, 0, 0, 0};
     EXPECT_EQ(save_region(empty), 0);
     EXPECT_EQ(empty.cells, nullptr);
 }
@@ -52,7 +52,7 @@ TEST_F(RegionsTest, RegionWithoutBuffersOnlySwitchesPages) {
     base::settings().USEPAGE1 = 1;
     base::settings().copy_delay = 0;
     pattern_page0();
-    ScreenRegion region{0, 0, 80, 25, nullptr, nullptr, 0, 0};
+    ScreenRegion region{0, 0, 80, 25, nullptr, 0, 0, 0};
     restore_region(region);
     EXPECT_TRUE(page1_equals_page0(0xB800));
     EXPECT_EQ(pc::video_active_page(), 0);
@@ -64,7 +64,7 @@ TEST_F(RegionsTest, RestoreSavedScreenPutsCellsAndCursorBackUnlessNosave) {
     screen_set_cursor(20, 5);
     CursorState saved_cursor{};
     screen_get_cursor_state(saved_cursor);
-    ScreenRegion saved_region{1, 1, 10, 3, nullptr, nullptr, 0, 0};
+    ScreenRegion saved_region{1, 1, 10, 3, nullptr, 0, 0, 0};
     ASSERT_EQ(save_region(saved_region), 0);
     std::uint16_t saved = page_cell(0, 2, 5);
 

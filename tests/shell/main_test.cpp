@@ -1,6 +1,7 @@
 // Start-up, exit codes and nesting of the program's invocations.
 #include "shell/main.h"
 
+#include "pc/graphics_display.h"
 #include "shell_fixture.h"
 
 namespace {
@@ -15,16 +16,18 @@ TEST_F(MainTest, DefaultFileAndFirstMenu) {
     EXPECT_EQ(run({"-d", "second"}, "{Down}{Enter}"), 7);
 }
 
-// Without a graphics screen, -g says so and the menu runs in text mode.
-TEST_F(MainTest, GraphicsOptionFallsBackToTextMode) {
+// -g runs the menus on the graphics screen; the text dump still reads them
+// (from the shadow page), and the teardown leaves text mode.
+TEST_F(MainTest, GraphicsOptionRunsInGraphicsMode) {
     write("menu.dat", "menu first\nitem A return 4\nitem B return 5\n");
     testing::internal::CaptureStderr();
     const int result = run({"-g"}, "{Down}{Enter}");
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(result, 5);
-    EXPECT_NE(err.find("graphics mode is not available"), std::string::npos) << err;
-    EXPECT_EQ(base::settings().GRAPHICS, 0);
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(base::settings().GRAPHICS, 1);
     EXPECT_NE(presenter_->screen_text().find("B"), std::string::npos);
+    EXPECT_FALSE(pc::display_graphics());
 }
 
 TEST_F(MainTest, NestedInvocations) {

@@ -139,8 +139,10 @@ TEST(ResetRegistry, StagesRunInOrderAndEveryModuleIsListed) {
     EXPECT_LT(position("memory and heap"), position("video BIOS"));
     EXPECT_LT(position("DOS"), position("console"));
     EXPECT_LT(position("console"), position("settings"));
+    // The screen gives its kit buffers back before the kit forgets them.
+    EXPECT_LT(position("graphics-mode resources"), position("graphics kit"));
     for (const char* name :
-         {"status box", "script engine", "definition texts", "text screen", "graphics-mode pages",
+         {"status box", "script engine", "definition texts", "text screen", "graphics display",
           "keyboard", "timer", "mouse", "ports", "child streams", "pattern matcher",
           "program streams", "editor", "presenter frame"})
         position(name);
