@@ -41,12 +41,19 @@ class CookbookTest : public MainTest {
     int run_example(const std::string& example, const std::string& keys, bool real_clock) {
         write("tasks.dat", example);
         frontend::HeadlessOptions o;
+        // A child program's console passes keys on while it runs, a few steps
+        // of the script at a time (the Esc keys after it too): idle steps
+        // after the keys keep the Esc keys for the menu after the child.
         o.keys = keys;
+        for (int i = 0; i < 200; ++i)
+            o.keys += "{wait}";
         o.virtual_clock = !real_clock;
         o.esc_limit = 4;
         o.trace_path = (dir_ / "trace.txt").string();
         presenter_ = std::make_unique<frontend::HeadlessPresenter>(o);
         EXPECT_EQ(presenter_->load_keys(), 0);
+        // Should the keys still run out: Esc for every wait, not the end of the process.
+        presenter_->set_exhaustion_handler([](frontend::HeadlessPresenter&, void*) {}, nullptr);
         presenter_->install();
         std::vector<std::string> args = {dos_path(dir_ / "menu"), "-f", "tasks.dat"};
         std::vector<char*> argv;
