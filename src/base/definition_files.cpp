@@ -207,14 +207,15 @@ struct FileLoad {
 
 // Reads the next part at `at` (never beyond the buffer, even when the file
 // grew since the stat): at most limit - 1 characters up to a line feed, which
-// is removed; a NUL inside the part ends it. Gives its length, or false at
-// the end of the file. *source_line receives the part's line number.
+// is removed. Gives its length (a NUL inside the part ends the line that
+// normalising makes of it), or false at the end of the file. *source_line
+// receives the part's line number.
 bool read_part(pc::DosTextReader& reader, FileLoad& f, char* at, std::size_t* length,
                std::int32_t* source_line) {
     const std::size_t room = f.capacity - END_MARKER - static_cast<std::size_t>(at - f.buffer);
     const std::size_t n = room < f.limit ? room : f.limit;
-    if (n < 2 || reader.read_line(at, n) == 0) return false;
-    std::size_t len = std::strlen(at);
+    std::size_t len = n < 2 ? 0 : reader.read_line(at, n);
+    if (len == 0) return false;
     *source_line = f.line_number;
     if (len > 0 && at[len - 1] == '\n') {
         at[--len] = '\0';
