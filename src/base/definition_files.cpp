@@ -147,39 +147,6 @@ std::size_t normalise(char* line) {
 
 // ---- reading ----
 
-// The raw parts of a file, one NUL-terminated string each (its line feed
-// removed), one after the other from the start of the buffer.
-struct RawText {
-    std::size_t length; // bytes the parts take, NULs included
-    text::Utf8Fit fit;  // how the parts read as UTF-8
-};
-
-// Reads every part of the file into buffer, as the reader's lines of at most
-// limit - 1 characters; a NUL inside a part ends it. part_lines, when given,
-// receives the source line number of each part.
-RawText read_raw_parts(pc::DosTextReader& reader, char* buffer, std::size_t capacity,
-                       std::size_t limit, std::vector<std::int32_t>* part_lines) {
-    RawText raw{0, text::UTF8_ASCII};
-    std::int32_t line_number = 1;
-    for (;;) {
-        // Never beyond the buffer, even when the file grew since the stat.
-        std::size_t room = capacity - END_MARKER - raw.length;
-        std::size_t n = room < limit ? room : limit;
-        if (n < 2 || reader.read_line(buffer + raw.length, n) == 0) break;
-        char* part = buffer + raw.length;
-        std::size_t length = std::strlen(part);
-        const bool line_ends = length > 0 && part[length - 1] == '\n';
-        if (line_ends) part[--length] = '\0';
-        // A part is judged on its own: a sequence cut by a part boundary
-        // does not fit, so such a file is read as code page 437.
-        raw.fit = text::utf8_fit_join(raw.fit, text::utf8_fit(part, length));
-        if (part_lines != nullptr) part_lines->push_back(line_number);
-        if (line_ends) ++line_number;
-        raw.length += length + 1;
-    }
-    return raw;
-}
-
 // MENU_ENCODING: "utf8" or "cp437" forces a reading; otherwise a file is read
 // as UTF-8 when it fits (valid, with a character above ASCII, every one of
 // which CP437 has).
@@ -226,6 +193,53 @@ bool handle_line(const char* line, bool* block_begun) {
     return true;
 }
 
+// One file being read: its buffer and where the stored lines end.
+struct FileLoad {
+    int slot;
+    char* buffer;
+    std::size_t capacity;
+    std::size_t limit;            // a read takes at most limit - 1 characters
+    std::size_t write = 0;        // end of the stored lines
+    int stored = 0;               // lines stored
+    bool block_begun = false;     // a menu or script line was seen
+    std::int32_t line_number = 1; // source line of the next part
+};
+
+// Reads the next part at `at` (never beyond the buffer, even when the file
+// grew since the stat): at most limit - 1 characters up to a line feed, which
+// is removed. Gives its length (a NUL inside the part ends the line that
+// normalising makes of it), or false at the end of the file. *source_line
+// receives the part's line number.
+bool read_part(pc::DosTextReader& reader, FileLoad& f, char* at, std::size_t* length,
+               std::int32_t* source_line) {
+    const std::size_t room = f.capacity - END_MARKER - static_cast<std::size_t>(at - f.buffer);
+    const std::size_t n = room < f.limit ? room : f.limit;
+    std::size_t len = n < 2 ? 0 : reader.read_line(at, n);
+    if (len == 0) return false;
+    *source_line = f.line_number;
+    if (len > 0 && at[len - 1] == '\n') {
+        at[--len] = '\0';
+        ++f.line_number;
+    }
+    *length = len;
+    return true;
+}
+
+// One part (length bytes at part, at or after the write position) becomes a
+// normalised line at the write position, and is stored or used up there.
+void take_part(FileLoad& f, char* part, std::size_t length, bool utf8, std::int32_t source_line) {
+    if (utf8) length = text::utf8_to_cp437(part, length);
+    char* line = f.buffer + f.write;
+    if (line != part) std::memmove(line, part, length + 1);
+    const std::size_t kept = utf8 ? comment_trim_collapse(line) : normalise(line);
+    g_position = {f.slot, source_line};
+    if (handle_line(line, &f.block_begun)) {
+        f.write += kept + 1;
+        ++f.stored;
+        if (g_record_lines) g_line_numbers[static_cast<std::size_t>(f.slot)].push_back(source_line);
+    }
+}
+
 } // namespace
 
 DefinitionFiles& definition_files() {
@@ -260,37 +274,43 @@ int load_definition_file() {
     g_blocks[i] = std::move(block);
     g_line_numbers[i].clear();
 
-    char* buffer = g_blocks[i].get();
-    std::vector<std::int32_t> part_lines;
-    const RawText raw =
-        read_raw_parts(*reader, buffer, capacity, limit, g_record_lines ? &part_lines : nullptr);
-    reader->close();
-    const bool utf8 = read_as_utf8(raw.fit);
-
-    // The parts become stored lines in place: a stored line is never longer
-    // than its part, so the write position never passes the read position.
-    std::size_t write = 0;
-    int stored = 0;
-    bool block_begun = false;
+    FileLoad f{i, g_blocks[i].get(), capacity, limit};
     const LoadPosition outer = g_position;
-    std::size_t part_number = 0;
-    for (std::size_t read = 0; read < raw.length; ++part_number) {
-        char* part = buffer + read;
-        std::size_t length = std::strlen(part);
-        read += length + 1;
-        if (utf8) length = text::utf8_to_cp437(part, length);
-        char* line = buffer + write;
-        std::memmove(line, part, length + 1);
-        const std::size_t kept = utf8 ? comment_trim_collapse(line) : normalise(line);
-        const std::int32_t source_line =
-            part_number < part_lines.size() ? part_lines[part_number] : 0;
-        g_position = {i, source_line};
-        if (handle_line(line, &block_begun)) {
-            write += kept + 1;
-            ++stored;
-            if (g_record_lines) g_line_numbers[i].push_back(source_line);
+    char* part = nullptr;
+    std::size_t length = 0;
+    std::int32_t source_line = 0;
+    // Lines of ASCII read the same either way: each is taken as it comes.
+    while (read_part(*reader, f, part = f.buffer + f.write, &length, &source_line)) {
+        const text::Utf8Fit first_fit = text::utf8_fit(part, length);
+        if (first_fit == text::UTF8_ASCII) {
+            take_part(f, part, length, false, source_line);
+            continue;
         }
+        // From the first byte above ASCII on, the rest of the file decides how
+        // it is read: the remaining parts are read first, each after the one
+        // before, then taken in order (a stored line is never longer than its
+        // part, so the write position never passes them).
+        struct Part {
+            std::size_t offset, length;
+            std::int32_t line;
+        };
+        std::vector<Part> parts{{static_cast<std::size_t>(part - f.buffer), length, source_line}};
+        text::Utf8Fit fit = first_fit;
+        char* next = part + length + 1;
+        while (read_part(*reader, f, next, &length, &source_line)) {
+            fit = text::utf8_fit_join(fit, text::utf8_fit(next, length));
+            parts.push_back({static_cast<std::size_t>(next - f.buffer), length, source_line});
+            next += length + 1;
+        }
+        const bool utf8 = read_as_utf8(fit);
+        for (const Part& p : parts)
+            take_part(f, f.buffer + p.offset, p.length, utf8, p.line);
+        break;
     }
+    reader->close();
+    char* buffer = f.buffer;
+    const std::size_t write = f.write;
+    const int stored = f.stored;
     g_position = outer;
     std::memset(buffer + write, 0, END_MARKER);
     if (char* shrunk = static_cast<char*>(std::realloc(buffer, write + END_MARKER))) {

@@ -26,7 +26,6 @@
 #include "script/script.h"
 #include "shell/options.h"
 #include "text/scanner.h"
-#include "values/substitute.h"
 
 namespace shell {
 
@@ -245,13 +244,53 @@ std::size_t window_start(const ScriptWalk& w) {
     return w.block_starts.empty() ? 0 : w.block_starts.back();
 }
 
-// if [not] CONDITION OPERANDS ( "then" | statement ) ; substituted first, as
-// the run does, so that the operands end where they end in a run.
+// The end of the modifiers after a braced reference (:e, :h, :r, :N).
+const char* skip_modifiers(const char* p) {
+    while (p[0] == ':' && (p[1] == 'e' || p[1] == 'h' || p[1] == 'r' || text::is_digit(p[1]))) {
+        ++p;
+        while (text::is_digit(*p) || *p == 'e' || *p == 'h' || *p == 'r')
+            ++p;
+    }
+    return p;
+}
+
+// The text with each variable reference (${name}, %name%, $name) made the
+// word 0: a run fills them in, so an operand that a variable gives must stay
+// an operand here whatever the variable will hold. Escapes ($$, %%, {$...},
+// '...') are copied as they are.
+std::string with_placeholders(const char* p) {
+    std::string out;
+    while (*p != '\0') {
+        const char* close = nullptr;
+        if ((p[0] == '$' || p[0] == '%') && p[1] == p[0]) {
+            out.append(p, 2);
+            p += 2;
+        } else if ((p[0] == '\'' || (p[0] == '{' && (p[1] == '$' || p[1] == '%'))) &&
+                   (close = std::strchr(p + 1, p[0] == '{' ? '}' : '\'')) != nullptr) {
+            out.append(p, static_cast<std::size_t>(close + 1 - p));
+            p = close + 1;
+        } else if (p[0] == '$' && p[1] == '{' && (close = std::strchr(p, '}')) != nullptr) {
+            out += '0';
+            p = skip_modifiers(close + 1);
+        } else if (p[0] == '$' && p[1] != '\0' && !text::is_space(p[1])) {
+            out += '0';
+            p = text::skip_to_space(p);
+        } else if (p[0] == '%' && (close = std::strchr(p + 1, '%')) != nullptr &&
+                   text::skip_to_space(p) > close) {
+            out += '0';
+            p = close + 1;
+        } else {
+            out += *p++;
+        }
+    }
+    return out;
+}
+
+// if [not] CONDITION OPERANDS ( "then" | statement ) ; variables stand as
+// placeholders, so that the operands end where they end in a run.
 void check_if(ScriptWalk& w, const char* raw) {
-    std::unique_ptr<char[]> line(new (std::nothrow) char[script::LINE_BUFFER_SIZE]());
-    if (!line) return;
-    values::substitute_text(line.get(), script::LINE_BUFFER_SIZE, raw);
-    const char* p = text::skip_space(line.get());
+    const std::string line = with_placeholders(raw);
+    const char* p = text::skip_space(line.c_str());
     if (text::word_is(p, "not")) p = text::next_word(p);
     const std::int16_t condition = text::find_keyword(p, script::CONDITIONS);
     if (condition < 0) {

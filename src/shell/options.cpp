@@ -72,16 +72,22 @@ const char* const HELP_TEXT =
     "  NO_COLOR                not empty: no colours (MENU_COLOURS still wins)\n"
     "  MENU_MOUSE              0: no mouse at all (without -m the terminal keeps\n"
     "                          its own text selection anyway)\n"
-    "  MENU_LOCKDOWN           1 (not empty, not 0): no way to a shell but items\n"
+    "  MENU_LOCKDOWN           1 (not empty, not 0; or set MENU_LOCKDOWN 1 in the\n"
+    "                          definition file): no way to a shell but items\n"
     "                          (! does nothing, Ctrl-C and Ctrl-D act as Esc)\n"
+    "  MENU_PRESENTER          terminal, window or headless instead of the\n"
+    "                          automatic choice (-g with a display: the window)\n"
+    "  MENU_TERMINAL_PIXELS    auto, kitty or off: graphics mode as pictures in\n"
+    "                          terminals that take them\n"
     "  MENU_ESC_DELAY_MS       how long a lone Esc waits (0-1000, default 25)\n"
     "  MENU_HEADLESS_KEYS      run without a terminal, keys from this script\n"
-    "                          (and MENU_HEADLESS_KEYS_FILE, _DUMP, _ATTRS, _TRACE)\n"
+    "                          (and MENU_HEADLESS_KEYS_FILE, _DUMP, _ATTRS, _PNG,\n"
+    "                          _TRACE, _ESC_LIMIT)\n"
     "  COMSPEC                 command interpreter for items (default /bin/sh -c)\n"
     "  Every environment variable is also a script variable.\n"
     "\n"
     "Exit codes: the result of the first menu; 2 unknown option, 3 definition\n"
-    "file not found or unreadable, 255 for -h.\n";
+    "file not found or unreadable, 5 to 9 graphics set-up failures, 255 for -h.\n";
 
 const char* const BANNER_TEXT = "menu " MENU_VERSION " - definition-driven menu shell\n";
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <utility>
 
 namespace text {
@@ -98,6 +99,13 @@ Utf8Fit utf8_fit(const char* text, std::size_t length) {
     const auto* p = reinterpret_cast<const unsigned char*>(text);
     Utf8Fit fit = UTF8_ASCII;
     for (std::size_t i = 0; i < length;) {
+        // Runs of ASCII, eight bytes at a time.
+        std::uint64_t eight = 0;
+        if (length - i >= 8 &&
+            (std::memcpy(&eight, p + i, 8), (eight & 0x8080808080808080u) == 0)) {
+            i += 8;
+            continue;
+        }
         if (p[i] < 0x80) {
             ++i;
             continue;

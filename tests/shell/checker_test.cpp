@@ -78,6 +78,11 @@ TEST_F(CheckerTest, FaultyFilesAndTheirReports) {
          {"t.dat:6: warning: no goto reaches label: unused",
           "t.dat:7: error: goto target not found: nowhere",
           "t.dat:9: error: goto target not found: top"}},
+        {"operands given by variables keep their places",
+         "menu main\nitem A\nscript s\nif not isdir ${t} goto end\nif isless %n% $m runscript nos\n"
+         "if issame ${a}:h:8 '$x' retrun\n:end\n",
+         {"t.dat:5: error: no script block defines: nos",
+          "t.dat:6: error: unknown script command: retrun"}},
         {"a substituted goto may reach any label",
          "menu main\nitem A\nscript s\n:a\n:b\n"
          "goto ${where}\n",
