@@ -149,6 +149,10 @@ bool HeadlessPresenter::deliver(const KeyStep& step) {
     return true;
 }
 
+bool HeadlessPresenter::input_pending() {
+    return next_ < steps_.size();
+}
+
 bool HeadlessPresenter::wait_input(int timeout_ms) {
     ++(timeout_ms < 0 ? blocking_waits_ : timed_waits_);
     for (;;) {

@@ -58,6 +58,9 @@ class HeadlessPresenter : public pc::Presenter {
 
     void present(const pc::Frame& frame) override;
     bool wait_input(int timeout_ms) override;
+    // True while steps of the script are left; the Esc keys after its end
+    // are not input a child program should be handed at once.
+    bool input_pending() override;
 
     // The last presented frame (blank before the first).
     std::uint16_t cell(int row, int column) const;

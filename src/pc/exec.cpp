@@ -54,6 +54,10 @@ constexpr int DRAIN_MS = 20;         // quiet time that ends the reading after t
 constexpr int DRAIN_LIMIT_MS = 1000; // a grandchild writing on after the exit is cut off
 constexpr std::size_t READ_CHUNK = 65536;
 constexpr int KEY_BATCHES = 16; // BIOS buffers of keys passed on between output reads
+// A presenter with no input pending (a key script that has run out) hands the
+// child nothing for this long, so the keys that end a script's run reach the
+// program, not a quick child; a child still running after it gets them.
+constexpr int CHILD_QUIET_MS = 1000;
 constexpr const char* CHILD_TERM = "TERM=xterm-256color";
 
 std::array<ChildStream, 3> g_streams{CHILD_CONSOLE, CHILD_CONSOLE, CHILD_CONSOLE};
@@ -507,6 +511,7 @@ int run_session(pid_t pid, int master, Emulator& emu) {
     bool exited = false;
     Clock::time_point exit_time{};
     int wait_left_ms = 0; // what a presenter's early return left of the poll interval
+    const Clock::time_point start_time = Clock::now();
     for (;;) {
         if (!exited) {
             const pid_t r = waitpid(pid, &status, WNOHANG);
@@ -517,6 +522,7 @@ int run_session(pid_t pid, int master, Emulator& emu) {
             }
         }
         Presenter* p = presenter();
+        if (p && !p->input_pending() && elapsed_ms(start_time) < CHILD_QUIET_MS) p = nullptr;
         const int timeout = exited ? DRAIN_MS : (p ? wait_left_ms : POLL_MS);
         const int got = pump(master, emu, timeout);
         if (got > 0) show(emu);
@@ -534,8 +540,9 @@ int run_session(pid_t pid, int master, Emulator& emu) {
             // Typed-ahead keys or a paste: what the presenter still holds goes
             // on a buffer at a time, a few buffers before the output is read
             // again (well below what the pty's input queue takes).
-            for (int batch = 1;
-                 p && batch < KEY_BATCHES && keyboard_count() == 0 && p->wait_input(0); ++batch)
+            for (int batch = 1; p && batch < KEY_BATCHES && keyboard_count() == 0 &&
+                                p->input_pending() && p->wait_input(0);
+                 ++batch)
                 forward_keys(emu, master);
         }
     }

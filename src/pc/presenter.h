@@ -39,6 +39,11 @@ class Presenter {
     // Waits up to timeout_ms (negative: until input) for keys or mouse
     // events and delivers them; gives true when something was delivered.
     virtual bool wait_input(int timeout_ms) = 0;
+    // Whether input meant for the user's programs may still come. A child
+    // program is handed input while this holds (typed-ahead keys in
+    // batches); otherwise it gets what comes only after it has run a while
+    // (CHILD_QUIET_MS). A presenter that cannot tell says yes.
+    virtual bool input_pending() { return true; }
     // The terminal is lent to something else (an interactive shell) and given back.
     virtual void suspend() {}
     virtual void resume() {}

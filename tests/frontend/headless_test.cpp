@@ -377,3 +377,17 @@ TEST_F(HeadlessTest, EnvironmentSelectsAndConfigures) {
 }
 
 } // namespace
+
+namespace {
+
+// A program started from an item takes the script's keys while it runs, but
+// never the Esc keys given after the script's end: the menu gets those and
+// the run ends normally rather than by exhaustion.
+TEST_F(HeadlessProgramTest, EscapesAfterTheScriptAreNotTypedIntoAChild) {
+    const std::string definition = "menu main\nitem Run execute true return 0\nitem Quit return 7\n";
+    EXPECT_EQ(run(definition, "{Enter}"), 0);
+    EXPECT_FALSE(presenter_->exhausted());
+    EXPECT_EQ(run(definition, "{Enter}{wait 300}{Down}{Enter}"), 7);
+}
+
+} // namespace
