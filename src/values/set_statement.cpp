@@ -192,7 +192,9 @@ const char* read_array(SetState& st, const char* p) {
     if (st.borrowed) return p; // the index form keeps the existing storage
     const std::size_t size = element_size(st.work.type);
     if (size == 0) {
-        shell::show_message_box("Error: attempt to allocate array of unknown member size");
+        // An existing variable gets no storage from "array": nothing to report.
+        if (st.existing == nullptr)
+            shell::show_message_box("Error: attempt to allocate array of unknown member size");
         set_cell(st, 0, false);
         return p;
     }

@@ -254,6 +254,22 @@ TEST_F(ValuesTest, ArrayDeclarationReports) {
     EXPECT_EQ(value("b").cell, 0u);
 }
 
+// "array" on an existing variable without a type word allocates nothing and
+// says nothing; what it stores is the same for every kind of variable.
+TEST_F(ValuesTest, ArrayOnAnExistingVariableIsSilent) {
+    for (const char* existing : {"n type int 5", "n hello", "n type long 7", "n type ptr 1234h"}) {
+        set(existing);
+        messages().clear();
+        set("n array 3");
+        EXPECT_TRUE(messages().empty()) << existing << ": " << messages()[0];
+        EXPECT_EQ(value("n").type, TYPE_ARRAY) << existing;
+        EXPECT_EQ(value("n").cell, 0u) << existing;
+        set("n [0] 5"); // still no storage to write into
+        EXPECT_EQ(value("n").cell, 0u) << existing;
+        remove_variable("n");
+    }
+}
+
 TEST_F(ValuesTest, RedeclaringAnArrayGivesFreshStorage) {
     set("a type int array 3 1 2 3");
     const std::size_t blocks = pc::heap_blocks_in_use();
