@@ -581,10 +581,15 @@ int exec_program(const char* const* argv) {
     return run_on_pty(argv);
 }
 
+const char* comspec_interpreter() {
+    const char* comspec = std::getenv("COMSPEC");
+    return comspec && *comspec ? comspec : nullptr;
+}
+
 int exec_command_line(const char* command) {
     if (!command) return -1;
-    const char* comspec = std::getenv("COMSPEC");
-    if (comspec && *comspec) {
+    const char* comspec = comspec_interpreter();
+    if (comspec) {
         const char* argv[] = {comspec, "/c", command, nullptr};
         return exec_program(argv);
     }

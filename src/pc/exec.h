@@ -35,6 +35,9 @@ int exec_program(const char* const* argv);
 // Runs a command line through the command interpreter: COMSPEC with /c when
 // COMSPEC is set, otherwise /bin/sh -c.
 int exec_command_line(const char* command);
+// The interpreter exec_command_line uses: COMSPEC when it is set and not
+// empty, else nullptr for /bin/sh.
+const char* comspec_interpreter();
 // Lends the terminal to an interactive command interpreter (COMSPEC, else
 // $SHELL, else /bin/sh) on the real standard streams: the presenter is
 // suspended meanwhile and resumed after.
