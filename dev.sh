@@ -45,7 +45,7 @@ test)
 sanitize)
     install_missing
     build build-asan -DCMAKE_BUILD_TYPE=Debug -DMENU_SANITIZE=ON -DMENU_BENCH=OFF
-    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
         ctest --test-dir build-asan --output-on-failure -j "$JOBS"
     ;;
 fuzz)
@@ -56,16 +56,24 @@ fuzz)
     targets=()
     for src in fuzz/*.cpp; do targets+=("fuzz_$(basename "$src" .cpp)"); done
     cmake --build build-fuzz -j "$JOBS" --target "${targets[@]}"
+    failed=()
     for f in build-fuzz/fuzz_*; do
         [ -x "$f" ] || continue
         name=$(basename "$f")
         corpus="build-fuzz/corpus/$name"
-        mkdir -p "$corpus"
+        mkdir -p "$corpus" build-fuzz/findings
         seeds="fuzz/seeds/${name#fuzz_}"
         [ -d "$seeds" ] || seeds=""
         echo "== $name for ${secs}s"
-        "$f" -max_total_time="$secs" -rss_limit_mb=2048 -print_final_stats=1 "$corpus" $seeds
+        # Every target runs; any finding (crash, sanitizer report, leak, hang) fails the whole.
+        UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+            "$f" -max_total_time="$secs" -rss_limit_mb=2048 -timeout=25 -print_final_stats=1 \
+            -artifact_prefix="build-fuzz/findings/$name-" "$corpus" $seeds || failed+=("$name")
     done
+    if [ ${#failed[@]} -gt 0 ]; then
+        echo "fuzz: findings in ${failed[*]} (inputs in build-fuzz/findings/)" >&2
+        exit 1
+    fi
     ;;
 bench)
     install_missing

@@ -572,6 +572,13 @@ ChildStream child_stream(int fd) {
     return (fd == 1 || fd == 2) ? g_streams[fd] : CHILD_CONSOLE;
 }
 
+void write_child_output(const char* data, std::size_t length) {
+    Emulator emu;
+    emu.seed();
+    emu.feed(data, length);
+    emu.flush();
+}
+
 void exec_reset() {
     g_streams.fill(CHILD_CONSOLE);
 }
