@@ -333,7 +333,7 @@ void decoration_attr(MenuItem& item, const Menu& menu) {
 // box := "box" { box-word }
 const char* menu_box(const char* p, Menu& menu) {
     MenuItem* item = new_item(menu);
-    if (item == nullptr) return end_of_line(p); // the record's words go with it
+    if (item == nullptr) return p;
     item->flags |= ITEM_DECORATION;
     item->kind = DECORATION_BOX;
     p = parse_box_words(p, *item);
@@ -344,7 +344,7 @@ const char* menu_box(const char* p, Menu& menu) {
 // decoration := ( "text" word | "display" variable ) { text-word }
 const char* add_text_record(const char* p, Menu& menu, std::int16_t kind) {
     MenuItem* item = new_item(menu);
-    if (item == nullptr) return end_of_line(p); // the record's words go with it
+    if (item == nullptr) return p;
     item->flags |= ITEM_DECORATION;
     item->kind = kind;
     p = take_first_word(p, *item);
@@ -364,7 +364,7 @@ const char* menu_display(const char* p, Menu& menu) {
 // item := "item" label { item-word }
 const char* menu_item(const char* p, Menu& menu) {
     MenuItem* item = new_item(menu);
-    if (item == nullptr) return end_of_line(p); // the record's words go with it
+    if (item == nullptr) return p;
     p = take_first_word(p, *item);
     return parse_item_words(p, *item);
 }
@@ -372,7 +372,7 @@ const char* menu_item(const char* p, Menu& menu) {
 // separator := "separator" [ pattern ]
 const char* menu_separator(const char* p, Menu& menu) {
     MenuItem* item = new_item(menu);
-    if (item == nullptr) return end_of_line(p); // the record's words go with it
+    if (item == nullptr) return p;
     item->flags |= ITEM_SEPARATOR;
     return take_first_word(p, *item);
 }

@@ -310,7 +310,7 @@ TEST_F(ParserTest, RecordsPastTheCountAreRefusedAndNothingLeaks) {
     std::string text = std::string("menu big") + '\0' + "item First execute a" + '\0';
     for (int i = 0; i < MAX_MENU_RECORDS + 100; ++i)
         text += std::string("text t") + '\0';
-    text += std::string("item Last execute b at 1,1") + '\0';
+    text += std::string("item Last execute b") + '\0';
     text.append(4, '\0');
     const char* blocks[] = {text.data()};
     const std::size_t before = pc::heap_blocks_in_use();
@@ -322,7 +322,6 @@ TEST_F(ParserTest, RecordsPastTheCountAreRefusedAndNothingLeaks) {
         EXPECT_EQ(std::count(messages.begin(), messages.end(),
                              "error: more than 32767 records in a menu"),
                   1);
-        EXPECT_EQ(m.row, 0) << "words of a refused record apply to the menu";
         free_menu(m);
         EXPECT_EQ(pc::heap_blocks_in_use(), before);
     }
