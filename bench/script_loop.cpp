@@ -15,10 +15,10 @@
 #include <cstdio>
 #include <string>
 
+#include "base/messages.h"
+#include "base/settings.h"
 #include "pc/pc.h"
 #include "script/script.h"
-#include "shell/messages.h"
-#include "shell/settings.h"
 #include "values/variables.h"
 
 extern char** environ;
@@ -45,10 +45,10 @@ std::string counting_script(int n) {
 }
 
 void BM_ScriptCountingLoop(benchmark::State& state) {
-    shell::set_message_box_presenter(ignore_message);
+    base::set_message_box_presenter(ignore_message);
     values::values_reset();
     pc::pc_reset();
-    shell::settings_reset();
+    base::settings_reset();
     const std::string block = counting_script(ITERATIONS);
     const char* blocks[] = {block.data()};
     double seconds = 0;

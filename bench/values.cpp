@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "base/messages.h"
 #include "pc/memory.h"
-#include "shell/messages.h"
 #include "text/scanner.h"
 #include "values/substitute.h"
 #include "values/variables.h"
@@ -42,7 +42,7 @@ constexpr const char* LINE = "copy ${a} to %b% then $c and ${d}:r with ${e} done
 void ignore_message(const char*) {}
 
 void fresh_store() {
-    shell::set_message_box_presenter(ignore_message);
+    base::set_message_box_presenter(ignore_message);
     values::values_reset();
     pc::memory_reset();
 }

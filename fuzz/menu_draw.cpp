@@ -7,13 +7,12 @@
 #include <cstdint>
 #include <string>
 
+#include "base/messages.h"
 #include "menus/menu.h"
 #include "menus/menu_draw.h"
 #include "menus/menu_parser.h"
-#include "screen/pages.h"
 #include "script/script.h"
 #include "shell/definition_files.h"
-#include "shell/messages.h"
 #include "shell/run_state.h"
 
 namespace {
@@ -42,7 +41,7 @@ void ignore_message(const char*) {}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     shell::reset_run_state();
-    shell::set_message_box_presenter(ignore_message);
+    base::set_message_box_presenter(ignore_message);
     script::set_run_guard(guard);
     statements_left = STATEMENT_BUDGET;
 

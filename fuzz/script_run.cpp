@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string>
 
+#include "base/messages.h"
 #include "script/script.h"
 #include "shell/definition_files.h"
-#include "shell/messages.h"
 #include "shell/run_state.h"
 #include "values/variables.h"
 
@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     values::values_reset();
     script::script_reset();
-    shell::set_message_box_presenter(ignore_message);
+    base::set_message_box_presenter(ignore_message);
     script::set_run_guard(guard);
     statements_left = STATEMENT_BUDGET;
 

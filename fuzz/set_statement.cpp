@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "base/messages.h"
 #include "pc/memory.h"
-#include "shell/messages.h"
 #include "values/substitute.h"
 #include "values/variables.h"
 
@@ -35,7 +35,7 @@ std::vector<pc::FarPtr> hog_heap(int spare) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const bool ready = [] {
-        shell::set_message_box_presenter(ignore_message);
+        base::set_message_box_presenter(ignore_message);
         pc::memory_reset();
         return true;
     }();

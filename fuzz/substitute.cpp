@@ -6,8 +6,8 @@
 #include <cstring>
 #include <memory>
 
+#include "base/messages.h"
 #include "pc/memory.h"
-#include "shell/messages.h"
 #include "values/substitute.h"
 #include "values/variables.h"
 
@@ -38,7 +38,7 @@ constexpr std::size_t SIZES[] = {0, 1, 2, 3, 7, 16, 260, 512, 2048};
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const bool ready = [] {
-        shell::set_message_box_presenter(ignore_message);
+        base::set_message_box_presenter(ignore_message);
         pc::memory_reset();
         make_variables();
         return true;

@@ -4,20 +4,7 @@
 // attributes. Tests drive the whole program in-process through it; the
 // `menu` executable selects it from environment variables.
 //
-// Key script syntax (see docs/headless.md):
-//   abc           printable characters type themselves (US layout scan codes)
-//   {Enter} {Esc} {Tab} {Backspace} {Space} {Up} {Down} {Left} {Right}
-//   {Home} {End} {PgUp} {PgDn} {Ins} {Del} {F1}..{F12}
-//   {Shift-X} {Ctrl-X} {Alt-X}  modifiers on letters, digits and named keys
-//   {Down*3}      a key repeated
-//   {key 3B00}    a raw key word in hex
-//   {wait}        one input poll that finds nothing
-//   {wait 500}    nothing arrives for 500 ms (of the presenter's clock)
-//   {Move r,c} {Click r,c} {RClick r,c} {Press r,c} {Release}
-//                 the mouse pointer to a cell, buttons down and up
-//   {{            a literal '{'
-// Line breaks are ignored. One step is delivered each time the program
-// waits for input (or polls and finds nothing).
+// The key script syntax is in frontend/key_script.h.
 //
 // When the script has run out, every further wait delivers an Esc key, up
 // to esc_limit of them; the wait after that is exhaustion: the exhaustion
@@ -28,27 +15,16 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "frontend/key_script.h"
 #include "pc/presenter.h"
 #include "pc/timer.h"
 
 namespace frontend {
 
 constexpr int HEADLESS_EXHAUSTED_EXIT_CODE = 124;
-
-// One step of a key script.
-struct KeyStep {
-    enum Kind : int { KEY, POLL, WAIT_MS, MOUSE } kind;
-    std::uint16_t key; // KEY
-    int ms;            // WAIT_MS
-    int x, y, buttons; // MOUSE: driver units and button bits
-};
-
-// Parses a key script. 0, or -1 with a message naming the offending text.
-int parse_key_script(const char* script, std::vector<KeyStep>& steps, std::string* error);
 
 struct HeadlessOptions {
     std::string keys;          // the key script
@@ -144,13 +120,5 @@ class HeadlessPresenter : public pc::Presenter {
     int cursor_row_ = 0, cursor_column_ = 0;
     bool cursor_visible_ = false;
 };
-
-// True when the environment asks for the headless presenter
-// (MENU_HEADLESS_KEYS or MENU_HEADLESS_KEYS_FILE is set).
-bool headless_requested();
-// A presenter configured from the environment (not yet installed), or null:
-// with an empty *error when headless is not requested, with the reason when
-// the settings are wrong (unreadable key file, bad script, bad number).
-std::unique_ptr<HeadlessPresenter> make_headless_from_environment(std::string* error);
 
 } // namespace frontend

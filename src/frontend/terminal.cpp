@@ -21,6 +21,7 @@
 #include "frontend/key_decoder.h"
 #include "frontend/terminal_curses.h"
 #include "frontend/terminal_render.h"
+#include "frontend/terminal_signals.h"
 #include "pc/console.h"
 #include "pc/keyboard.h"
 #include "pc/mouse.h"
@@ -28,177 +29,6 @@
 namespace frontend {
 
 namespace {
-
-// ---- What the signal handlers need: plain data, set up before they are installed ----
-
-constexpr std::size_t SEQUENCE_SIZE = 256;
-
-struct SignalState {
-    int fd = -1;                 // the terminal
-    int wake_fd = -1;            // write end of the wake-up pipe
-    char leave[SEQUENCE_SIZE]{}; // gives the terminal back (ends with rmcup)
-    std::size_t leave_len = 0;
-    char enter[SEQUENCE_SIZE]{}; // takes it again (smcup, modes)
-    std::size_t enter_len = 0;
-    termios shell_modes{};             // as we found the terminal
-    termios program_modes{};           // raw (raw_modes())
-    volatile sig_atomic_t taken = 0;   // the terminal is in our modes now
-    volatile sig_atomic_t lent = 0;    // suspend(): a child has the terminal
-    volatile sig_atomic_t resized = 0; // SIGWINCH came
-    volatile sig_atomic_t redraw = 0;  // contents unknown (after a stop)
-};
-
-SignalState sig;
-
-// Signals that end the process; the terminal is given back first.
-constexpr int ENDING_SIGNALS[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGABRT,
-                                  SIGSEGV, SIGBUS, SIGFPE, SIGILL};
-constexpr int STOP_SIGNALS[] = {SIGTSTP, SIGTTIN, SIGTTOU};
-constexpr int MAX_SIGNAL = 65;
-struct sigaction previous[MAX_SIGNAL];
-bool handlers_installed = false;
-
-// Writes everything, waiting while the terminal is slow; with a patience
-// (in tenths of a second) it gives up on a terminal that stopped reading.
-void write_raw(int fd, const char* data, std::size_t len, int patience = -1) {
-    while (len > 0) {
-        ssize_t n = write(fd, data, len);
-        if (n > 0) {
-            data += n;
-            len -= static_cast<std::size_t>(n);
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else if (n < 0 && errno == EAGAIN && patience != 0) {
-            pollfd p{fd, POLLOUT, 0};
-            if (poll(&p, 1, 100) == 0 && patience > 0) --patience;
-        } else {
-            return;
-        }
-    }
-}
-
-void wake() {
-    if (sig.wake_fd >= 0) {
-        char b = 1;
-        ssize_t r = write(sig.wake_fd, &b, 1);
-        (void)r;
-    }
-}
-
-// Async-signal-safe: write() and tcsetattr() only.
-void give_back_terminal() {
-    if (!sig.taken) return;
-    int saved = errno;
-    write_raw(sig.fd, sig.leave, sig.leave_len, 10);
-    tcsetattr(sig.fd, TCSANOW, &sig.shell_modes);
-    sig.taken = 0;
-    errno = saved;
-}
-
-void take_terminal() {
-    if (sig.taken || sig.fd < 0) return;
-    int saved = errno;
-    tcsetattr(sig.fd, TCSANOW, &sig.program_modes);
-    write_raw(sig.fd, sig.enter, sig.enter_len, 10);
-    sig.taken = 1;
-    sig.redraw = 1;
-    errno = saved;
-    wake();
-}
-
-void on_ending_signal(int signo, siginfo_t* info, void*) {
-    if (sig.lent && (signo == SIGINT || signo == SIGQUIT)) return; // meant for the child
-    give_back_terminal();
-    if (signo > 0 && signo < MAX_SIGNAL) sigaction(signo, &previous[signo], nullptr);
-    bool fault = signo == SIGSEGV || signo == SIGBUS || signo == SIGFPE || signo == SIGILL;
-    if (fault && info && info->si_code > 0) return; // the fault repeats with the old handler
-    raise(signo);
-}
-
-void on_stop_signal(int signo) {
-    if (sig.lent) return;
-    give_back_terminal();
-    struct sigaction dfl {};
-    dfl.sa_handler = SIG_DFL;
-    sigemptyset(&dfl.sa_mask);
-    struct sigaction mine {};
-    sigaction(signo, &dfl, &mine);
-    sigset_t unblock;
-    sigemptyset(&unblock);
-    sigaddset(&unblock, signo);
-    sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
-    raise(signo); // stops here until SIGCONT
-    sigaction(signo, &mine, nullptr);
-    take_terminal();
-}
-
-void on_continue(int) {
-    if (sig.lent) return;
-    if (sig.taken) { // stopped by SIGSTOP: the shell may have changed the modes
-        tcsetattr(sig.fd, TCSANOW, &sig.program_modes);
-        sig.redraw = 1;
-        wake();
-    } else {
-        take_terminal();
-    }
-}
-
-void on_resize(int) {
-    sig.resized = 1;
-    wake();
-}
-
-void install(int signo, void (*handler)(int), bool only_if_default) {
-    struct sigaction sa {};
-    sa.sa_handler = handler;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    struct sigaction old {};
-    sigaction(signo, nullptr, &old);
-    if (only_if_default && old.sa_handler == SIG_IGN) return; // e.g. nohup: leave it so
-    sigaction(signo, &sa, nullptr);
-}
-
-void install_handlers(const struct sigaction (&before)[MAX_SIGNAL]) {
-    for (int s : ENDING_SIGNALS) {
-        previous[s] = before[s];
-        if (before[s].sa_handler == SIG_IGN && !(before[s].sa_flags & SA_SIGINFO)) continue;
-        struct sigaction sa {};
-        sa.sa_sigaction = on_ending_signal;
-        sigemptyset(&sa.sa_mask);
-        sa.sa_flags = SA_SIGINFO | SA_RESTART;
-        sigaction(s, &sa, nullptr);
-    }
-    for (int s : STOP_SIGNALS) {
-        previous[s] = before[s];
-        install(s, on_stop_signal, true);
-    }
-    previous[SIGCONT] = before[SIGCONT];
-    install(SIGCONT, on_continue, false);
-    previous[SIGWINCH] = before[SIGWINCH];
-    install(SIGWINCH, on_resize, false);
-    handlers_installed = true;
-}
-
-void remove_handlers() {
-    if (!handlers_installed) return;
-    for (int s : ENDING_SIGNALS)
-        sigaction(s, &previous[s], nullptr);
-    for (int s : STOP_SIGNALS)
-        sigaction(s, &previous[s], nullptr);
-    sigaction(SIGCONT, &previous[SIGCONT], nullptr);
-    sigaction(SIGWINCH, &previous[SIGWINCH], nullptr);
-    handlers_installed = false;
-}
-
-void save_dispositions(struct sigaction (&into)[MAX_SIGNAL]) {
-    for (int s : ENDING_SIGNALS)
-        sigaction(s, nullptr, &into[s]);
-    for (int s : STOP_SIGNALS)
-        sigaction(s, nullptr, &into[s]);
-    sigaction(SIGCONT, nullptr, &into[SIGCONT]);
-    sigaction(SIGWINCH, nullptr, &into[SIGWINCH]);
-}
 
 // ---- Terminal capabilities ----
 
@@ -307,14 +137,14 @@ void TerminalPresenter::redraw_last() {
 }
 
 void TerminalPresenter::handle_signals() {
-    if (sig.resized) {
-        sig.resized = 0;
+    if (signal_state.resized) {
+        signal_state.resized = 0;
         read_size();
         renderer_->invalidate();
         redraw_last();
     }
-    if (sig.redraw) {
-        sig.redraw = 0;
+    if (signal_state.redraw) {
+        signal_state.redraw = 0;
         read_size();
         renderer_->invalidate();
         redraw_last();
@@ -322,7 +152,7 @@ void TerminalPresenter::handle_signals() {
 }
 
 void TerminalPresenter::present(const pc::Frame& frame) {
-    if (!start() || sig.lent) return;
+    if (!start() || signal_state.lent) return;
     std::copy(frame.cells, frame.cells + last_cells_.size(), last_cells_.begin());
     last_frame_ = frame;
     last_frame_.cells = last_cells_.data();
@@ -439,19 +269,19 @@ bool TerminalPresenter::wait_input(int timeout_ms) {
 }
 
 void TerminalPresenter::suspend() {
-    if (state_ != State::STARTED || sig.lent) return;
+    if (state_ != State::STARTED || signal_state.lent) return;
     pc::console_set_screen_active(false);
-    sig.lent = 1;
+    signal_state.lent = 1;
     give_back_terminal();
 }
 
 void TerminalPresenter::resume() {
-    if (state_ != State::STARTED || !sig.lent) return;
-    sig.lent = 0;
+    if (state_ != State::STARTED || !signal_state.lent) return;
+    signal_state.lent = 0;
     tcflush(fd_, TCIFLUSH); // keys typed for the child are not ours
     decoder_.reset();
     take_terminal();
-    sig.redraw = 0;
+    signal_state.redraw = 0;
     read_size();
     renderer_->invalidate();
     redraw_last();
@@ -466,18 +296,18 @@ void TerminalPresenter::close() {
     pc::console_set_screen_active(false);
     if (started) {
         remove_handlers();
-        sig.lent = 0;
-        if (sig.taken) {
-            write_raw(fd_, sig.leave, sig.leave_len);
-            sig.taken = 0;
+        signal_state.lent = 0;
+        if (signal_state.taken) {
+            write_raw(fd_, signal_state.leave, signal_state.leave_len);
+            signal_state.taken = 0;
         }
         // The shell's modes once the terminal has seen everything written in ours.
-        tcsetattr(fd_, TCSADRAIN, &sig.shell_modes);
-        if (sig.wake_fd >= 0) ::close(sig.wake_fd);
+        tcsetattr(fd_, TCSADRAIN, &signal_state.shell_modes);
+        if (signal_state.wake_fd >= 0) ::close(signal_state.wake_fd);
         if (wake_read_fd >= 0) ::close(wake_read_fd);
         wake_read_fd = -1;
-        sig.fd = -1;
-        sig.wake_fd = -1;
+        signal_state.fd = -1;
+        signal_state.wake_fd = -1;
     }
     ::close(fd_);
     curses_unload();
@@ -493,25 +323,26 @@ void at_exit() {
 // sgr0), insert mode (rmir) and the keypad's application mode (rmkx).
 bool build_sequences(bool cursor_styles, bool mouse) {
     bool ok = true;
-    sig.enter_len = sig.leave_len = 0;
-    ok &= append_sequence(sig.enter, sig.enter_len, curses_string("enacs"));
-    ok &= append_sequence(sig.enter, sig.enter_len, curses_string("smcup"));
-    ok &= append_sequence(sig.enter, sig.enter_len, curses_string("sgr0"));
-    ok &= append_sequence(sig.enter, sig.enter_len, curses_string("rmir"));
-    ok &= append_sequence(sig.enter, sig.enter_len, curses_string("rmkx"));
-    ok &= append_sequence(sig.enter, sig.enter_len, MARGINS_OFF);
-    if (mouse) ok &= append_sequence(sig.enter, sig.enter_len, MOUSE_ON);
-    if (mouse) ok &= append_sequence(sig.leave, sig.leave_len, MOUSE_OFF);
+    signal_state.enter_len = signal_state.leave_len = 0;
+    ok &= append_sequence(signal_state.enter, signal_state.enter_len, curses_string("enacs"));
+    ok &= append_sequence(signal_state.enter, signal_state.enter_len, curses_string("smcup"));
+    ok &= append_sequence(signal_state.enter, signal_state.enter_len, curses_string("sgr0"));
+    ok &= append_sequence(signal_state.enter, signal_state.enter_len, curses_string("rmir"));
+    ok &= append_sequence(signal_state.enter, signal_state.enter_len, curses_string("rmkx"));
+    ok &= append_sequence(signal_state.enter, signal_state.enter_len, MARGINS_OFF);
+    if (mouse) ok &= append_sequence(signal_state.enter, signal_state.enter_len, MOUSE_ON);
+    if (mouse) ok &= append_sequence(signal_state.leave, signal_state.leave_len, MOUSE_OFF);
     if (cursor_styles) {
         const char* reset_style = curses_string("Se");
-        ok &= append_sequence(sig.leave, sig.leave_len, reset_style ? reset_style : "\x1b[0 q");
+        ok &= append_sequence(signal_state.leave, signal_state.leave_len,
+                              reset_style ? reset_style : "\x1b[0 q");
     }
-    ok &= append_sequence(sig.leave, sig.leave_len, "\x1b[0m\x1b[?25h");
-    ok &= append_sequence(sig.leave, sig.leave_len, MARGINS_ON);
-    ok &= append_sequence(sig.leave, sig.leave_len, curses_string("rmkx"));
+    ok &= append_sequence(signal_state.leave, signal_state.leave_len, "\x1b[0m\x1b[?25h");
+    ok &= append_sequence(signal_state.leave, signal_state.leave_len, MARGINS_ON);
+    ok &= append_sequence(signal_state.leave, signal_state.leave_len, curses_string("rmkx"));
     // Without an alternate screen the menu would stay on the terminal: clear it.
     const char* rmcup = curses_string("rmcup");
-    ok &= append_sequence(sig.leave, sig.leave_len, rmcup ? rmcup : CLEAR_SCREEN);
+    ok &= append_sequence(signal_state.leave, signal_state.leave_len, rmcup ? rmcup : CLEAR_SCREEN);
     return ok;
 }
 
@@ -557,22 +388,22 @@ bool TerminalPresenter::start() {
         colour_mode_for(curses_number("colors"), curses_flag("RGB") || curses_flag("Tc"),
                         std::getenv("COLORTERM"), std::getenv("MENU_COLOURS"));
 
-    sig.fd = fd_;
-    sig.wake_fd = wake[1];
+    signal_state.fd = fd_;
+    signal_state.wake_fd = wake[1];
     wake_read_fd = wake[0];
-    sig.shell_modes = shell_modes;
-    tcgetattr(fd_, &sig.program_modes);
+    signal_state.shell_modes = shell_modes;
+    tcgetattr(fd_, &signal_state.program_modes);
     build_sequences(styles, mouse_);
     fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) | O_NONBLOCK);
-    write_raw(fd_, sig.enter, sig.enter_len);
-    sig.taken = 1;
-    sig.lent = 0;
-    sig.resized = 0;
-    sig.redraw = 0;
+    write_raw(fd_, signal_state.enter, signal_state.enter_len);
+    signal_state.taken = 1;
+    signal_state.lent = 0;
+    signal_state.resized = 0;
+    signal_state.redraw = 0;
     install_handlers(before);
     // CR and LF reach the terminal as they are, so the renderer may move the
     // cursor with them.
-    tcflag_t out_modes = sig.program_modes.c_oflag;
+    tcflag_t out_modes = signal_state.program_modes.c_oflag;
     bool plain_controls =
         !(out_modes & OPOST) || !(out_modes & (ONLCR | OCRNL | ONOCR | ONLRET | OLCUC));
     renderer_.emplace(colours, styles, plain_controls);

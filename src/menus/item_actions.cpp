@@ -5,13 +5,13 @@
 #include <memory>
 #include <new>
 
+#include "base/messages.h"
 #include "menus/menu_draw.h"
 #include "pc/dos.h"
-#include "screen/pages.h"
+#include "screen/regions.h"
 #include "screen/text_screen.h"
 #include "script/execute.h"
 #include "shell/main.h"
-#include "shell/messages.h"
 #include "text/scanner.h"
 #include "values/substitute.h"
 #include "values/variables.h"
@@ -39,7 +39,7 @@ void restore_directory(const char* dir) {
 // command interpreter with standard error on "nul", errorlevel keeps its
 // status, the directory comes back and the menu is drawn again.
 void run_command(MenuItem& item, Menu& menu) {
-    screen::restore_menu_screen(menu.saved_region, menu.saved_cursor,
+    screen::restore_saved_screen(menu.saved_region, menu.saved_cursor,
                                 (menu.style & MENU_NOSAVE) != 0);
     screen::CursorState at_item = menu.saved_cursor;
     at_item.row = item.row;
@@ -64,7 +64,7 @@ void run_command(MenuItem& item, Menu& menu) {
 void open_nested(const MenuItem& item, const char* mode, const char* no_memory) {
     Buffer name = new_buffer();
     if (!name) {
-        shell::show_message_box(no_memory);
+        base::show_message_box(no_memory);
         return;
     }
     const char* source = action_text(item);

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <new>
 
+#include "base/messages.h"
 #include "pc/memory.h"
-#include "shell/messages.h"
 
 namespace menus {
 
@@ -21,13 +21,13 @@ const Menu* g_full_menu = nullptr;
 MenuItem* new_item(Menu& menu) {
     if (menu.item_count >= MAX_MENU_RECORDS) {
         if (g_full_menu != &menu)
-            shell::show_message_box("error: more than 32767 records in a menu");
+            base::show_message_box("error: more than 32767 records in a menu");
         g_full_menu = &menu;
         return nullptr;
     }
     MenuItem* item = new (std::nothrow) MenuItem{};
     if (item == nullptr) {
-        shell::show_message_box("warning: no memory for item");
+        base::show_message_box("warning: no memory for item");
         return nullptr;
     }
     item->owner = &menu;

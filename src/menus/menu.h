@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "screen/pages.h"
+#include "screen/regions.h"
 #include "screen/text_screen.h"
 #include "values/variables.h"
 

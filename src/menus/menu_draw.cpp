@@ -7,11 +7,12 @@
 #include <memory>
 #include <new>
 
+#include "base/messages.h"
+#include "base/settings.h"
 #include "screen/input.h"
 #include "screen/pages.h"
+#include "screen/regions.h"
 #include "screen/text_screen.h"
-#include "shell/messages.h"
-#include "shell/settings.h"
 #include "text/scanner.h"
 #include "values/substitute.h"
 
@@ -58,10 +59,10 @@ void put_cell(int row, int col, unsigned char c, std::uint8_t attr) {
 
 struct MouseHidden {
     MouseHidden() {
-        if (shell::settings().USEMOUSE != 0) screen::mouse_hide();
+        if (base::settings().USEMOUSE != 0) screen::mouse_hide();
     }
     ~MouseHidden() {
-        if (shell::settings().USEMOUSE != 0) screen::mouse_show();
+        if (base::settings().USEMOUSE != 0) screen::mouse_show();
     }
     MouseHidden(const MouseHidden&) = delete;
     MouseHidden& operator=(const MouseHidden&) = delete;
@@ -204,7 +205,7 @@ int draw_menu_impl(Menu& menu, bool report) {
         if ((menu.style & MENU_NOSAVE) == 0) {
             hide_cursor();
             if (screen::save_region(r) != 0) {
-                if (report) shell::show_message_box("warning: no memory for screen buffer");
+                if (report) base::show_message_box("warning: no memory for screen buffer");
                 return -1;
             }
         }
@@ -354,7 +355,7 @@ void draw_value(const values::Value* value, const MenuItem& item) {
 }
 
 void show_status_box(const char* text) {
-    shell::Settings& s = shell::settings();
+    base::Settings& s = base::settings();
     std::int16_t int10 = s.USEINT10, page1 = s.USEPAGE1;
     s.USEINT10 = 1;
     s.USEPAGE1 = 0;
@@ -380,7 +381,7 @@ void show_status_box(const char* text) {
 void close_status_box(const char* text) {
     put_text(static_cast<std::int16_t>(status_box.row + 1),
              static_cast<std::int16_t>(status_box.col + 2), text, STATUS_ATTR);
-    screen::restore_menu_screen(status_box.saved_region, status_box.saved_cursor, false);
+    screen::restore_saved_screen(status_box.saved_region, status_box.saved_cursor, false);
     free_menu(status_box);
 }
 

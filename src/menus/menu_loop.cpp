@@ -15,15 +15,15 @@
 #include <cstring>
 #include <strings.h>
 
+#include "base/settings.h"
 #include "menus/item_actions.h"
 #include "menus/menu_draw.h"
 #include "pc/exec.h"
 #include "pc/keyboard.h"
 #include "screen/input.h"
-#include "screen/pages.h"
+#include "screen/regions.h"
 #include "screen/text_screen.h"
 #include "shell/main.h"
-#include "shell/settings.h"
 #include "values/substitute.h"
 
 namespace menus {
@@ -179,8 +179,8 @@ void redraw(Loop& loop) {
 }
 
 void dos_shell(Loop& loop) {
-    screen::restore_menu_screen(loop.menu.saved_region, loop.menu.saved_cursor,
-                                (loop.menu.style & MENU_NOSAVE) != 0);
+    screen::restore_saved_screen(loop.menu.saved_region, loop.menu.saved_cursor,
+                                 (loop.menu.style & MENU_NOSAVE) != 0);
     pc::exec_interactive_shell();
     redraw(loop);
 }
@@ -279,7 +279,7 @@ int handle_button(Loop& loop, std::uint16_t buttons) {
 // The everytime items, with DEBUG held off; a result other than 0 ends the loop.
 int run_idle(Loop& loop) {
     int result = CONTINUE;
-    shell::Settings& s = shell::settings();
+    base::Settings& s = base::settings();
     MenuItem* item = loop.menu.items;
     for (int i = 0; i < loop.menu.item_count && result == CONTINUE; ++i, item = item->next) {
         if ((item->flags & ITEM_EVERYTIME) == 0) continue;
@@ -297,17 +297,17 @@ struct Polled {
     bool any() const { return key != 0 || buttons != 0 || event != 0; }
 };
 
-Polled poll(const Menu& menu) {
-    const shell::Settings& s = shell::settings();
+Polled poll() {
+    const base::Settings& s = base::settings();
     Polled p{};
     p.key = s.USEKEYBD != 0 ? screen::key_ready() : 0;
     p.buttons = s.USEMOUSE != 0 ? static_cast<std::uint16_t>(screen::mouse_buttons() & 3) : 0;
-    p.event = s.USEQUEUE != 0 ? screen::poll_event_queue(&menu) : 0;
+    p.event = s.USEQUEUE != 0 ? screen::poll_event_queue() : 0;
     return p;
 }
 
-void flush_input(const Menu& menu) {
-    const shell::Settings& s = shell::settings();
+void flush_input() {
+    const base::Settings& s = base::settings();
     if (s.USEKEYBD != 0)
         while (screen::key_ready() != 0)
             screen::read_key();
@@ -315,14 +315,14 @@ void flush_input(const Menu& menu) {
         while ((screen::mouse_buttons() & 3) != 0)
             screen::wait_for_input();
     if (s.USEQUEUE != 0)
-        while (screen::poll_event_queue(&menu) != 0) {
+        while (screen::poll_event_queue() != 0) {
         }
 }
 
 // Blocks until new input arrives. With the keyboard not polled (-k), keys
 // that wait in the buffer must not make the wait return at once.
 void block_for_input() {
-    if (shell::settings().USEKEYBD == 0)
+    if (base::settings().USEKEYBD == 0)
         pc::input_wait();
     else
         screen::wait_for_input();
@@ -332,13 +332,13 @@ void block_for_input() {
 // to one tick and lets new input in; without the keyboard polled (-k) that
 // must be done here, or the mouse would never be seen and the loop would spin.
 void between_idle_passes() {
-    if (shell::settings().USEKEYBD == 0) pc::input_idle_poll();
+    if (base::settings().USEKEYBD == 0) pc::input_idle_poll();
 }
 
 // A menu with nothing to choose: any input ends it with 0.
-int wait_any(const Menu& menu) {
+int wait_any() {
     for (;;) {
-        Polled p = poll(menu);
+        Polled p = poll();
         if (p.buttons != 0) {
             wait_for_release();
             return 0;
@@ -368,7 +368,7 @@ void preselect(Loop& loop) {
 
 int run_passes(Loop& loop) {
     for (;;) {
-        Polled p = poll(loop.menu);
+        Polled p = poll();
         int r = CONTINUE;
         if (!p.any()) {
             r = run_idle(loop);
@@ -397,8 +397,8 @@ int menu_loop(Menu& menu) {
     Loop loop{menu, nullptr, saved, false};
     loop.hidden.shape = screen::CURSOR_HIDDEN;
     screen::screen_set_cursor_state(loop.hidden);
-    if (shell::settings().USEMOUSE != 0) screen::mouse_show();
-    if (menu.style & MENU_FLUSHKEYS) flush_input(menu);
+    if (base::settings().USEMOUSE != 0) screen::mouse_show();
+    if (menu.style & MENU_FLUSHKEYS) flush_input();
     int count = 0;
     for_each_item(menu, [&](MenuItem& item) {
         if (selectable(item)) {
@@ -413,7 +413,7 @@ int menu_loop(Menu& menu) {
         screen::screen_set_cursor_state(saved);
         return r;
     }
-    if (count == 0) return wait_any(menu);
+    if (count == 0) return wait_any();
     preselect(loop);
     draw_item(*loop.current, menu, true);
     return run_passes(loop);

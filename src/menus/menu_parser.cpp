@@ -7,10 +7,10 @@
 #include <memory>
 #include <new>
 
+#include "base/messages.h"
+#include "base/settings.h"
 #include "shell/definition_files.h"
 #include "shell/main.h"
-#include "shell/messages.h"
-#include "shell/settings.h"
 #include "text/scanner.h"
 #include "values/substitute.h"
 #include "values/variables.h"
@@ -37,10 +37,10 @@ const char* end_of_line(const char* p) {
 }
 
 bool debug_on() {
-    return shell::settings().DEBUG != 0;
+    return base::settings().DEBUG != 0;
 }
 bool colour_display() {
-    return shell::settings().colour_display != 0;
+    return base::settings().colour_display != 0;
 }
 
 // words := { word arguments } ; unknown words are passed over (reported with DEBUG).
@@ -63,7 +63,7 @@ const char* dispatch_words(const char* start, Record& record,
             char format[64];
             std::snprintf(format, sizeof format, "error: unknown '%s' word: '%%s' in '%%s'",
                           list_name);
-            shell::show_message2(format, p, start);
+            base::show_message2(format, p, start);
         }
         p = text::next_word(p);
     }
@@ -75,7 +75,7 @@ const char* take_first_word(const char* p, MenuItem& item) {
     if (*p == '\0') return p;
     char* copy = static_cast<char*>(std::calloc(text::word_length(p) + 2, 1));
     if (copy == nullptr) {
-        shell::show_message("warning: no memory for displaymsg: %s", p);
+        base::show_message("warning: no memory for displaymsg: %s", p);
         return text::skip_word(p);
     }
     std::free(item.text);
@@ -86,7 +86,7 @@ const char* take_first_word(const char* p, MenuItem& item) {
 // colour := colour-word   (menu form: the nibble is replaced)
 std::int16_t colour_number(const char* p, const char* report_format) {
     std::int16_t c = text::lookup_keyword(p, COLOUR_WORDS);
-    if (c < 0 && debug_on()) shell::show_message(report_format, p);
+    if (c < 0 && debug_on()) base::show_message(report_format, p);
     return c;
 }
 
@@ -96,7 +96,7 @@ const char* read_border_words(const char* p, std::uint8_t& style) {
     if (k >= 0)
         style = static_cast<std::uint8_t>(style | BORDER_BITS[static_cast<std::size_t>(k)]);
     else if (debug_on())
-        shell::show_message_box(p);
+        base::show_message_box(p);
     p = text::next_word(p);
     while (*p != '\0' && (k = text::lookup_keyword(p, BORDER_WORDS)) >= 0) {
         style = static_cast<std::uint8_t>(style | BORDER_BITS[static_cast<std::size_t>(k)]);
@@ -197,7 +197,7 @@ const char* item_script(const char* p, MenuItem& item) {
 const char* item_hotkey(const char* p, MenuItem& item) {
     std::uint16_t key = parse_hotkey_word(p);
     if (key == 0) {
-        shell::show_message_box("error: expected 'F[1-9]' for item hotkey");
+        base::show_message_box("error: expected 'F[1-9]' for item hotkey");
         return text::next_word(p);
     }
     item.hotkey = key;
@@ -211,12 +211,12 @@ const char* item_using(const char* p, MenuItem& item) {
     std::size_t size = text::word_length(p) + 2;
     std::unique_ptr<char[]> buffer(new (std::nothrow) char[size]());
     if (!buffer) {
-        shell::show_message_box("warning: no memory for displaymsg format string");
+        base::show_message_box("warning: no memory for displaymsg format string");
         return text::skip_word(p);
     }
     p = text::copy_word(buffer.get(), size, p);
     if (set_action_text(item, buffer.get(), std::strlen(buffer.get())) != 0)
-        shell::show_message_box("warning: no memory for displaymsg format string");
+        base::show_message_box("warning: no memory for displaymsg format string");
     return p;
 }
 
@@ -297,7 +297,7 @@ const char* menu_match(const char* p, Menu& menu) {
 const char* menu_hotkey(const char* p, Menu& menu) {
     std::uint16_t key = parse_hotkey_word(p);
     if (key == 0) {
-        shell::show_message_box("error: expected 'F[1-9]' for hotkey");
+        base::show_message_box("error: expected 'F[1-9]' for hotkey");
         return text::next_word(p);
     }
     MenuHotkey* hotkey = new (std::nothrow) MenuHotkey{};
@@ -499,9 +499,9 @@ int layout_menu(Menu& menu) {
     }
     if (menu.height == 0) menu.height = static_cast<std::int16_t>(menu.item_count + 2);
     if (menu.width == 0 || menu.height == 0 || menu.item_count == 0) {
-        if (menu.width == 0) shell::show_message_box("error: no width to menu");
-        if (menu.height == 0) shell::show_message_box("error: no height to menu");
-        if (menu.item_count == 0) shell::show_message_box("error: no items in menu");
+        if (menu.width == 0) base::show_message_box("error: no width to menu");
+        if (menu.height == 0) base::show_message_box("error: no height to menu");
+        if (menu.item_count == 0) base::show_message_box("error: no items in menu");
         return -1;
     }
     if (menu.col < 0) menu.col = static_cast<std::int16_t>((80 - menu.width) / 2);
@@ -542,7 +542,7 @@ int build_menu(int count, const char* const* blocks, const char* wanted, Menu& m
         }
     }
     if (header == nullptr) {
-        shell::show_message("error: can not find menu: %s", wanted != nullptr ? wanted : "");
+        base::show_message("error: can not find menu: %s", wanted != nullptr ? wanted : "");
         return -1;
     }
     const char* p = text::next_word(text::next_word(header));

@@ -1,17 +1,17 @@
 // Keyboard through int 16h, mouse through int 33h, the event-queue hook.
 #include "screen/input.h"
 
+#include "base/settings.h"
 #include "pc/interrupts.h"
 #include "pc/keyboard.h"
 #include "pc/mouse.h"
-#include "shell/settings.h"
 
 namespace screen {
 
 namespace {
 
 bool graphics() {
-    return shell::settings().GRAPHICS != 0;
+    return base::settings().GRAPHICS != 0;
 }
 
 // A key word of 0 would read as "no key".
@@ -85,7 +85,7 @@ void mouse_position(std::int16_t* row, std::int16_t* col) {
     *col = static_cast<std::int16_t>(static_cast<std::int16_t>(r.cx) / 8);
 }
 
-std::uint16_t poll_event_queue(const menus::Menu*) {
+std::uint16_t poll_event_queue() {
     return 0;
 }
 

@@ -11,10 +11,6 @@
 
 #include <cstdint>
 
-namespace menus {
-struct Menu;
-}
-
 namespace screen {
 
 // Common key words.
@@ -58,7 +54,7 @@ std::uint16_t mouse_buttons();
 void mouse_position(std::int16_t* row, std::int16_t* col);
 
 // The event-queue hook: an event word, 0 = none. This system's hook gives 0.
-std::uint16_t poll_event_queue(const menus::Menu* menu);
+std::uint16_t poll_event_queue();
 
 // Nothing else to do: shows the screen and blocks until input arrives (keys
 // or mouse). When a key already waits it gives at once (with a mouse button

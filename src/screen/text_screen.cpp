@@ -2,8 +2,8 @@
 // (graphics mode; the glyphs themselves are drawn by the graphics kit layer).
 #include "screen/text_screen.h"
 
+#include "base/settings.h"
 #include "pc/interrupts.h"
-#include "shell/settings.h"
 
 namespace screen {
 
@@ -12,7 +12,7 @@ namespace {
 std::uint8_t* shadow = nullptr;
 
 bool graphics() {
-    return shell::settings().GRAPHICS != 0;
+    return base::settings().GRAPHICS != 0;
 }
 
 std::uint8_t low(int v) {

@@ -1,8 +1,8 @@
 // The script command execute.
 #include "script/cmd_execute.h"
 
+#include "base/settings.h"
 #include "script/execute.h"
-#include "shell/settings.h"
 #include "text/scanner.h"
 
 namespace script {
@@ -41,7 +41,7 @@ char* cmd_execute(Script&, char* text) {
         store_errorlevel(-1);
         return end;
     }
-    const bool quiet = shell::settings().DEBUG == 0 && streams != 0;
+    const bool quiet = base::settings().DEBUG == 0 && streams != 0;
     if (quiet) silence_streams(streams);
     const int code = start_program(argv);
     store_errorlevel(code);

@@ -5,9 +5,9 @@
 #include <memory>
 #include <new>
 
+#include "base/messages.h"
 #include "pc/dos.h"
 #include "screen/input.h"
-#include "shell/messages.h"
 #include "text/scanner.h"
 #include "values/variables.h"
 
@@ -57,7 +57,7 @@ char* test_path(char* text, int* result, pc::DosFileKind kind) {
     if (static_cast<std::size_t>(end - p) < pc::PATH_SIZE) {
         std::unique_ptr<char[]> path(new (std::nothrow) char[pc::PATH_SIZE]());
         if (!path) {
-            shell::show_message_box("error: not enough memory for dirname");
+            base::show_message_box("error: not enough memory for dirname");
             return mutable_position(text::skip_space(end));
         }
         text::copy_plain_word(path.get(), pc::PATH_SIZE, p);
@@ -105,7 +105,7 @@ char* cond_issame(char* text, int* result) {
     p = text::skip_space(text::skip_word(p));
     std::unique_ptr<char[]> second = copy_compare_word(p);
     if (!first || !second) {
-        shell::show_message_box("error: not enough memory for string compare");
+        base::show_message_box("error: not enough memory for string compare");
         return nullptr;
     }
     p = text::skip_space(text::skip_word(p));

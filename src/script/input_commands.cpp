@@ -5,11 +5,11 @@
 #include <memory>
 #include <new>
 
+#include "base/messages.h"
+#include "base/settings.h"
 #include "pc/console.h"
 #include "screen/input.h"
 #include "screen/text_screen.h"
-#include "shell/messages.h"
-#include "shell/settings.h"
 #include "text/scanner.h"
 #include "values/variables.h"
 
@@ -111,7 +111,7 @@ GetstringRequest read_getstring_words(const char* p) {
     for (p = text::skip_space(p); *p != '\0'; p = text::skip_space(p)) {
         const std::int16_t word = text::find_keyword(p, GETSTRING_WORDS);
         if (word < 0) {
-            shell::show_message("warning: unknown getstring keyword: %s", p);
+            base::show_message("warning: unknown getstring keyword: %s", p);
             p = text::skip_to_space(p);
             continue;
         }
@@ -167,7 +167,7 @@ char* cmd_getchar(Script&, char* text) {
     for (const char* p = text::next_word(name); *p != '\0'; p = text::next_word(p)) {
         const std::int16_t word = text::find_keyword(p, CHAR_TEST_WORDS);
         if (word < 0)
-            shell::show_message("warning: unknown getchar keyword: %s", p);
+            base::show_message("warning: unknown getchar keyword: %s", p);
         else if (test_count < MAX_CHAR_TESTS)
             tests[test_count++] = CHAR_TESTS[static_cast<std::size_t>(word)];
     }
@@ -243,7 +243,7 @@ int edit_field(int length, const screen::CursorState& cursor, char* buffer) {
             char message[64];
             std::snprintf(message, sizeof message, "l= %2d - col- cursor->col= %2d", position,
                           cursor_col - first);
-            shell::show_message_box(message);
+            base::show_message_box(message);
         }
         const char c = key_character(key);
         const std::uint8_t scan = key_scan(key);
@@ -338,19 +338,19 @@ char* cmd_getstring(Script&, char* text) {
     const bool grab = (request.flags & GRAB_IT) != 0;
     const std::int32_t last_column = saved.col + request.length - (grab ? 0 : 1);
     if (request.length <= 0 || saved.col < 0 || last_column >= screen::SCREEN_COLUMNS) {
-        shell::show_message_box("error: 0 zero string length");
+        base::show_message_box("error: 0 zero string length");
         return nullptr;
     }
     const int length = static_cast<int>(request.length);
     std::unique_ptr<char[]> buffer(new (std::nothrow) char[static_cast<std::size_t>(length) + 3]());
     if (!buffer) {
-        shell::show_message_box("error: no memory for word buffer");
+        base::show_message_box("error: no memory for word buffer");
         return nullptr;
     }
     buffer[0] = '"';
     char* field = buffer.get() + 1;
 
-    const bool mouse = shell::settings().USEMOUSE != 0;
+    const bool mouse = base::settings().USEMOUSE != 0;
     if (mouse) screen::mouse_hide();
     screen::CursorState block = saved;
     block.shape = SHAPE_BLOCK;
@@ -378,12 +378,12 @@ char* cmd_getstring(Script&, char* text) {
         const std::size_t failed = failed_checks(field, request.flags, messages);
         if (failed == 0) break;
         if (!grab) {
-            shell::show_message_box(messages[0]);
+            base::show_message_box(messages[0]);
             continue; // edited again, from what the screen shows
         }
         // The grabbed text cannot be edited again: each failed check is shown once.
         for (std::size_t i = 0; i < failed; ++i)
-            shell::show_message_box(messages[i]);
+            base::show_message_box(messages[i]);
         break;
     }
     if (*name == '\0') {

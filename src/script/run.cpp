@@ -22,6 +22,8 @@
 #include <new>
 #include <vector>
 
+#include "base/messages.h"
+#include "base/settings.h"
 #include "pc/console.h"
 #include "script/cmd_execute.h"
 #include "script/conditions.h"
@@ -31,8 +33,6 @@
 #include "script/script.h"
 #include "script/system_commands.h"
 #include "shell/main.h"
-#include "shell/messages.h"
-#include "shell/settings.h"
 #include "text/scanner.h"
 #include "values/substitute.h"
 
@@ -159,7 +159,7 @@ std::int16_t find_label(Script& script, const char* target, const char** label_l
 }
 
 void debug_echo(const char* text) {
-    const shell::Settings& s = shell::settings();
+    const base::Settings& s = base::settings();
     if (s.DEBUG != 0) pc::console_printf(pc::CONSOLE_STDOUT, "%*s%s\n", s.nesting_depth, "", text);
 }
 
@@ -176,7 +176,7 @@ std::uint32_t read_digits(const char* p) {
 int run_script(Script& script) {
     std::unique_ptr<char[]> buffer(new (std::nothrow) char[LINE_BUFFER_SIZE]());
     if (!buffer) {
-        shell::show_message_box("error: not enough memory for subline");
+        base::show_message_box("error: not enough memory for subline");
         return -1;
     }
     RunContext own_context{script.first_line, script.line_count, false, {}, {}};
@@ -218,7 +218,7 @@ int run_script(Script& script) {
 
 char* run_block(Script& script, char* text) {
     if (block_depth >= MAX_BLOCK_DEPTH) {
-        shell::show_message_box("error: if blocks nested too deep");
+        base::show_message_box("error: if blocks nested too deep");
         return nullptr;
     }
     Script copy = script;
@@ -254,7 +254,7 @@ char* cmd_if(Script& script, char* text) {
     char* word_end = nullptr;
     const std::int16_t condition = condition_index().find(p, &word_end);
     if (condition < 0) {
-        shell::show_message("error: unknown if word: %s", p);
+        base::show_message("error: unknown if word: %s", p);
         return end_of_line(p);
     }
     int result = -1;
@@ -288,7 +288,7 @@ char* cmd_goto(Script& script, char* text) {
     const char* label_line = nullptr;
     const std::int16_t number = find_label(script, text, &label_line);
     if (number < 0) {
-        shell::show_message("error: goto target not found: %s", text);
+        base::show_message("error: goto target not found: %s", text);
         return nullptr;
     }
     script.current_line = number;

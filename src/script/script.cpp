@@ -3,10 +3,10 @@
 
 #include <cstring>
 
+#include "base/messages.h"
 #include "script/run_context.h"
 #include "shell/definition_files.h"
 #include "shell/main.h"
-#include "shell/messages.h"
 
 namespace script {
 
@@ -33,7 +33,7 @@ void read_header_words(Script& script, const char* p) {
             p = text::skip_space(text::skip_to_space(p));
             p = text::copy_word(script.result_name, sizeof script.result_name, p);
         } else {
-            shell::show_message("warning: unrecognized script word: %s", p);
+            base::show_message("warning: unrecognized script word: %s", p);
             p = text::skip_word(p);
         }
         p = text::skip_space(p);
@@ -44,7 +44,7 @@ void read_header_words(Script& script, const char* p) {
 int bind_result(Script& script, const char* result_word) {
     values::Value* v = values::lookup_variable(result_word);
     if (v == nullptr) {
-        shell::show_message("error: return value has not been set: %s", result_word);
+        base::show_message("error: return value has not been set: %s", result_word);
         return -1;
     }
     script.result_value = v;
@@ -73,7 +73,7 @@ int find_script(int count, const char* wanted, Script& script, const char* const
             return 0;
         }
     }
-    shell::show_message("error: can not find script: %s", wanted != nullptr ? wanted : "(null)");
+    base::show_message("error: can not find script: %s", wanted != nullptr ? wanted : "(null)");
     return -1;
 }
 
@@ -86,7 +86,7 @@ int index_script_lines(Script& script, const char* first) {
         if (script.line_count == INT16_MAX) break; // the count is 16-bit; a longer body ends here
         ++script.line_count;
         if (!is_label_line(line) && text::find_keyword(line, SCRIPT_COMMANDS) < 0)
-            shell::show_message("error: unknown script command: %s", line);
+            base::show_message("error: unknown script command: %s", line);
     }
     return 0;
 }

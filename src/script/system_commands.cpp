@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 
+#include "base/messages.h"
 #include "menus/menu.h"
 #include "menus/menu_draw.h"
 #include "menus/menu_parser.h"
@@ -16,7 +17,6 @@
 #include "pc/ports.h"
 #include "script/execute.h"
 #include "sedit/sedit.h"
-#include "shell/messages.h"
 #include "text/scanner.h"
 #include "values/variables.h"
 

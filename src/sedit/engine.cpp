@@ -7,13 +7,13 @@
 #include <string>
 #include <string_view>
 
+#include "base/settings.h"
 #include "pc/console.h"
 #include "pc/dos.h"
 #include "pc/memory.h"
 #include "sedit/file_io.h"
 #include "sedit/sedit.h"
 #include "sedit/sedit_internal.h"
-#include "shell/settings.h"
 #include "text/scanner.h"
 
 namespace sedit {
@@ -555,7 +555,7 @@ int store_found_line(const char* line, int found) {
 }
 
 void write_edit_mark(LineWriter& output) {
-    const char* format = shell::settings().edit_mark_format;
+    const char* format = base::settings().edit_mark_format;
     if (format[0] == '\0') format = "added (%s) by MENU";
     pc::DosDate date = pc::dos_get_date();
     char date_text[16];

@@ -4,9 +4,9 @@
 // The exit status is the result code (-1 gives 255).
 #include <cstdlib>
 
+#include "base/settings.h"
 #include "pc/dos.h"
 #include "sedit/sedit.h"
-#include "shell/settings.h"
 #include "text/scanner.h"
 
 int main(int argc, char** argv) {
@@ -16,8 +16,8 @@ int main(int argc, char** argv) {
         ::unsetenv(name);
     }
     pc::dos_reset();
-    shell::settings_reset();
-    text::copy_text(shell::settings().edit_mark_format, sizeof shell::settings().edit_mark_format,
+    base::settings_reset();
+    text::copy_text(base::settings().edit_mark_format, sizeof base::settings().edit_mark_format,
                     "added (%s) by SEDIT");
     sedit::sedit_reset();
     sedit::set_receive_mode(sedit::RECEIVE_STDOUT);

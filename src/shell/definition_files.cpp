@@ -8,8 +8,8 @@
 #include <cstring>
 #include <memory>
 
+#include "base/messages.h"
 #include "pc/dos.h"
-#include "shell/messages.h"
 #include "text/scanner.h"
 #include "values/variables.h"
 
@@ -123,7 +123,7 @@ std::size_t normalise(char* line) {
 // ---- reading ----
 
 void report_include(const char* name) {
-    show_message2("%s: %s", name, INCLUDE_FAILED);
+    base::show_message2("%s: %s", name, INCLUDE_FAILED);
 }
 
 // include NAME: loads NAME into the next slot; a name that cannot be loaded

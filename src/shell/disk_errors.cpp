@@ -4,8 +4,8 @@
 #include <array>
 #include <cstdio>
 
+#include "base/messages.h"
 #include "pc/dos.h"
-#include "shell/messages.h"
 #include "values/variables.h"
 
 namespace shell {
@@ -39,7 +39,7 @@ const char* disk_error_message(int error_code) {
 void on_disk_error(int error_code) {
     if (in_handler) return;
     in_handler = true;
-    show_message_box(disk_error_message(error_code));
+    base::show_message_box(disk_error_message(error_code));
     in_handler = false;
 }
 

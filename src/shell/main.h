@@ -1,4 +1,4 @@
-// Program entry: the re-entrant invocation, options, start-up, teardown, exit codes.
+// Program entry: the re-entrant invocation, start-up and teardown.
 //
 // One call of menu_main is one invocation: it builds one menu or one script
 // from the loaded definition text, runs it and gives its result. The outermost
@@ -24,24 +24,6 @@ enum RunMode : int { RUN_MODE_UNKNOWN = 0, RUN_MODE_MENU = 1, RUN_MODE_SCRIPT = 
 // end a menu or script block.
 extern const char* const RUN_MODE_WORDS[4];
 
-// Exit codes of the program.
-enum ExitCode : int {
-    EXIT_OK = 0,
-    EXIT_UNKNOWN_OPTION = 2,
-    EXIT_NO_MENU_FILE = 3,
-    EXIT_WINDOWS = 10,
-};
-
-// The compiled-in defaults block: eight records of an 8-character,
-// space-padded name and a 16-bit little-endian value, in the executable's
-// initialised data.
-struct DefaultsRecord {
-    char name[8];
-    std::uint8_t value[2];
-};
-static_assert(sizeof(DefaultsRecord) == 10);
-extern DefaultsRecord DEFAULTS_BLOCK[8];
-
 // Invocations running at most at once; a further invoke_nested is refused.
 constexpr int MAX_NESTING_DEPTH = 64;
 
@@ -56,25 +38,6 @@ int invoke_nested(const char* mode_word, const char* name);
 // Script mode: the script engine's runner (see the header comment).
 using ScriptRunner = int (*)(const char* name);
 void set_script_runner(ScriptRunner runner);
-
-// 0 go on, 2 unknown option, 3 definition file not found or unreadable, -1 help.
-// *first_name_index receives the index of the first name argument (0: none).
-int parse_options(int argc, char** argv, int* first_name_index);
-
-// The message of an exit code (code > 0) to standard error, the usage text to
-// standard output and the banner to standard error.
-void print_exit_message(int code);
-extern const char* const USAGE_TEXT;
-extern const char* const BANNER_TEXT;
-
-// Selects the drive and directory of a DOS file path.
-void change_to_file_directory(const char* path);
-
-// Sets the text mode from the equipment byte; 1 colour, 0 monochrome.
-int detect_display();
-
-// 1 inside a Windows DOS box (multiplex interrupt 2Fh).
-int windows_running();
 
 // Fills settings().edit_mark_format from the program's DOS path:
 // "added (%s) by " followed by the base name without extension.

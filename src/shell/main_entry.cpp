@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/headless.h"
+#include "frontend/headless_env.h"
 #include "frontend/terminal.h"
 #include "pc/dos.h"
 #include "pc/presenter.h"

@@ -3,12 +3,12 @@
 
 #include <cstring>
 
+#include "base/messages.h"
 #include "menus/menu.h"
 #include "menus/menu_draw.h"
 #include "pc/console.h"
 #include "screen/input.h"
-#include "screen/pages.h"
-#include "shell/messages.h"
+#include "screen/regions.h"
 
 namespace shell {
 
@@ -43,12 +43,12 @@ void draw_message_box(const char* text) {
     menus::put_text(static_cast<std::int16_t>(BOX_ROW + 1), static_cast<std::int16_t>(box.col + 2),
                     shown, BOX_ATTR);
     screen::read_key();
-    screen::restore_menu_screen(box.saved_region, box.saved_cursor, false);
+    screen::restore_saved_screen(box.saved_region, box.saved_cursor, false);
     menus::free_menu(box);
 }
 
 void install_message_box() {
-    set_message_box_presenter(draw_message_box);
+    base::set_message_box_presenter(draw_message_box);
 }
 
 } // namespace shell

@@ -1,6 +1,8 @@
 // The run state: one reset for every module of the program.
 #include "shell/run_state.h"
 
+#include "base/messages.h"
+#include "base/settings.h"
 #include "menus/menu.h"
 #include "menus/menu_draw.h"
 #include "pc/exec.h"
@@ -12,8 +14,6 @@
 #include "shell/definition_files.h"
 #include "shell/main.h"
 #include "shell/message_box.h"
-#include "shell/messages.h"
-#include "shell/settings.h"
 #include "text/pattern.h"
 #include "values/variables.h"
 
@@ -39,7 +39,7 @@ void reset_run_state() {
     pc::pc_reset();
     pc::exec_reset();
     text::pattern_reset();
-    settings_reset();
+    base::settings_reset();
     main_reset();
     script::execute_reset();
     install_message_box();
@@ -52,7 +52,7 @@ RunState::RunState() {
 
 RunState::~RunState() {
     release_modules();
-    set_message_box_presenter(nullptr);
+    base::set_message_box_presenter(nullptr);
 }
 
 } // namespace shell

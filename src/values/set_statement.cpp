@@ -12,8 +12,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/messages.h"
 #include "pc/dos.h"
-#include "shell/messages.h"
 #include "text/pattern.h"
 #include "text/scanner.h"
 #include "values/variables.h"
@@ -105,7 +105,7 @@ Value text_value(const char* text) {
     const std::size_t len = std::strlen(text);
     const pc::FarPtr block = pc::heap_alloc(len + 2);
     if (block == 0) {
-        shell::show_message("warning: no memory for string: %s", text);
+        base::show_message("warning: no memory for string: %s", text);
         return Value{TYPE_STR, 0};
     }
     pc::copy_to_memory(block, text, len);
@@ -120,12 +120,12 @@ const char* read_index(SetState& st, const char* p) {
     if (*p == ']')
         ++p;
     else
-        shell::show_message_box("error: missing trailing ']' for array member");
+        base::show_message_box("error: missing trailing ']' for array member");
     p = text::skip_space(p);
     if (st.existing == nullptr) {
-        shell::show_message_box("error: using '[#]' on unset variable");
+        base::show_message_box("error: using '[#]' on unset variable");
     } else if (!is_array(st.existing->type)) {
-        shell::show_message_box("error: using '[#]' on non-array variable");
+        base::show_message_box("error: using '[#]' on non-array variable");
     } else {
         st.work = *st.existing;
         st.count = variable_count(st.name);
@@ -158,7 +158,7 @@ const char* read_type_words(SetState& st, const char* p) {
             st.work.type = static_cast<std::uint16_t>((st.work.type & TYPE_ACTIONS[k].keep) |
                                                       TYPE_ACTIONS[k].add);
         else
-            shell::show_message("error: unknown variable type word: %s", p);
+            base::show_message("error: unknown variable type word: %s", p);
         p = text::next_word(p);
     }
     // Retyping an array through the index form leaves its storage behind.
@@ -184,7 +184,7 @@ const char* read_array(SetState& st, const char* p) {
     p = parse_number(text::next_word(p), &n);
     const auto count = static_cast<std::uint16_t>(n);
     if (count == 0) {
-        shell::show_message_box("error: array length is 0");
+        base::show_message_box("error: array length is 0");
         return p;
     }
     if (st.work.type != TYPE_STR) st.work.type |= TYPE_ARRAY;
@@ -194,13 +194,13 @@ const char* read_array(SetState& st, const char* p) {
     if (size == 0) {
         // An existing variable gets no storage from "array": nothing to report.
         if (st.existing == nullptr)
-            shell::show_message_box("Error: attempt to allocate array of unknown member size");
+            base::show_message_box("Error: attempt to allocate array of unknown member size");
         set_cell(st, 0, false);
         return p;
     }
     const pc::FarPtr block = pc::heap_alloc(size * count);
     if (block == 0) {
-        shell::show_message_box("error: not enough memory for new variable");
+        base::show_message_box("error: not enough memory for new variable");
         st.work.type &= static_cast<std::uint16_t>(~TYPE_ARRAY);
         st.count = 0;
         return p;
@@ -416,7 +416,7 @@ const char* str_append(SetState& st, const char* p) {
     const std::size_t size = len + text::word_length(p) + 2;
     const pc::FarPtr block = pc::heap_alloc(size);
     if (block == 0) {
-        shell::show_message_box("error: not enough memory for new variable");
+        base::show_message_box("error: not enough memory for new variable");
         return text::skip_word(p);
     }
     char* dest = reinterpret_cast<char*>(pc::host_span(pc::linear(block), size));

@@ -12,8 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/messages.h"
 #include "pc/dos.h"
-#include "shell/messages.h"
 #include "text/scanner.h"
 
 namespace values {
@@ -431,7 +431,7 @@ const char* make_str_value(const char* p, Value* v) {
     v->type = TYPE_STR;
     v->cell = 0;
     if (block == 0) {
-        shell::show_message("warning: no memory for string: %s", p);
+        base::show_message("warning: no memory for string: %s", p);
         return text::skip_word(p);
     }
     char* dest = reinterpret_cast<char*>(pc::host_span(pc::linear(block), size));

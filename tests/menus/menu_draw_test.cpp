@@ -5,6 +5,7 @@
 #include "menus/menu_draw.h"
 #include "pc/memory.h"
 #include "screen/pages.h"
+#include "screen/regions.h"
 #include "values/variables.h"
 
 using namespace menus;
@@ -81,7 +82,7 @@ TEST_F(DrawTest, SavedRegionGrowsWithTheShadowAndRestores) {
     EXPECT_EQ(h.menu.saved_region.width, 11);
     EXPECT_EQ(h.menu.saved_region.height, 6);
     EXPECT_EQ(chars(1, 2, 5), "Alpha");
-    screen::restore_menu_screen(h.menu.saved_region, h.menu.saved_cursor, false);
+    screen::restore_saved_screen(h.menu.saved_region, h.menu.saved_cursor, false);
     for (int r = 0; r < 6; ++r)
         for (int c = 0; c < 11; ++c)
             ASSERT_EQ(cell(r, c), 0x0741) << r << "," << c;
@@ -212,7 +213,7 @@ TEST_F(DrawTest, NothingIsDrawnOffTheScreen) {
         MenuHolder h;
         ASSERT_EQ(build(c.lines, h.menu), 0);
         EXPECT_EQ(draw_menu(h.menu), 0);
-        screen::restore_menu_screen(h.menu.saved_region, h.menu.saved_cursor, false);
+        screen::restore_saved_screen(h.menu.saved_region, h.menu.saved_cursor, false);
     }
     std::vector<std::uint8_t> after(pc::host_span(page1, 4000), pc::host_span(page1, 4000) + 4000);
     EXPECT_EQ(before, after);

@@ -13,24 +13,24 @@
 #include <string>
 #include <vector>
 
+#include "base/messages.h"
+#include "base/settings.h"
 #include "frontend/headless.h"
 #include "menus/menu.h"
 #include "menus/menu_parser.h"
 #include "screen/text_screen.h"
 #include "shell/main.h"
 #include "shell/message_box.h"
-#include "shell/messages.h"
 #include "shell/run_state.h"
-#include "shell/settings.h"
 
 class MenuTest : public ::testing::Test {
   protected:
     void SetUp() override {
         current_ = this;
-        shell::set_message_box_presenter(record);
+        base::set_message_box_presenter(record);
     }
     void TearDown() override {
-        shell::set_message_box_presenter(nullptr);
+        base::set_message_box_presenter(nullptr);
         current_ = nullptr;
     }
 
@@ -128,7 +128,7 @@ class ProgramTest : public MenuTest {
     void reset_run_state_for_next_case() {
         presenter_.reset();
         shell::reset_run_state();
-        shell::set_message_box_presenter(record);
+        base::set_message_box_presenter(record);
         messages.clear();
     }
     std::filesystem::path dir_;

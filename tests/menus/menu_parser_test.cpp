@@ -228,7 +228,7 @@ TEST_F(ParserTest, Reports) {
     for (const Case& c : cases) {
         SCOPED_TRACE(*c.lines.begin());
         messages.clear();
-        shell::settings().DEBUG = static_cast<std::int16_t>(c.debug);
+        base::settings().DEBUG = static_cast<std::int16_t>(c.debug);
         MenuHolder h;
         EXPECT_EQ(build(c.lines, h.menu), c.result);
         EXPECT_EQ(messages, c.expected);
@@ -328,7 +328,7 @@ TEST_F(ParserTest, RecordsPastTheCountAreRefusedAndNothingLeaks) {
 }
 
 TEST_F(ParserTest, MonochromeColours) {
-    shell::settings().colour_display = 0;
+    base::settings().colour_display = 0;
     MenuHolder h;
     ASSERT_EQ(build({"menu m background blue textcolor red", "item A background red textcolor "
                                                              "blue"},

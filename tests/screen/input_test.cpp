@@ -104,7 +104,7 @@ TEST_F(InputTest, MouseThroughTheDriver) {
 }
 
 TEST_F(InputTest, EventQueueHookGivesNoEvent) {
-    EXPECT_EQ(poll_event_queue(nullptr), 0);
+    EXPECT_EQ(poll_event_queue(), 0);
 }
 
 } // namespace

@@ -3,7 +3,9 @@
 
 #include <cstring>
 
-#include "menus/menu.h"
+#include "screen/graphics_mode.h"
+#include "screen/regions.h"
+#include "screen/ticks.h"
 #include "screen_fixture.h"
 
 namespace {
@@ -67,8 +69,8 @@ TEST_F(PagesTest, RestorePutsBackTheSavedSizeEvenIfTheRectangleGrew) {
 }
 
 TEST_F(PagesTest, HiddenUpdateCopiesMemoryShowsPageOneAndWaits) {
-    shell::settings().USEPAGE1 = 1;
-    shell::settings().copy_delay = 2;
+    base::settings().USEPAGE1 = 1;
+    base::settings().copy_delay = 2;
     pattern_page0();
     std::uint16_t just_past = pc::peek16(pc::far_ptr(0xB800, 0x1FA0));
     std::int64_t start = clock.ms;
@@ -85,7 +87,7 @@ TEST_F(PagesTest, HiddenUpdateCopiesMemoryShowsPageOneAndWaits) {
 }
 
 TEST_F(PagesTest, BiosPageCopyKeepsTheCursor) {
-    shell::settings().USEINT10 = 1;
+    base::settings().USEINT10 = 1;
     pattern_page0();
     screen_set_cursor(12, 34);
     CursorState before{};
@@ -100,19 +102,19 @@ TEST_F(PagesTest, BiosPageCopyKeepsTheCursor) {
 }
 
 TEST_F(PagesTest, MonochromeCopyUsesTheMonochromeSegment) {
-    shell::settings().colour_display = 0;
+    base::settings().colour_display = 0;
     EXPECT_EQ(screen_segment(), 0xB000);
     bios_set_mode(2);
     pattern_page0();
     copy_page0_to_page1(screen_segment());
     EXPECT_TRUE(page1_equals_page0(0xB000));
-    shell::settings().colour_display = 1;
+    base::settings().colour_display = 1;
     EXPECT_EQ(screen_segment(), 0xB800);
 }
 
 TEST_F(PagesTest, RegionWithoutBuffersOnlySwitchesPages) {
-    shell::settings().USEPAGE1 = 1;
-    shell::settings().copy_delay = 0;
+    base::settings().USEPAGE1 = 1;
+    base::settings().copy_delay = 0;
     pattern_page0();
     ScreenRegion region{0, 0, 80, 25, nullptr, nullptr, 0, 0};
     restore_region(region);
@@ -121,29 +123,27 @@ TEST_F(PagesTest, RegionWithoutBuffersOnlySwitchesPages) {
     EXPECT_EQ(page_cell(0, 1, 1), static_cast<std::uint16_t>(2 << 8 | '1'));
 }
 
-TEST_F(PagesTest, RestoreMenuScreenPutsCellsAndCursorBackUnlessNosave) {
+TEST_F(PagesTest, RestoreSavedScreenPutsCellsAndCursorBackUnlessNosave) {
     pattern_page0();
     screen_set_cursor(20, 5);
-    menus::Menu menu{};
-    screen_get_cursor_state(menu.saved_cursor);
-    menu.saved_region = ScreenRegion{1, 1, 10, 3, nullptr, nullptr, 0, 0};
-    ASSERT_EQ(save_region(menu.saved_region), 0);
+    CursorState saved_cursor{};
+    screen_get_cursor_state(saved_cursor);
+    ScreenRegion saved_region{1, 1, 10, 3, nullptr, nullptr, 0, 0};
+    ASSERT_EQ(save_region(saved_region), 0);
     std::uint16_t saved = page_cell(0, 2, 5);
 
     screen_fill_cells(0x7020, 1, 0, 80 * 3);
     screen_set_cursor(0, 0);
-    menu.style = menus::MENU_NOSAVE;
-    EXPECT_EQ(restore_menu_screen(menu), 0);
+    EXPECT_EQ(restore_saved_screen(saved_region, saved_cursor, true), 0);
     EXPECT_EQ(page_cell(0, 2, 5), 0x7020);
 
-    menu.style = 0;
-    EXPECT_EQ(restore_menu_screen(menu), 0);
+    EXPECT_EQ(restore_saved_screen(saved_region, saved_cursor, false), 0);
     EXPECT_EQ(page_cell(0, 2, 5), saved);
     CursorState s{};
     screen_get_cursor_state(s);
     EXPECT_EQ(s.row, 20);
     EXPECT_EQ(s.col, 5);
-    free_region_cells(menu.saved_region);
+    free_region_cells(saved_region);
 }
 
 TEST_F(PagesTest, WaitTicks) {
@@ -166,8 +166,8 @@ TEST_F(PagesTest, WaitTicks) {
 }
 
 TEST_F(PagesTest, GraphicsSetupGivesTheShadowPages) {
-    shell::settings().GRAPHICS = 1;
-    shell::settings().USEPAGE1 = 1;
+    base::settings().GRAPHICS = 1;
+    base::settings().USEPAGE1 = 1;
     ASSERT_EQ(graphics_setup(), 0);
     ASSERT_NE(shadow_page(), nullptr);
     screen_write_text(0, 0, "g", 0x0700);

@@ -6,6 +6,7 @@
 
 #include <deque>
 
+#include "base/settings.h"
 #include "pc/bios_video.h"
 #include "pc/keyboard.h"
 #include "pc/memory.h"
@@ -14,7 +15,6 @@
 #include "pc/timer.h"
 #include "screen/pages.h"
 #include "screen/text_screen.h"
-#include "shell/settings.h"
 
 namespace screen_test {
 
@@ -49,7 +49,7 @@ class ScreenTest : public ::testing::Test {
         pc::timer_reset();
         pc::mouse_reset();
         pc::presenter_reset();
-        shell::settings_reset();
+        base::settings_reset();
         screen::text_screen_reset();
         screen::pages_reset();
         pc::timer_set_clock(pc::Clock{ManualClock::now, ManualClock::sleep, &clock});
@@ -58,7 +58,7 @@ class ScreenTest : public ::testing::Test {
     void TearDown() override {
         screen::pages_reset();
         screen::text_screen_reset();
-        shell::settings_reset();
+        base::settings_reset();
         pc::presenter_reset();
         pc::timer_reset();
         pc::mouse_reset();

@@ -102,7 +102,7 @@ TEST_F(TextScreenTest, MonochromeModeWritesTheMonochromeSegment) {
 }
 
 TEST_F(TextScreenTest, GraphicsModeKeepsCellsInTheShadowPage) {
-    shell::settings().GRAPHICS = 1;
+    base::settings().GRAPHICS = 1;
     std::uint8_t shadow[SHADOW_PAGE_BYTES] = {};
     screen_write_text(0, 0, "none", 0x0700); // no shadow page yet: nothing happens
     set_shadow_page(shadow);

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "base/messages.h"
+#include "base/settings.h"
 #include "script/script.h"
-#include "shell/messages.h"
 #include "shell/run_state.h"
-#include "shell/settings.h"
 #include "values/substitute.h"
 #include "values/variables.h"
 
@@ -32,12 +32,12 @@ class ScriptTest : public ::testing::Test {
     void SetUp() override {
         shell::reset_run_state();
         shown_messages().clear();
-        shell::set_message_box_presenter(record_message);
+        base::set_message_box_presenter(record_message);
     }
 
     void TearDown() override {
         shell::reset_run_state();
-        shell::set_message_box_presenter(nullptr);
+        base::set_message_box_presenter(nullptr);
     }
 
     // The definition text: normalised lines, then the empty line that ends a block.

@@ -21,7 +21,7 @@ class NestedTest : public ScriptTest {
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir_ = pattern;
         // As if inside the outermost invocation: nested ones neither start up nor tear down.
-        shell::settings().nesting_depth = 1;
+        base::settings().nesting_depth = 1;
     }
     void TearDown() override {
         ScriptTest::TearDown();
@@ -77,14 +77,14 @@ TEST_F(NestedTest, RecursionStopsAtTheNestingLimit) {
     EXPECT_EQ(var("back"), std::to_string(levels));
     ASSERT_EQ(messages().size(), 1u);
     EXPECT_EQ(messages()[0], "error: nesting too deep: r");
-    EXPECT_EQ(shell::settings().nesting_depth, 1);
+    EXPECT_EQ(base::settings().nesting_depth, 1);
 }
 
 TEST_F(NestedTest, DebugEchoIsIndentedOnePerInvocation) {
     load("script main\nset a 1\nrunscript sub\nscript sub\nset b 2\n");
-    shell::settings().nesting_depth = 0;
-    shell::settings().DEBUG = 1;
-    ++shell::settings().nesting_depth; // the outermost invocation, as main counts it
+    base::settings().nesting_depth = 0;
+    base::settings().DEBUG = 1;
+    ++base::settings().nesting_depth; // the outermost invocation, as main counts it
     script::Script s{};
     ASSERT_EQ(script::find_script("main", s), 0);
     testing::internal::CaptureStdout();

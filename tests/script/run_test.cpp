@@ -207,8 +207,8 @@ TEST_F(RunTest, ArrayResultIsLeftAlone) {
 }
 
 TEST_F(RunTest, DebugEchoesEachCommandIndentedByNesting) {
-    shell::settings().DEBUG = 1;
-    shell::settings().nesting_depth = 2;
+    base::settings().DEBUG = 1;
+    base::settings().nesting_depth = 2;
     testing::internal::CaptureStdout();
     EXPECT_EQ(run_body({"set a 1 set b 2", ":label", "xyz words", "unset x set c 3"}), 0);
     const std::string out = testing::internal::GetCapturedStdout();

@@ -185,7 +185,7 @@ TEST_F(SystemTest, ExecuteSilencesOutputUnlessDebug) {
     EXPECT_EQ(screen_text().find("quiet_words"), std::string::npos);
     EXPECT_EQ(run_body({"execute -e echo shown_words"}), 0); // only standard error is silenced
     EXPECT_NE(screen_text().find("shown_words"), std::string::npos);
-    shell::settings().DEBUG = 1;
+    base::settings().DEBUG = 1;
     testing::internal::CaptureStdout(); // the debug echo
     EXPECT_EQ(run_body({"execute -o echo debug_words"}), 0);
     testing::internal::GetCapturedStdout();

@@ -240,11 +240,11 @@ TEST_F(SeditCommand, EditMarkBeforeAddedLines) {
 
 TEST_F(SeditCommand, EditMarkFormatIsNeverAFormatString) {
     write_file("T", "");
-    shell::settings().edit_mark_format[0] = '\0';
+    base::settings().edit_mark_format[0] = '\0';
     EXPECT_EQ(run("sedit -Cwqa D:\\ T k v s"), 0);
     EXPECT_EQ(read_file("T"), "rem added (" + today() + ") by MENU\nk=v\n\n");
     write_file("T", "");
-    text::copy_text(shell::settings().edit_mark_format, sizeof shell::settings().edit_mark_format,
+    text::copy_text(base::settings().edit_mark_format, sizeof base::settings().edit_mark_format,
                     "100%% %n%d (%s) %s");
     EXPECT_EQ(run("sedit -Cwqa D:\\ T k v s"), 0);
     EXPECT_EQ(read_file("T"), "rem 100% %n%d (" + today() + ") %s\nk=v\n\n");

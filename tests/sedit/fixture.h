@@ -17,11 +17,11 @@
 
 #include <gtest/gtest.h>
 
+#include "base/settings.h"
 #include "pc/dos.h"
 #include "pc/memory.h"
 #include "sedit/file_io.h"
 #include "sedit/sedit.h"
-#include "shell/settings.h"
 #include "text/scanner.h"
 
 namespace sedit_test {
@@ -43,9 +43,9 @@ class SeditFixture : public ::testing::Test {
         ::setenv("MENU_DRIVE_D", dir.c_str(), 1);
         pc::dos_reset();
         pc::memory_reset();
-        shell::settings_reset();
-        text::copy_text(shell::settings().edit_mark_format,
-                        sizeof shell::settings().edit_mark_format, "added (%s) by TEST");
+        base::settings_reset();
+        text::copy_text(base::settings().edit_mark_format, sizeof base::settings().edit_mark_format,
+                        "added (%s) by TEST");
         sedit::sedit_reset();
         sedit::set_receive_mode(sedit::RECEIVE_MEMORY);
         sedit::set_output_hook(record_output);

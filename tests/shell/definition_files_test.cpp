@@ -11,8 +11,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "base/messages.h"
 #include "pc/dos.h"
-#include "shell/messages.h"
 
 using namespace std::string_literals;
 
@@ -73,7 +73,7 @@ class DefinitionFilesTest : public testing::Test {
         pc::dos_reset();
         shell::definition_files_reset();
         shell::set_set_line_runner(record_set);
-        shell::set_message_box_presenter(record_message);
+        base::set_message_box_presenter(record_message);
         g_set_lines.clear();
         g_messages.clear();
         char tmpl[] = "/tmp/deffilesXXXXXX";
@@ -82,7 +82,7 @@ class DefinitionFilesTest : public testing::Test {
     }
     void TearDown() override {
         shell::definition_files_reset();
-        shell::set_message_box_presenter(nullptr);
+        base::set_message_box_presenter(nullptr);
         std::string cmd = "rm -rf '" + dir_ + "'";
         ASSERT_EQ(std::system(cmd.c_str()), 0);
     }

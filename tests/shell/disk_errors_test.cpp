@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "base/messages.h"
 #include "pc/dos.h"
 #include "shell/disk_errors.h"
-#include "shell/messages.h"
 #include "shell/run_state.h"
 #include "values/variables.h"
 
@@ -22,10 +22,10 @@ class DiskErrorTest : public ::testing::Test {
   protected:
     void SetUp() override {
         shown = &messages;
-        shell::set_message_box_presenter(record);
+        base::set_message_box_presenter(record);
         unsetenv("DISKERR1");
     }
-    void TearDown() override { shell::set_message_box_presenter(nullptr); }
+    void TearDown() override { base::set_message_box_presenter(nullptr); }
     shell::RunState state_;
     std::vector<std::string> messages;
 };

@@ -9,13 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "base/messages.h"
+#include "base/settings.h"
 #include "frontend/headless.h"
 #include "pc/dos.h"
+#include "shell/defaults_block.h"
 #include "shell/definition_files.h"
+#include "shell/file_directory.h"
 #include "shell/main.h"
-#include "shell/messages.h"
+#include "shell/options.h"
 #include "shell/run_state.h"
-#include "shell/settings.h"
 #include "values/variables.h"
 
 namespace {
@@ -40,11 +43,11 @@ class MainTest : public ::testing::Test {
                ("menu_main_test_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
         std::filesystem::create_directories(dir_);
         recorded = &messages;
-        shell::set_message_box_presenter(record);
+        base::set_message_box_presenter(record);
     }
     void TearDown() override {
         presenter_.reset();
-        shell::set_message_box_presenter(nullptr);
+        base::set_message_box_presenter(nullptr);
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);
     }
@@ -120,7 +123,7 @@ TEST_F(MainTest, OptionLettersToggle) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0]);
         shell::reset_run_state();
-        shell::Settings& s = shell::settings();
+        base::Settings& s = base::settings();
         s.USEKEYBD = 1;
         s.WINDOWOK = 256;
         std::strcpy(files.path[0], path.c_str());
@@ -187,7 +190,7 @@ TEST_F(MainTest, GraphicsOptionFallsBackToTextMode) {
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(result, 5);
     EXPECT_NE(err.find("graphics mode is not available"), std::string::npos) << err;
-    EXPECT_EQ(shell::settings().GRAPHICS, 0);
+    EXPECT_EQ(base::settings().GRAPHICS, 0);
     EXPECT_NE(presenter_->screen_text().find("B"), std::string::npos);
 }
 
@@ -211,8 +214,8 @@ TEST_F(MainTest, FileOptionSearchesAndReturnsToTheStartDirectory) {
     char cwd[260];
     pc::dos_getcwd(cwd, sizeof cwd);
     EXPECT_EQ(std::string(cwd), dos_path(dir_ / "start"));
-    EXPECT_EQ(shell::settings().file_option_given, 1);
-    EXPECT_STREQ(shell::settings().edit_mark_format, "added (%s) by menu");
+    EXPECT_EQ(base::settings().file_option_given, 1);
+    EXPECT_STREQ(base::settings().edit_mark_format, "added (%s) by menu");
 
     // Two files: a menu defined in both comes from the first; "-f ." form.
     shell::reset_run_state();
@@ -234,12 +237,12 @@ TEST_F(MainTest, NestedInvocations) {
                       "menu loop\nitem Self menu loop\nitem B\n");
     EXPECT_EQ(run({}, "{Enter}"), 6); // a nested menu that is not found gives -1, the item goes on
     EXPECT_EQ(messages, std::vector<std::string>{"error: can not find menu: missing"});
-    EXPECT_EQ(shell::settings().nesting_depth, 0);
+    EXPECT_EQ(base::settings().nesting_depth, 0);
     EXPECT_EQ(values::lookup_variable("kept"), nullptr); // the teardown ran
 
     // An outermost menu that is not found ends with -1, also after a teardown.
     shell::reset_run_state();
-    shell::set_message_box_presenter(record);
+    base::set_message_box_presenter(record);
     messages.clear();
     EXPECT_EQ(run({"nosuch"}), -1);
     EXPECT_EQ(messages, std::vector<std::string>{"error: can not find menu: nosuch"});
@@ -248,7 +251,7 @@ TEST_F(MainTest, NestedInvocations) {
     // A menu that opens itself stops at the nesting limit instead of
     // overflowing the stack.
     shell::reset_run_state();
-    shell::set_message_box_presenter(record);
+    base::set_message_box_presenter(record);
     messages.clear();
     std::string keys;
     for (int i = 0; i < shell::MAX_NESTING_DEPTH + 2; ++i)

@@ -5,11 +5,11 @@
 #include <memory>
 #include <string>
 
+#include "base/messages.h"
 #include "frontend/headless.h"
 #include "pc/keyboard.h"
 #include "screen/text_screen.h"
 #include "shell/message_box.h"
-#include "shell/messages.h"
 #include "shell/run_state.h"
 
 namespace {
@@ -27,7 +27,7 @@ class MessageBoxTest : public ::testing::Test {
         presenter_ = std::make_unique<frontend::HeadlessPresenter>(o);
         ASSERT_EQ(presenter_->load_keys(), 0);
         presenter_->install();
-        shell::show_message2(format, a, b);
+        base::show_message2(format, a, b);
     }
     // The frame shown while the box waited for its key.
     std::uint16_t shown(int row, int col) const { return presenter_->cell(row, col); }

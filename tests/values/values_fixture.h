@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "base/messages.h"
 #include "pc/memory.h"
-#include "shell/messages.h"
 #include "values/variables.h"
 
 namespace values_test {
@@ -30,13 +30,13 @@ class ValuesTest : public ::testing::Test {
         values::values_reset();
         pc::memory_reset();
         messages().clear();
-        shell::set_message_box_presenter(record_message);
+        base::set_message_box_presenter(record_message);
         baseline_blocks_ = pc::heap_blocks_in_use();
     }
     void TearDown() override {
         values::free_all_variables();
         EXPECT_EQ(pc::heap_blocks_in_use(), baseline_blocks_) << "heap blocks leaked";
-        shell::set_message_box_presenter(nullptr);
+        base::set_message_box_presenter(nullptr);
         values::values_reset();
     }
 

@@ -1,10 +1,10 @@
 // Message reporting: formatting and flattening of messages, handed to the box presenter.
-#include "shell/messages.h"
+#include "base/messages.h"
 
 #include <array>
 #include <cstdio>
 
-namespace shell {
+namespace base {
 
 namespace {
 
@@ -43,4 +43,4 @@ void show_message2(const char* format, const char* text1, const char* text2) {
     show_message_box(buffer.data());
 }
 
-} // namespace shell
+} // namespace base

@@ -6,7 +6,7 @@
 
 #include "pc/dos.h"
 
-namespace shell {
+namespace base {
 
 struct Settings {
     std::int16_t DEBUG;
@@ -29,4 +29,4 @@ Settings& settings();
 // Back to the state before the first invocation (all zero, copy_delay 1, colour display).
 void settings_reset();
 
-} // namespace shell
+} // namespace base

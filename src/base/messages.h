@@ -6,7 +6,7 @@
 // the text goes wherever the installed presenter sends it.
 #pragma once
 
-namespace shell {
+namespace base {
 
 constexpr int MESSAGE_BUFFER_SIZE = 320;
 
@@ -22,4 +22,4 @@ void show_message2(const char* format, const char* text1, const char* text2);
 // Replaces every line feed and TAB by a space, in place.
 void flatten_message(char* text);
 
-} // namespace shell
+} // namespace base

@@ -1,9 +1,9 @@
 // Run-time settings.
-#include "shell/settings.h"
+#include "base/settings.h"
 
 #include <cstring>
 
-namespace shell {
+namespace base {
 
 namespace {
 Settings current;
@@ -20,4 +20,4 @@ void settings_reset() {
     current.colour_display = 1;
 }
 
-} // namespace shell
+} // namespace base

@@ -1,0 +1,38 @@
+// Saved rectangles of the screen.
+//
+// A window laid over the screen keeps the cells it covers in a ScreenRegion;
+// restore_region puts them back (in one step, through the hidden page).
+#pragma once
+
+#include <cstdint>
+
+#include "screen/text_screen.h"
+
+namespace screen {
+
+// A saved rectangle of the screen.
+struct ScreenRegion {
+    std::int16_t row, col, width, height; // in cells
+    Cell* cells;                          // the saved cells row after row, or null
+    void* image;                          // graphics mode: the kit's pixel buffer, or null
+    // Size of the rectangle `cells` was saved from; restore_region puts back
+    // exactly that many cells even if row/col/width/height changed since.
+    std::int16_t cells_width, cells_height;
+};
+
+// Reads the width x height cells under the region's rectangle into a newly
+// allocated `cells` buffer (replacing one it had). The region owns it:
+// release with free_region_cells. Nothing is saved (cells null, gives 0) for
+// an empty rectangle; -1 when there is no memory.
+int save_region(ScreenRegion& region);
+// Releases the saved cells (cells becomes null). Safe on an empty region.
+void free_region_cells(ScreenRegion& region);
+
+// Puts the saved cells (and image) back; gives 0. The region keeps its buffers.
+int restore_region(const ScreenRegion& region);
+// A window's screen restore: unless `nosave`, restore_region on the saved
+// region, then the saved cursor state is put back. Gives 0.
+int restore_saved_screen(const ScreenRegion& saved_region, const CursorState& saved_cursor,
+                         bool nosave);
+
+} // namespace screen

@@ -1,0 +1,41 @@
+// Changing to the drive and directory of a DOS file path.
+#include "shell/file_directory.h"
+
+#include <cstring>
+
+#include "pc/dos.h"
+#include "text/scanner.h"
+
+namespace shell {
+
+void change_to_file_directory(const char* path) {
+    if (path == nullptr || path[0] == '\0') return;
+    const char* p = path;
+    if (p[1] == ':') {
+        char letter = p[0];
+        if (text::is_upper(letter)) letter = static_cast<char>(letter + 32);
+        pc::dos_set_drive(letter - 'a' + 1);
+        p += 2;
+        if (*p == '\0') return;
+    }
+    if (std::strcmp(p, "\\") == 0) {
+        pc::dos_chdir("\\");
+        return;
+    }
+    const char* last = nullptr;
+    for (const char* q = p; *q != '\0'; ++q)
+        if (*q == '\\' || *q == ':') last = q;
+    if (last == nullptr || *last != '\\') return;
+    if (last == p) {
+        pc::dos_chdir("\\");
+        return;
+    }
+    char dir[pc::PATH_SIZE];
+    std::size_t len = static_cast<std::size_t>(last - p);
+    if (len >= sizeof dir) return;
+    std::memcpy(dir, p, len);
+    dir[len] = '\0';
+    pc::dos_chdir(dir);
+}
+
+} // namespace shell
