@@ -429,3 +429,32 @@ TEST_F(ValuesTest, FullStoreRefusesNewNamesWithoutLeaking) {
 }
 
 } // namespace
+
+namespace {
+
+// Removing a pattern from a text: groups that hold a set, and a pattern too
+// long for the matcher's buffer, which removes nothing.
+TEST_F(ValuesTest, RemovingPatternsWithSetsInGroupsAndOverlongPatterns) {
+    set("d 123ab - [*[0-9]]");
+    EXPECT_EQ(text_of("d"), "ab");
+    set("x xc - x[![ab]]"); // the look-ahead uses no character: only the x goes
+    EXPECT_EQ(text_of("x"), "c");
+    set("y xa - x[![ab]]");
+    EXPECT_EQ(text_of("y"), "xa");
+
+    const std::string as(600, 'a');
+    set(("s " + as + " - " + std::string(511, 'a') + "q").c_str());
+    EXPECT_EQ(text_of("s"), as);
+    set(("s " + as + " - " + std::string(3000, 'a')).c_str());
+    EXPECT_EQ(text_of("s"), as);
+    // Escapes make a long word a short pattern: the whole word counts.
+    std::string tabs;
+    for (int i = 0; i < 300; ++i)
+        tabs += "\\t";
+    set(("s " + as + " - " + tabs + "q").c_str());
+    EXPECT_EQ(text_of("s"), as);
+    set(("s " + as + " - " + std::string(511, 'a')).c_str());
+    EXPECT_EQ(text_of("s"), std::string(89, 'a'));
+}
+
+} // namespace
