@@ -4,6 +4,7 @@
 #   ./dev.sh test      install, build, run every test
 #   ./dev.sh sanitize  the same tests under AddressSanitizer and UndefinedBehaviorSanitizer
 #   ./dev.sh fuzz [s]  build the fuzzers with clang and run each for s seconds (default 20)
+#   ./dev.sh random [s] random definitions and key scripts under the sanitizers for s seconds (default 90)
 #   ./dev.sh bench     build and run the benchmarks
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -75,13 +76,19 @@ fuzz)
         exit 1
     fi
     ;;
+random)
+    install_missing
+    cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DMENU_SANITIZE=ON -DMENU_BENCH=OFF >/dev/null
+    cmake --build build-asan -j "$JOBS" --target menu
+    python3 fuzz/random_runs.py --build build-asan --seconds "${2:-90}" --jobs 2
+    ;;
 bench)
     install_missing
     build build -DMENU_BENCH=ON
     for b in build/bench_*; do [ -x "$b" ] && "$b"; done
     ;;
 *)
-    sed -n '2,8p' "$0"
+    sed -n '2,9p' "$0"
     exit 2
     ;;
 esac

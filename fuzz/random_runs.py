@@ -11,8 +11,10 @@ A run fails when a sanitizer reports anything, when the program dies of a
 signal, or when it is still running at the timeout. Ending with exit code 124
 is no failure: that is the headless presenter ending a run whose definition
 keeps waiting for keys after the key script and its Esc keys ran out. The
-generator writes no loop that runs without waiting for a key, so a timeout is
-a hang of the program, not of the definition.
+generator writes no loop that runs without waiting for a key (gotos jump
+forward, a loop reads a key on every turn, an onkey item's script reads the
+key it is handed), so a timeout is a hang of the program, not of the
+definition.
 
 Every case has its own seed, derived from the run's seed; failing cases are
 kept (definition files, keys, command, output and a replay script).
@@ -281,9 +283,14 @@ class Case:
             w.append("return " + self.pick(["0", "1", "5", "errorlevel", "n", "-1", "1Fh"]))
         if self.chance(0.1):
             w.append("hotkey %s %s" % (self.pick(HOTKEYS), self.pick(self.menus)))
-        for flag in ["everytime", "onkey", "autonext"]:
+        for flag in ["everytime", "autonext"]:
             if self.chance(0.07):
                 w.append(flag)
+        if self.chance(0.07):
+            # An onkey item whose action leaves the key is run again while the
+            # key waits, an endless loop of the definition: its script reads it.
+            w = [x for x in w if not x.startswith(("execute", "menu", "script"))]
+            w += ["onkey", "script keyreader"]
         if self.chance(0.2):
             w.append(self.pick(["dims", "length"]) + " " + self.pair())
         if self.chance(0.1):
@@ -341,11 +348,18 @@ class Case:
         if self.chance(0.1):
             main.append("include D:\\MISSING.DAT")
         blocks = [("menu", m) for m in self.menus] + [("script", s) for s in self.scripts]
+        blocks.append(("keyreader", "keyreader"))
         self.r.shuffle(blocks)
         # The first menu comes first, so the program opens it.
         blocks.sort(key=lambda b: b != ("menu", self.menus[0]))
         for kind, name in blocks:
-            lines = self.menu_block(name) if kind == "menu" else self.script_block(name)
+            if kind == "keyreader":
+                lines = ["script keyreader", "getchar k"] + [self.script_command([])
+                                                            for _ in range(self.r.randint(0, 3))]
+            elif kind == "menu":
+                lines = self.menu_block(name)
+            else:
+                lines = self.script_block(name)
             (include if include is not None and self.chance(0.25) and name != self.menus[0]
              else main).extend(lines)
         files = {"MAIN.DAT": main}
@@ -456,7 +470,9 @@ def keep(keep_dir, case_seed, work, command, env_extra, verdict, err):
         for k, v in sorted(env_extra.items()):
             f.write("export %s='%s'\n" % (k, v.replace("'", "'\\''")))
         f.write('export MENU_DRIVE_D="$PWD"\n')
-        f.write("exec %s\n" % " ".join("'%s'" % c for c in command))
+        # MENU_PROGRAM runs another build of the program on the same case.
+        f.write('exec "${MENU_PROGRAM:-%s}" %s\n' % (command[0],
+                                                     " ".join("'%s'" % c for c in command[1:])))
     os.chmod(os.path.join(dest, "replay.sh"), 0o755)
 
 
