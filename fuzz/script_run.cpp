@@ -20,15 +20,14 @@ long statements_left = 0;
 
 bool guard(std::int16_t command) {
     switch (command) {
-    case 0:  // getchar
-    case 1:  // getstring
-    case 5:  // runmenu
-    case 6:  // runscript
-    case 8:  // mkdir
-    case 9:  // execute
-    case 10: // sedit
-    case 11: // interrupt
-        return false;
+    case script::CMD_GETCHAR:
+    case script::CMD_GETSTRING:
+    case script::CMD_RUNMENU:
+    case script::CMD_RUNSCRIPT:
+    case script::CMD_MKDIR:
+    case script::CMD_EXECUTE:
+    case script::CMD_SEDIT:
+    case script::CMD_INTERRUPT: return false;
     default: return --statements_left >= 0;
     }
 }

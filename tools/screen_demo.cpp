@@ -10,6 +10,7 @@
 
 #include "frontend/terminal.h"
 #include "pc/console.h"
+#include "pc/keys.h"
 #include "pc/pc.h"
 #include "pc/presenter.h"
 #include "screen/input.h"
@@ -81,13 +82,13 @@ int run_menu() {
         if (screen::key_ready()) {
             std::uint16_t key = screen::read_key();
             switch (key) {
-            case screen::KEY_ESC: return 0;
-            case screen::KEY_ENTER: return selected + 1;
-            case screen::KEY_UP: next = (selected + ITEMS - 1) % ITEMS; break;
-            case screen::KEY_DOWN:
-            case screen::KEY_TAB: next = (selected + 1) % ITEMS; break;
-            case screen::KEY_HOME: next = 0; break;
-            case screen::KEY_END: next = ITEMS - 1; break;
+            case pc::KEY_ESC: return 0;
+            case pc::KEY_ENTER: return selected + 1;
+            case pc::KEY_UP: next = (selected + ITEMS - 1) % ITEMS; break;
+            case pc::KEY_DOWN:
+            case pc::KEY_TAB: next = (selected + 1) % ITEMS; break;
+            case pc::KEY_HOME: next = 0; break;
+            case pc::KEY_END: next = ITEMS - 1; break;
             default:
                 if ((key & 0xFF) >= '1' && (key & 0xFF) < '1' + ITEMS) return (key & 0xFF) - '0';
                 break;

@@ -10,6 +10,7 @@
 #include <time.h>
 
 #include "pc/keyboard.h"
+#include "pc/keys.h"
 #include "pc/mouse.h"
 #include "text/cp437.h"
 #include "text/scanner.h"
@@ -17,8 +18,6 @@
 namespace frontend {
 
 namespace {
-
-constexpr std::uint16_t KEY_ESC = 0x011B;
 
 std::int64_t host_ms_since_midnight() {
     timespec ts{};
@@ -170,7 +169,7 @@ bool HeadlessPresenter::wait_input(int timeout_ms) {
         }
         if (escapes_ < options_.esc_limit) {
             ++escapes_;
-            pc::keyboard_push(KEY_ESC);
+            pc::keyboard_push(pc::KEY_ESC);
             return true;
         }
         if (!exhausted_) {

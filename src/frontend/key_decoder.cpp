@@ -3,13 +3,12 @@
 
 #include <cstring>
 
+#include "pc/keys.h"
 #include "text/cp437.h"
 
 namespace frontend {
 
 namespace {
-
-constexpr unsigned char ESC = 0x1B;
 
 // US keyboard scan codes of the letters a-z.
 constexpr std::uint8_t LETTER_SCAN[26] = {
@@ -51,97 +50,12 @@ constexpr int MOD_ALT = 2;
 constexpr int MOD_CTRL = 4;
 constexpr int MOD_META = 8;
 
-// The cursor, editing and function keys, with their key words plain and with
-// Shift, Ctrl and Alt (BIOS enhanced keyboard codes). The keypad's digits and
-// point as with Num Lock on; Alt+digit is the BIOS's character entry, no key
-// of its own (0).
-enum NavKey : std::uint8_t {
-    NK_F1,
-    NK_F2,
-    NK_F3,
-    NK_F4,
-    NK_F5,
-    NK_F6,
-    NK_F7,
-    NK_F8,
-    NK_F9,
-    NK_F10,
-    NK_F11,
-    NK_F12,
-    NK_HOME,
-    NK_UP,
-    NK_PGUP,
-    NK_LEFT,
-    NK_CENTER,
-    NK_RIGHT,
-    NK_END,
-    NK_DOWN,
-    NK_PGDN,
-    NK_INS,
-    NK_DEL,
-    NK_BACKTAB,
-    NK_ENTER,
-    NK_KP_STAR,
-    NK_KP_MINUS,
-    NK_KP_PLUS,
-    NK_KP_SLASH,
-    NK_KP_DOT,
-    NK_KP_0,
-    NK_KP_1,
-    NK_KP_2,
-    NK_KP_3,
-    NK_KP_4,
-    NK_KP_5,
-    NK_KP_6,
-    NK_KP_7,
-    NK_KP_8,
-    NK_KP_9,
-    NK_COUNT
-};
-
-struct NavWords {
-    std::uint16_t plain, shift, ctrl, alt;
-};
-
-constexpr NavWords NAV[NK_COUNT] = {
-    {0x3B00, 0x5400, 0x5E00, 0x6800}, {0x3C00, 0x5500, 0x5F00, 0x6900},
-    {0x3D00, 0x5600, 0x6000, 0x6A00}, {0x3E00, 0x5700, 0x6100, 0x6B00},
-    {0x3F00, 0x5800, 0x6200, 0x6C00}, {0x4000, 0x5900, 0x6300, 0x6D00},
-    {0x4100, 0x5A00, 0x6400, 0x6E00}, {0x4200, 0x5B00, 0x6500, 0x6F00},
-    {0x4300, 0x5C00, 0x6600, 0x7000}, {0x4400, 0x5D00, 0x6700, 0x7100},
-    {0x8500, 0x8700, 0x8900, 0x8B00}, {0x8600, 0x8800, 0x8A00, 0x8C00},
-    {0x4700, 0x4700, 0x7700, 0x9700}, // Home
-    {0x4800, 0x4800, 0x8D00, 0x9800}, // Up
-    {0x4900, 0x4900, 0x8400, 0x9900}, // PgUp
-    {0x4B00, 0x4B00, 0x7300, 0x9B00}, // Left
-    {0x4C00, 0x4C00, 0x8F00, 0x4C00}, // keypad 5
-    {0x4D00, 0x4D00, 0x7400, 0x9D00}, // Right
-    {0x4F00, 0x4F00, 0x7500, 0x9F00}, // End
-    {0x5000, 0x5000, 0x9100, 0xA000}, // Down
-    {0x5100, 0x5100, 0x7600, 0xA100}, // PgDn
-    {0x5200, 0x5200, 0x9200, 0xA200}, // Ins
-    {0x5300, 0x5300, 0x9300, 0xA300}, // Del
-    {0x0F00, 0x0F00, 0x9400, 0xA500}, // Shift-Tab
-    {0x1C0D, 0x1C0D, 0x1C0A, 0xA600}, // keypad Enter
-    {0x372A, 0x372A, 0x9600, 0x3700}, // keypad *
-    {0x4A2D, 0x4A2D, 0x8E00, 0x4A00}, // keypad -
-    {0x4E2B, 0x4E2B, 0x9000, 0x4E00}, // keypad +
-    {0x352F, 0x352F, 0x9500, 0xA400}, // keypad /
-    {0x532E, 0x5300, 0x9300, 0},      // keypad .
-    {0x5230, 0x5200, 0x9200, 0},      // keypad 0
-    {0x4F31, 0x4F00, 0x7500, 0},      // keypad 1
-    {0x5032, 0x5000, 0x9100, 0},      // keypad 2
-    {0x5133, 0x5100, 0x7600, 0},      // keypad 3
-    {0x4B34, 0x4B00, 0x7300, 0},      // keypad 4
-    {0x4C35, 0x4C00, 0x8F00, 0},      // keypad 5
-    {0x4D36, 0x4D00, 0x7400, 0},      // keypad 6
-    {0x4737, 0x4700, 0x7700, 0},      // keypad 7
-    {0x4838, 0x4800, 0x8D00, 0},      // keypad 8
-    {0x4939, 0x4900, 0x8400, 0},      // keypad 9
-};
+// The cursor, editing and function keys and the keypad, with their key
+// words plain and with Shift, Ctrl and Alt.
+using NavKey = pc::KeyId;
 
 std::uint16_t nav_word(NavKey key, int mods) {
-    const NavWords& w = NAV[key];
+    const pc::KeyForms& w = pc::KEY_FORMS[key];
     if (mods & (MOD_ALT | MOD_META)) return w.alt;
     if (mods & MOD_CTRL) return w.ctrl;
     if (mods & MOD_SHIFT) return w.shift;
@@ -156,29 +70,34 @@ struct LetterKey {
 };
 
 constexpr LetterKey CSI_LETTERS[] = {
-    {'A', NK_UP, 0},           {'B', NK_DOWN, 0},
-    {'C', NK_RIGHT, 0},        {'D', NK_LEFT, 0},
-    {'H', NK_HOME, 0},         {'F', NK_END, 0},
-    {'E', NK_CENTER, 0},       {'G', NK_CENTER, 0},
-    {'P', NK_F1, 0},           {'Q', NK_F2, 0},
-    {'R', NK_F3, 0},           {'S', NK_F4, 0},
-    {'Z', NK_BACKTAB, 0},      {'a', NK_UP, MOD_SHIFT},
-    {'b', NK_DOWN, MOD_SHIFT}, {'c', NK_RIGHT, MOD_SHIFT},
-    {'d', NK_LEFT, MOD_SHIFT},
+    {'A', pc::KEYID_UP, 0},           {'B', pc::KEYID_DOWN, 0},
+    {'C', pc::KEYID_RIGHT, 0},        {'D', pc::KEYID_LEFT, 0},
+    {'H', pc::KEYID_HOME, 0},         {'F', pc::KEYID_END, 0},
+    {'E', pc::KEYID_CENTER, 0},       {'G', pc::KEYID_CENTER, 0},
+    {'P', pc::KEYID_F1, 0},           {'Q', pc::KEYID_F2, 0},
+    {'R', pc::KEYID_F3, 0},           {'S', pc::KEYID_F4, 0},
+    {'Z', pc::KEYID_BACKTAB, 0},      {'a', pc::KEYID_UP, MOD_SHIFT},
+    {'b', pc::KEYID_DOWN, MOD_SHIFT}, {'c', pc::KEYID_RIGHT, MOD_SHIFT},
+    {'d', pc::KEYID_LEFT, MOD_SHIFT},
 };
 
 constexpr LetterKey SS3_LETTERS[] = {
-    {'A', NK_UP, 0},          {'B', NK_DOWN, 0},        {'C', NK_RIGHT, 0},
-    {'D', NK_LEFT, 0},        {'H', NK_HOME, 0},        {'F', NK_END, 0},
-    {'E', NK_CENTER, 0},      {'P', NK_F1, 0},          {'Q', NK_F2, 0},
-    {'R', NK_F3, 0},          {'S', NK_F4, 0},          {'M', NK_ENTER, 0},
-    {'j', NK_KP_STAR, 0},     {'m', NK_KP_MINUS, 0},    {'k', NK_KP_PLUS, 0},
-    {'o', NK_KP_SLASH, 0},    {'n', NK_KP_DOT, 0},      {'p', NK_KP_0, 0},
-    {'q', NK_KP_1, 0},        {'r', NK_KP_2, 0},        {'s', NK_KP_3, 0},
-    {'t', NK_KP_4, 0},        {'u', NK_KP_5, 0},        {'v', NK_KP_6, 0},
-    {'w', NK_KP_7, 0},        {'x', NK_KP_8, 0},        {'y', NK_KP_9, 0},
-    {'a', NK_UP, MOD_CTRL},   {'b', NK_DOWN, MOD_CTRL}, {'c', NK_RIGHT, MOD_CTRL},
-    {'d', NK_LEFT, MOD_CTRL},
+    {'A', pc::KEYID_UP, 0},          {'B', pc::KEYID_DOWN, 0},
+    {'C', pc::KEYID_RIGHT, 0},       {'D', pc::KEYID_LEFT, 0},
+    {'H', pc::KEYID_HOME, 0},        {'F', pc::KEYID_END, 0},
+    {'E', pc::KEYID_CENTER, 0},      {'P', pc::KEYID_F1, 0},
+    {'Q', pc::KEYID_F2, 0},          {'R', pc::KEYID_F3, 0},
+    {'S', pc::KEYID_F4, 0},          {'M', pc::KEYID_KP_ENTER, 0},
+    {'j', pc::KEYID_KP_STAR, 0},     {'m', pc::KEYID_KP_MINUS, 0},
+    {'k', pc::KEYID_KP_PLUS, 0},     {'o', pc::KEYID_KP_SLASH, 0},
+    {'n', pc::KEYID_KP_DOT, 0},      {'p', pc::KEYID_KP_0, 0},
+    {'q', pc::KEYID_KP_1, 0},        {'r', pc::KEYID_KP_2, 0},
+    {'s', pc::KEYID_KP_3, 0},        {'t', pc::KEYID_KP_4, 0},
+    {'u', pc::KEYID_KP_5, 0},        {'v', pc::KEYID_KP_6, 0},
+    {'w', pc::KEYID_KP_7, 0},        {'x', pc::KEYID_KP_8, 0},
+    {'y', pc::KEYID_KP_9, 0},        {'a', pc::KEYID_UP, MOD_CTRL},
+    {'b', pc::KEYID_DOWN, MOD_CTRL}, {'c', pc::KEYID_RIGHT, MOD_CTRL},
+    {'d', pc::KEYID_LEFT, MOD_CTRL},
 };
 
 // VT220 forms: ESC [ n ~.
@@ -188,16 +107,18 @@ struct TildeKey {
 };
 
 constexpr TildeKey TILDE_KEYS[] = {
-    {1, NK_HOME}, {2, NK_INS}, {3, NK_DEL}, {4, NK_END},  {5, NK_PGUP}, {6, NK_PGDN}, {7, NK_HOME},
-    {8, NK_END},  {11, NK_F1}, {12, NK_F2}, {13, NK_F3},  {14, NK_F4},  {15, NK_F5},  {17, NK_F6},
-    {18, NK_F7},  {19, NK_F8}, {20, NK_F9}, {21, NK_F10}, {23, NK_F11}, {24, NK_F12},
+    {1, pc::KEYID_HOME}, {2, pc::KEYID_INS},  {3, pc::KEYID_DEL},  {4, pc::KEYID_END},
+    {5, pc::KEYID_PGUP}, {6, pc::KEYID_PGDN}, {7, pc::KEYID_HOME}, {8, pc::KEYID_END},
+    {11, pc::KEYID_F1},  {12, pc::KEYID_F2},  {13, pc::KEYID_F3},  {14, pc::KEYID_F4},
+    {15, pc::KEYID_F5},  {17, pc::KEYID_F6},  {18, pc::KEYID_F7},  {19, pc::KEYID_F8},
+    {20, pc::KEYID_F9},  {21, pc::KEYID_F10}, {23, pc::KEYID_F11}, {24, pc::KEYID_F12},
 };
 
 // F13-F20, which rxvt and the Linux console send for Shift-F3..F10 (their
 // Shift-F1 and Shift-F2 are F11 and F12 and cannot be told apart).
 constexpr TildeKey SHIFTED_TILDE_KEYS[] = {
-    {25, NK_F3}, {26, NK_F4}, {28, NK_F5}, {29, NK_F6},
-    {31, NK_F7}, {32, NK_F8}, {33, NK_F9}, {34, NK_F10},
+    {25, pc::KEYID_F3}, {26, pc::KEYID_F4}, {28, pc::KEYID_F5}, {29, pc::KEYID_F6},
+    {31, pc::KEYID_F7}, {32, pc::KEYID_F8}, {33, pc::KEYID_F9}, {34, pc::KEYID_F10},
 };
 
 // A character with xterm modifiers (modifyOtherKeys and CSI u forms).
@@ -206,14 +127,14 @@ std::uint16_t modified_char(int code, int mods) {
     auto c = static_cast<unsigned char>(code);
     if (mods & (MOD_ALT | MOD_META)) return alt_key_word(c);
     if (mods & MOD_CTRL) {
-        if (c == 0x0D) return 0x1C0A;
-        if (c == 0x09) return 0x9400;
-        if (c == 0x08 || c == 0x7F) return 0x0E7F;
+        if (c == pc::CHAR_ENTER) return pc::KEY_CTRL_ENTER;
+        if (c == pc::CHAR_TAB) return pc::KEY_CTRL_TAB;
+        if (c == pc::CHAR_BACKSPACE || c == 0x7F) return pc::KEY_CTRL_BACKSPACE;
         if (c >= 'a' && c <= 'z') return ascii_key_word(static_cast<unsigned char>(c - 'a' + 1));
         if (c >= 'A' && c <= 'Z') return ascii_key_word(static_cast<unsigned char>(c - 'A' + 1));
         switch (c) { // the BIOS's Ctrl combinations of the other keys; the rest give none
         case '2':
-        case '@': return 0x0300;
+        case '@': return pc::KEY_CTRL_2;
         case '6':
         case '^': return 0x071E;
         case '-':
@@ -224,12 +145,12 @@ std::uint16_t modified_char(int code, int mods) {
         case '}': return 0x1B1D;
         case '\\':
         case '|': return 0x2B1C;
-        case ' ': return 0x3920;
-        case 0x1B: return 0x011B;
+        case ' ': return pc::KEY_SPACE;
+        case pc::CHAR_ESC: return pc::KEY_ESC;
         default: return 0;
         }
     }
-    if ((mods & MOD_SHIFT) && c == 0x09) return 0x0F00;
+    if ((mods & MOD_SHIFT) && c == pc::CHAR_TAB) return pc::KEY_SHIFT_TAB;
     return ascii_key_word(c);
 }
 
@@ -288,17 +209,17 @@ int modifier_bits(int param) {
 
 std::uint16_t ascii_key_word(unsigned char c) {
     switch (c) {
-    case 0x00: return 0x0300;
-    case 0x08: return 0x0E08;
-    case 0x09: return 0x0F09;
-    case 0x0A: return 0x1C0A;
-    case 0x0D: return 0x1C0D;
-    case 0x1B: return 0x011B;
+    case 0x00: return pc::KEY_CTRL_2;
+    case pc::CHAR_BACKSPACE: return pc::KEY_BACKSPACE;
+    case pc::CHAR_TAB: return pc::KEY_TAB;
+    case pc::CHAR_LINE_FEED: return pc::KEY_CTRL_ENTER;
+    case pc::CHAR_ENTER: return pc::KEY_ENTER;
+    case pc::CHAR_ESC: return pc::KEY_ESC;
     case 0x1C: return 0x2B1C;
     case 0x1D: return 0x1B1D;
     case 0x1E: return 0x071E;
     case 0x1F: return 0x0C1F;
-    case 0x7F: return 0x0E08; // terminals send DEL for the Backspace key
+    case 0x7F: return pc::KEY_BACKSPACE; // terminals send DEL for the Backspace key
     default: break;
     }
     if (c >= 0x01 && c <= 0x1A) return word(LETTER_SCAN[c - 1], c);
@@ -312,13 +233,13 @@ std::uint16_t alt_key_word(unsigned char c) {
     case '0': return 0x8100;
     case '-': return 0x8200;
     case '=': return 0x8300;
-    case ' ': return 0x3920;
-    case 0x08:
-    case 0x7F: return 0x0E00;
-    case 0x09: return 0xA500;
-    case 0x0A:
-    case 0x0D: return 0x1C00;
-    case 0x1B: return 0x0100;
+    case ' ': return pc::KEY_SPACE;
+    case pc::CHAR_BACKSPACE:
+    case 0x7F: return pc::KEY_ALT_BACKSPACE;
+    case pc::CHAR_TAB: return pc::KEY_ALT_TAB;
+    case pc::CHAR_LINE_FEED:
+    case pc::CHAR_ENTER: return pc::KEY_ALT_ENTER;
+    case pc::CHAR_ESC: return pc::KEY_ALT_ESC;
     case 0x1C: return 0x2B00; // Ctrl-Alt-\, Alt wins as with letters
     case 0x1D: return 0x1B00;
     case 0x1E: return 0x7D00;
@@ -434,7 +355,7 @@ int decode_sequence(const unsigned char* p, std::size_t n, int mods, int& button
     if (p[1] == '[') { // Linux console F1-F5: ESC [ [ A .. E
         if (n < 3) return 0;
         if (p[2] >= 'A' && p[2] <= 'E')
-            push_key(out, nav_word(static_cast<NavKey>(NK_F1 + (p[2] - 'A')), mods));
+            push_key(out, nav_word(static_cast<NavKey>(pc::KEYID_F1 + (p[2] - 'A')), mods));
         return 3;
     }
     if (p[1] == 'M') { // X10 mouse: ESC [ M b x y, each + 32
@@ -529,7 +450,7 @@ void KeyDecoder::drain(bool final, std::vector<InputEvent>& out) {
         const unsigned char* p = held_.data() + pos;
         std::size_t n = held_len_ - pos;
         std::size_t used = 0;
-        if (p[0] != ESC) {
+        if (p[0] != pc::CHAR_ESC) {
             if (p[0] < 0x80) {
                 push_key(out, ascii_key_word(p[0]));
                 used = 1;
@@ -538,7 +459,7 @@ void KeyDecoder::drain(bool final, std::vector<InputEvent>& out) {
             }
         } else if (n == 1) {
             if (final) {
-                push_key(out, 0x011B);
+                push_key(out, pc::KEY_ESC);
                 used = 1;
             }
         } else if (p[1] == '[' || p[1] == 'O') {
@@ -552,11 +473,11 @@ void KeyDecoder::drain(bool final, std::vector<InputEvent>& out) {
                 if (n == 2) push_key(out, alt_key_word(p[1])); // Alt-[ or Alt-O typed
                 used = n; // an incomplete sequence that never finished: dropped
             }
-        } else if (p[1] == ESC) {
+        } else if (p[1] == pc::CHAR_ESC) {
             // ESC ESC [ ...: an Alt-modified key (rxvt); otherwise two Esc keys.
             if (n == 2) {
                 if (final) {
-                    push_key(out, 0x011B);
+                    push_key(out, pc::KEY_ESC);
                     used = 1;
                 }
             } else if (p[2] == '[' || p[2] == 'O') {
@@ -564,18 +485,18 @@ void KeyDecoder::drain(bool final, std::vector<InputEvent>& out) {
                 if (r > 0) {
                     used = static_cast<std::size_t>(r) + 2;
                 } else if (r < 0 || final) {
-                    push_key(out, 0x011B);
+                    push_key(out, pc::KEY_ESC);
                     used = 1;
                 }
             } else {
-                push_key(out, 0x011B);
+                push_key(out, pc::KEY_ESC);
                 used = 1;
             }
         } else if (p[1] < 0x80 && alt_key_word(p[1]) != 0) {
             push_key(out, alt_key_word(p[1]));
             used = 2;
         } else {
-            push_key(out, 0x011B);
+            push_key(out, pc::KEY_ESC);
             used = 1;
         }
         if (used == 0) break; // wait for more bytes

@@ -8,6 +8,7 @@
 #include <strings.h>
 
 #include "frontend/key_decoder.h"
+#include "pc/keys.h"
 #include "pc/mouse.h"
 #include "pc/presenter.h"
 #include "text/cp437.h"
@@ -25,33 +26,6 @@ constexpr int MAX_REPEAT = 1000;
 std::uint16_t ascii_key(unsigned char c) {
     return ascii_key_word(c);
 }
-
-// Key words of a named key plain, with Shift, with Ctrl and with Alt (0: none).
-struct KeyCodes {
-    std::uint16_t plain, shift, ctrl, alt;
-};
-
-constexpr text::KeywordEntry<KeyCodes> NAMED_KEYS[] = {
-    {"enter", {0x1C0D, 0x1C0D, 0x1C0A, 0x1C00}}, {"return", {0x1C0D, 0x1C0D, 0x1C0A, 0x1C00}},
-    {"esc", {0x011B, 0x011B, 0x011B, 0x0100}},   {"escape", {0x011B, 0x011B, 0x011B, 0x0100}},
-    {"tab", {0x0F09, 0x0F00, 0x9400, 0xA500}},   {"backspace", {0x0E08, 0x0E08, 0x0E7F, 0x0E00}},
-    {"bs", {0x0E08, 0x0E08, 0x0E7F, 0x0E00}},    {"space", {0x3920, 0x3920, 0x3920, 0x3920}},
-    {"up", {0x4800, 0x4800, 0x8D00, 0x9800}},    {"down", {0x5000, 0x5000, 0x9100, 0xA000}},
-    {"left", {0x4B00, 0x4B00, 0x7300, 0x9B00}},  {"right", {0x4D00, 0x4D00, 0x7400, 0x9D00}},
-    {"home", {0x4700, 0x4700, 0x7700, 0x9700}},  {"end", {0x4F00, 0x4F00, 0x7500, 0x9F00}},
-    {"pgup", {0x4900, 0x4900, 0x8400, 0x9900}},  {"pgdn", {0x5100, 0x5100, 0x7600, 0xA100}},
-    {"ins", {0x5200, 0x5200, 0x9200, 0xA200}},   {"insert", {0x5200, 0x5200, 0x9200, 0xA200}},
-    {"del", {0x5300, 0x5300, 0x9300, 0xA300}},   {"delete", {0x5300, 0x5300, 0x9300, 0xA300}},
-    {"f1", {0x3B00, 0x5400, 0x5E00, 0x6800}},    {"f2", {0x3C00, 0x5500, 0x5F00, 0x6900}},
-    {"f3", {0x3D00, 0x5600, 0x6000, 0x6A00}},    {"f4", {0x3E00, 0x5700, 0x6100, 0x6B00}},
-    {"f5", {0x3F00, 0x5800, 0x6200, 0x6C00}},    {"f6", {0x4000, 0x5900, 0x6300, 0x6D00}},
-    {"f7", {0x4100, 0x5A00, 0x6400, 0x6E00}},    {"f8", {0x4200, 0x5B00, 0x6500, 0x6F00}},
-    {"f9", {0x4300, 0x5C00, 0x6600, 0x7000}},    {"f10", {0x4400, 0x5D00, 0x6700, 0x7100}},
-    {"f11", {0x8500, 0x8700, 0x8900, 0x8B00}},   {"f12", {0x8600, 0x8800, 0x8A00, 0x8C00}},
-    {"lbrace", {0x1A7B, 0x1A7B, 0, 0}},          {"rbrace", {0x1B7D, 0x1B7D, 0, 0}},
-};
-constexpr auto NAMED_KEY_WORDS = text::keyword_words(NAMED_KEYS);
-constexpr auto NAMED_KEY_CODES = text::keyword_handlers(NAMED_KEYS);
 
 enum Modifier : int { MOD_SHIFT = 1, MOD_CTRL = 2, MOD_ALT = 4 };
 
@@ -199,9 +173,9 @@ std::uint16_t char_key(unsigned char c, int mods) {
 std::uint16_t named_key(const char* name) {
     int mods = take_modifiers(&name);
     if (name[0] && !name[1]) return char_key(static_cast<unsigned char>(name[0]), mods);
-    std::int16_t i = text::find_keyword(name, NAMED_KEY_WORDS);
+    const int i = pc::find_key_name(name, pc::KEY_NAME_SCRIPT);
     if (i < 0) return 0;
-    const KeyCodes& k = NAMED_KEY_CODES[static_cast<std::size_t>(i)];
+    const pc::KeyForms& k = pc::KEY_FORMS[i];
     switch (mods) {
     case 0: return k.plain;
     case MOD_SHIFT: return k.shift;
@@ -278,7 +252,7 @@ int parse_key_script(const char* script, std::vector<KeyStep>& steps, std::strin
             if (parse_token(ps, token) != 0) return -1;
             p = close + 1;
         } else if (c == '\t') {
-            add_key(ps, 0x0F09);
+            add_key(ps, pc::KEY_TAB);
             ++p;
         } else if (c >= 0x20 && c <= 0x7E) {
             add_key(ps, ascii_key(c));

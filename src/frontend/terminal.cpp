@@ -23,6 +23,7 @@
 #include "frontend/terminal_render.h"
 #include "frontend/terminal_signals.h"
 #include "pc/console.h"
+#include "pc/host_io.h"
 #include "pc/keyboard.h"
 #include "pc/mouse.h"
 
@@ -129,7 +130,7 @@ void TerminalPresenter::read_size() {
 void TerminalPresenter::draw(const pc::Frame& frame) {
     out_.clear();
     renderer_->render(frame, out_);
-    if (!out_.empty()) write_raw(fd_, out_.data(), out_.size());
+    if (!out_.empty()) pc::write_whole(fd_, out_.data(), out_.size(), pc::WRITE_WAIT_FOREVER);
 }
 
 void TerminalPresenter::redraw_last() {
@@ -298,7 +299,8 @@ void TerminalPresenter::close() {
         remove_handlers();
         signal_state.lent = 0;
         if (signal_state.taken) {
-            write_raw(fd_, signal_state.leave, signal_state.leave_len);
+            pc::write_whole(fd_, signal_state.leave, signal_state.leave_len,
+                            pc::WRITE_WAIT_FOREVER);
             signal_state.taken = 0;
         }
         // The shell's modes once the terminal has seen everything written in ours.
@@ -395,7 +397,7 @@ bool TerminalPresenter::start() {
     tcgetattr(fd_, &signal_state.program_modes);
     build_sequences(styles, mouse_);
     fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) | O_NONBLOCK);
-    write_raw(fd_, signal_state.enter, signal_state.enter_len);
+    pc::write_whole(fd_, signal_state.enter, signal_state.enter_len, pc::WRITE_WAIT_FOREVER);
     signal_state.taken = 1;
     signal_state.lent = 0;
     signal_state.resized = 0;

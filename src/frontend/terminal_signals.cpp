@@ -4,8 +4,9 @@
 
 #include <cerrno>
 #include <cstring>
-#include <poll.h>
 #include <unistd.h>
+
+#include "pc/host_io.h"
 
 namespace frontend {
 
@@ -20,6 +21,9 @@ constexpr int STOP_SIGNALS[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 struct sigaction previous[MAX_SIGNAL];
 bool handlers_installed = false;
 
+// A handler gives up on a terminal that stopped reading after a second.
+constexpr int HANDLER_PATIENCE = 10; // tenths of a second
+
 void wake() {
     if (signal_state.wake_fd >= 0) {
         char b = 1;
@@ -30,30 +34,11 @@ void wake() {
 
 } // namespace
 
-// Writes everything, waiting while the terminal is slow; with a patience
-// (in tenths of a second) it gives up on a terminal that stopped reading.
-void write_raw(int fd, const char* data, std::size_t len, int patience) {
-    while (len > 0) {
-        ssize_t n = write(fd, data, len);
-        if (n > 0) {
-            data += n;
-            len -= static_cast<std::size_t>(n);
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else if (n < 0 && errno == EAGAIN && patience != 0) {
-            pollfd p{fd, POLLOUT, 0};
-            if (poll(&p, 1, 100) == 0 && patience > 0) --patience;
-        } else {
-            return;
-        }
-    }
-}
-
-// Async-signal-safe: write() and tcsetattr() only.
+// Async-signal-safe: write(), poll() and tcsetattr() only.
 void give_back_terminal() {
     if (!signal_state.taken) return;
     int saved = errno;
-    write_raw(signal_state.fd, signal_state.leave, signal_state.leave_len, 10);
+    pc::write_whole(signal_state.fd, signal_state.leave, signal_state.leave_len, HANDLER_PATIENCE);
     tcsetattr(signal_state.fd, TCSANOW, &signal_state.shell_modes);
     signal_state.taken = 0;
     errno = saved;
@@ -63,7 +48,7 @@ void take_terminal() {
     if (signal_state.taken || signal_state.fd < 0) return;
     int saved = errno;
     tcsetattr(signal_state.fd, TCSANOW, &signal_state.program_modes);
-    write_raw(signal_state.fd, signal_state.enter, signal_state.enter_len, 10);
+    pc::write_whole(signal_state.fd, signal_state.enter, signal_state.enter_len, HANDLER_PATIENCE);
     signal_state.taken = 1;
     signal_state.redraw = 1;
     errno = saved;

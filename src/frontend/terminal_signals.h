@@ -33,9 +33,6 @@ struct SignalState {
 // The one terminal the handlers know of.
 extern SignalState signal_state;
 
-// Writes everything, waiting while the terminal is slow; with a patience
-// (in tenths of a second) it gives up on a terminal that stopped reading.
-void write_raw(int fd, const char* data, std::size_t len, int patience = -1);
 // Gives the terminal back (the leave sequence, the shell's modes).
 void give_back_terminal();
 // Takes it again (the program's modes, the enter sequence) and asks for a redraw.

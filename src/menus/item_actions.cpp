@@ -27,20 +27,12 @@ Buffer new_buffer() {
     return Buffer(new (std::nothrow) char[BUFFER_SIZE]());
 }
 
-void restore_directory(const char* dir) {
-    if (dir[0] == '\0') return;
-    char letter = dir[0];
-    if (text::is_upper(letter)) letter = static_cast<char>(letter + 32);
-    pc::dos_set_drive(letter - 0x60);
-    pc::dos_chdir(dir);
-}
-
 // The item's command: the menu steps aside, the command runs through the
 // command interpreter with standard error on "nul", errorlevel keeps its
 // status, the directory comes back and the menu is drawn again.
 void run_command(MenuItem& item, Menu& menu) {
     screen::restore_saved_screen(menu.saved_region, menu.saved_cursor,
-                                (menu.style & MENU_NOSAVE) != 0);
+                                 (menu.style & MENU_NOSAVE) != 0);
     screen::CursorState at_item = menu.saved_cursor;
     at_item.row = item.row;
     at_item.col = item.col;
@@ -56,7 +48,7 @@ void run_command(MenuItem& item, Menu& menu) {
             script::store_errorlevel(script::run_command_line(line.get()));
             script::restore_streams(script::STREAM_STDERR);
         }
-        if (dir) restore_directory(dir.get());
+        if (dir) pc::dos_return_to(dir.get());
     }
     draw_menu(menu);
 }

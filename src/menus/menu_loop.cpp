@@ -20,6 +20,7 @@
 #include "menus/menu_draw.h"
 #include "pc/exec.h"
 #include "pc/keyboard.h"
+#include "pc/keys.h"
 #include "screen/input.h"
 #include "screen/regions.h"
 #include "screen/text_screen.h"
@@ -194,46 +195,60 @@ void moved(Loop& loop, void (*move)(Loop&)) {
 
 int handle_key(Loop& loop, std::uint16_t key) {
     bool onkey = (loop.current->flags & ITEM_ONKEY) != 0;
-    unsigned char character = static_cast<unsigned char>(key & 0xFF);
-    unsigned char scan = static_cast<unsigned char>(key >> 8);
+    unsigned char character = pc::key_char(key);
+    unsigned char scan = pc::key_scan(key);
     switch (character) {
-    case 13:
-    case 10: return select_current(loop);
-    case 27:
+    case pc::CHAR_ENTER:
+    case pc::CHAR_LINE_FEED: return select_current(loop);
+    case pc::CHAR_ESC:
         screen::read_key();
         if (loop.menu.style & MENU_NOESCAPE) {
             refresh(loop);
             return CONTINUE;
         }
         return 0;
-    case 3: screen::read_key(); return -1;
-    case 4:
+    case pc::CHAR_CTRL_C: screen::read_key(); return -1;
+    case pc::CHAR_CTRL_D:
         if (onkey) return select_current(loop);
         screen::read_key();
         return -1;
-    case 9:
+    case pc::CHAR_TAB:
         if (onkey) return select_current(loop);
         moved(loop, [](Loop& l) { step(l, true, selectable); });
         return CONTINUE;
-    case 0x21:
+    case '!':
         if (onkey) return select_current(loop);
         screen::read_key();
         dos_shell(loop);
         return CONTINUE;
-    case 0x40:
+    case '@':
         if (onkey) return select_current(loop);
         screen::read_key();
         redraw(loop);
         return CONTINUE;
     case 0:
         switch (scan) {
-        case 0x48: moved(loop, [](Loop& l) { move_geometric(l, -1, 0); }); return CONTINUE;
-        case 0x50: moved(loop, [](Loop& l) { move_geometric(l, 1, 0); }); return CONTINUE;
-        case 0x4B: moved(loop, [](Loop& l) { move_geometric(l, 0, -1); }); return CONTINUE;
-        case 0x4D: moved(loop, [](Loop& l) { move_geometric(l, 0, 1); }); return CONTINUE;
-        case 0x49: moved(loop, [](Loop& l) { move_corner(l, true); }); return CONTINUE;
-        case 0x51: moved(loop, [](Loop& l) { move_corner(l, false); }); return CONTINUE;
-        case 0x0F: moved(loop, [](Loop& l) { step(l, false, movable); }); return CONTINUE;
+        case pc::key_scan(pc::KEY_UP):
+            moved(loop, [](Loop& l) { move_geometric(l, -1, 0); });
+            return CONTINUE;
+        case pc::key_scan(pc::KEY_DOWN):
+            moved(loop, [](Loop& l) { move_geometric(l, 1, 0); });
+            return CONTINUE;
+        case pc::key_scan(pc::KEY_LEFT):
+            moved(loop, [](Loop& l) { move_geometric(l, 0, -1); });
+            return CONTINUE;
+        case pc::key_scan(pc::KEY_RIGHT):
+            moved(loop, [](Loop& l) { move_geometric(l, 0, 1); });
+            return CONTINUE;
+        case pc::key_scan(pc::KEY_PGUP):
+            moved(loop, [](Loop& l) { move_corner(l, true); });
+            return CONTINUE;
+        case pc::key_scan(pc::KEY_PGDN):
+            moved(loop, [](Loop& l) { move_corner(l, false); });
+            return CONTINUE;
+        case pc::key_scan(pc::KEY_SHIFT_TAB):
+            moved(loop, [](Loop& l) { step(l, false, movable); });
+            return CONTINUE;
         default: break;
         }
         break;

@@ -9,6 +9,7 @@
 
 #include "base/messages.h"
 #include "base/settings.h"
+#include "pc/keys.h"
 #include "shell/definition_files.h"
 #include "shell/main.h"
 #include "text/scanner.h"
@@ -475,16 +476,10 @@ std::uint16_t parse_hotkey_word(const char* p) {
     char head[3];
     text::copy_plain_word(head, sizeof head, p);
     if ((head[0] == 'f' || head[0] == 'F') && text::is_digit(head[1]) && head[1] != '0')
-        return static_cast<std::uint16_t>((head[1] + 10) * 256);
-    struct Named {
-        const char* word;
-        std::size_t length;
-        std::uint16_t key;
-    };
-    static constexpr Named NAMED[] = {{"esc", 3, 0x011B}, {"sp", 2, 0x3920}, {"up", 2, 0x4800},
-                                      {"rt", 2, 0x4D00},  {"dn", 2, 0x5000}, {"ll", 2, 0x4B00}};
-    for (const Named& n : NAMED)
-        if (word_begins_with(p, n.word, n.length)) return n.key;
+        return pc::KEY_FORMS[pc::KEYID_F1 + (head[1] - '1')].plain;
+    for (const pc::KeyName& n : pc::KEY_NAMES)
+        if ((n.uses & pc::KEY_NAME_HOTKEY) && word_begins_with(p, n.word, std::strlen(n.word)))
+            return pc::KEY_FORMS[n.key].plain;
     return 0;
 }
 

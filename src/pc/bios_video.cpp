@@ -2,6 +2,7 @@
 #include "pc/bios_video.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace pc {
 
@@ -235,6 +236,17 @@ void bios_teletype(char c, int attribute) {
 void bios_video_reset() {
     poke16(bda(EQUIPMENT), EQUIPMENT_WORD);
     video_set_mode(VIDEO_MODE_COLOUR);
+}
+
+std::string cell_name(std::uint16_t cell) {
+    char buf[24];
+    const std::uint8_t c = static_cast<std::uint8_t>(cell & 0xFF);
+    const unsigned attr = cell >> 8;
+    if (c >= 0x20 && c < 0x7F)
+        std::snprintf(buf, sizeof buf, "'%c' on %02X", c, attr);
+    else
+        std::snprintf(buf, sizeof buf, "%02X on %02X", c, attr);
+    return buf;
 }
 
 } // namespace pc

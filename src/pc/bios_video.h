@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "pc/memory.h"
 
@@ -82,5 +83,8 @@ void bios_teletype(char c, int attribute = -1);
 
 // Back to mode 3, page 0, cleared pages, the equipment word set.
 void bios_video_reset();
+
+// A cell (attribute << 8 | character) for people: "'A' on 1F", "C9 on 1F".
+std::string cell_name(std::uint16_t cell);
 
 } // namespace pc

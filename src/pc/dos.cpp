@@ -4,11 +4,12 @@
 // A drive is a host directory. Each drive keeps its current directory as the
 // list of host names below its root, so "..", "." and relative paths are
 // worked out here, never by the host: the process's own working directory is
-// not touched. A name that does not exist with its exact case is looked up
-// without regard to case; when several host names match, the bytewise
-// smallest wins, so the choice does not depend on directory order.
+// not touched. The DOS name rules are in dos_names, the case-insensitive
+// lookup on the host in host_drive.
 #include "pc/dos.h"
 
+#include "pc/dos_names.h"
+#include "pc/host_drive.h"
 #include "text/scanner.h"
 
 #include <algorithm>
@@ -17,7 +18,6 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -47,15 +47,6 @@ struct DosState {
 
 DosState g_dos;
 bool g_ready = false;
-
-// Character devices: DOS finds these names in every directory, with any extension.
-constexpr text::KeywordEntry<const char*> DEVICE_ENTRIES[] = {
-    {"nul", "/dev/null"},    {"con", "/dev/tty"},   {"prn", "/dev/null"},  {"aux", "/dev/null"},
-    {"clock$", "/dev/null"}, {"com1", "/dev/null"}, {"com2", "/dev/null"}, {"com3", "/dev/null"},
-    {"com4", "/dev/null"},   {"lpt1", "/dev/null"}, {"lpt2", "/dev/null"}, {"lpt3", "/dev/null"},
-};
-constexpr auto DEVICE_WORDS = text::keyword_words(DEVICE_ENTRIES);
-constexpr auto DEVICE_PATHS = text::keyword_handlers(DEVICE_ENTRIES);
 
 void ensure_ready() {
     if (!g_ready) dos_reset();
@@ -95,42 +86,6 @@ void setup_drive(int number, const char* value) {
     d.root = strip_trailing_slashes(root);
 }
 
-// The device path of a file name ("nul", "NUL.TXT"), or nullptr.
-const char* device_of(const std::string& name) {
-    const std::string base = name.substr(0, name.find('.'));
-    if (base.empty() || base.size() > 8) return nullptr;
-    for (char c : base)
-        if (text::is_space(c)) return nullptr;
-    const int found = text::find_keyword(base.c_str(), DEVICE_WORDS);
-    return found >= 0 ? DEVICE_PATHS[found] : nullptr;
-}
-
-std::string join_host(const std::string& dir, const std::string& name) {
-    return dir.back() == '/' ? dir + name : dir + "/" + name;
-}
-
-// The host name of one component inside dir: the exact name when it exists,
-// else the smallest case-insensitive match; empty when there is none.
-std::string find_name(const std::string& dir, const std::string& name) {
-    struct stat st;
-    if (lstat(join_host(dir, name).c_str(), &st) == 0) return name;
-    DIR* d = opendir(dir.c_str());
-    if (!d) return {};
-    std::string best;
-    while (const dirent* e = readdir(d)) {
-        if (strcasecmp(e->d_name, name.c_str()) != 0) continue;
-        if (best.empty() || std::strcmp(e->d_name, best.c_str()) < 0) best = e->d_name;
-    }
-    closedir(d);
-    return best;
-}
-
-// Whether the drive has a disk: a host directory that is there.
-bool drive_ready(const Drive& d) {
-    struct stat st;
-    return !d.root.empty() && stat(d.root.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 // Splits a DOS path into drive and components and resolves it on the host.
 // A drive without a disk raises CRIT_NOT_READY; a drive letter without a drive
 // simply fails.
@@ -140,70 +95,26 @@ int resolve(const char* dos_path, Resolved* out) {
         errno = ENOENT;
         return -1;
     }
-    const char* p = dos_path;
-    int drive = g_dos.current;
-    if (text::is_alpha(p[0]) && p[1] == ':') {
-        drive = (p[0] | 0x20) - 'a' + 1;
-        p += 2;
-    }
+    const char* rest = nullptr;
+    const int drive = dos_path_drive(dos_path, g_dos.current, &rest);
     const Drive& d = g_dos.drives[drive];
     if (!d.exists) {
         errno = ENODEV;
         return -1;
     }
-    if (!drive_ready(d)) {
+    if (!host_drive_ready(d.root)) {
         raise_critical(CRIT_NOT_READY);
         errno = ENOMEDIUM;
         return -1;
     }
-    std::vector<std::string> names;
-    if (*p != '\\' && *p != '/') names = d.directory;
-    while (*p) {
-        while (*p == '\\' || *p == '/')
-            ++p;
-        const char* start = p;
-        while (*p && *p != '\\' && *p != '/')
-            ++p;
-        const std::string part(start, p);
-        if (part.empty() || part == ".") continue;
-        if (part == "..") {
-            if (!names.empty()) names.pop_back();
-            continue;
-        }
-        names.push_back(part);
-    }
+    DosPathNames parsed = dos_path_names(rest, d.directory);
+    HostLookup found = host_lookup(d.root, parsed.names);
     out->drive = drive;
-    out->device = false;
-    out->directory_only = !names.empty() && (p[-1] == '\\' || p[-1] == '/');
-    std::string host = d.root;
-    std::size_t existing = 0;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        // A device name stands for the device in every existing directory
-        // (so "\DIR\NUL" exists exactly when DIR does, as DOS has it).
-        if (i + 1 == names.size() && existing == i) {
-            struct stat st;
-            const char* device = device_of(names[i]);
-            if (device && stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-                out->device = true;
-                out->host = device;
-                out->names = std::move(names);
-                out->existing = out->names.size();
-                return 0;
-            }
-        }
-        // Below the first missing component names stay as written.
-        if (existing == i) {
-            std::string found = find_name(host, names[i]);
-            if (!found.empty()) {
-                names[i] = std::move(found);
-                ++existing;
-            }
-        }
-        host = join_host(host, names[i]);
-    }
-    out->host = std::move(host);
-    out->names = std::move(names);
-    out->existing = existing;
+    out->device = found.device;
+    out->directory_only = parsed.directory_only;
+    out->host = std::move(found.host);
+    out->names = std::move(parsed.names);
+    out->existing = found.existing;
     return 0;
 }
 
@@ -385,6 +296,14 @@ int dos_chdir(const char* dos_path) {
     return 0;
 }
 
+int dos_return_to(const char* saved) {
+    if (saved == nullptr || saved[0] == '\0') return -1;
+    int rc = 0;
+    if (saved[1] == ':' && dos_set_drive(text::upper_case(saved[0]) - 'A' + 1) != 0) rc = -1;
+    if (dos_chdir(saved) != 0) rc = -1;
+    return rc;
+}
+
 int dos_to_host(const char* dos_path, char* host, std::size_t host_size) {
     Resolved r;
     if (resolve(dos_path, &r) != 0) return -1;
@@ -400,10 +319,10 @@ int dos_resolve_for_create(const char* dos_path, char* host, std::size_t host_si
 int dos_host_cwd(char* host, std::size_t host_size) {
     ensure_ready();
     const Drive& d = g_dos.drives[g_dos.current];
-    if (!drive_ready(d)) return -1;
+    if (!host_drive_ready(d.root)) return -1;
     std::string path = d.root;
     for (const std::string& name : d.directory)
-        path = join_host(path, name);
+        path = host_join(path, name);
     return copy_out(path, host, host_size);
 }
 
@@ -518,7 +437,7 @@ std::int64_t dos_free_space(int drive) {
     if (drive == 0) drive = g_dos.current;
     if (drive < 1 || drive > DRIVE_COUNT || !g_dos.drives[drive].exists) return -1;
     const Drive& d = g_dos.drives[drive];
-    if (!drive_ready(d)) {
+    if (!host_drive_ready(d.root)) {
         raise_critical(CRIT_NOT_READY);
         return -1;
     }

@@ -59,6 +59,10 @@ int dos_getcwd(char* buf, std::size_t size);
 // Current directory of a drive without the drive and leading backslash ("TOOLS"); 0 or -1.
 int dos_get_drive_dir(int drive, char* buf, std::size_t size);
 int dos_chdir(const char* dos_path); // 0 or -1
+// Goes back to a directory dos_getcwd gave ("D:\DIR"): its drive becomes
+// current and the directory current on it. 0, or -1 when saved is empty or
+// either step fails.
+int dos_return_to(const char* saved);
 
 // DOS path to host path. 0 on success, -1 when the drive has no host
 // directory or no disk, or host_size is too small. Missing final components

@@ -13,7 +13,9 @@
 
 #include "pc/bios_video.h"
 #include "pc/dos.h"
+#include "pc/host_io.h"
 #include "pc/keyboard.h"
+#include "pc/keys.h"
 #include "pc/memory.h"
 #include "pc/presenter.h"
 #include "text/cp437.h"
@@ -75,16 +77,10 @@ FarPtr cursor_slot() {
     return far_ptr(0x40, 0x50);
 } // page 0: column low, row high
 
-void write_all(int fd, const char* data, std::size_t len) {
-    // The master is non-blocking: what the child does not take is dropped
-    // rather than stalling the program.
-    while (len > 0) {
-        const ssize_t n = write(fd, data, len);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        data += n;
-        len -= static_cast<std::size_t>(n);
-    }
+// The master is non-blocking: what the child does not take is dropped
+// rather than stalling the program.
+void write_to_child(int fd, const char* data, std::size_t len) {
+    write_whole(fd, data, len, WRITE_NO_WAIT);
 }
 
 // The VT emulator between the pty and text page 0.
@@ -188,7 +184,7 @@ class Emulator {
     static void on_output(const char* s, std::size_t len, void* user) {
         auto* self = static_cast<Emulator*>(user);
         // Replies (cursor reports and the like) go to the child; none while seeding.
-        if (self->master_ >= 0 && !self->seeding_) write_all(self->master_, s, len);
+        if (self->master_ >= 0 && !self->seeding_) write_to_child(self->master_, s, len);
     }
     static int on_damage(VTermRect rect, void* user) {
         auto* self = static_cast<Emulator*>(user);
@@ -240,34 +236,44 @@ struct ExtendedKey {
     VTermModifier mod;
 };
 constexpr ExtendedKey EXTENDED_KEYS[] = {
-    {0x48, VTERM_KEY_UP, VTERM_MOD_NONE},           {0x50, VTERM_KEY_DOWN, VTERM_MOD_NONE},
-    {0x4B, VTERM_KEY_LEFT, VTERM_MOD_NONE},         {0x4D, VTERM_KEY_RIGHT, VTERM_MOD_NONE},
-    {0x47, VTERM_KEY_HOME, VTERM_MOD_NONE},         {0x4F, VTERM_KEY_END, VTERM_MOD_NONE},
-    {0x49, VTERM_KEY_PAGEUP, VTERM_MOD_NONE},       {0x51, VTERM_KEY_PAGEDOWN, VTERM_MOD_NONE},
-    {0x52, VTERM_KEY_INS, VTERM_MOD_NONE},          {0x53, VTERM_KEY_DEL, VTERM_MOD_NONE},
-    {0x0F, VTERM_KEY_TAB, VTERM_MOD_SHIFT},         {0x8D, VTERM_KEY_UP, VTERM_MOD_CTRL},
-    {0x91, VTERM_KEY_DOWN, VTERM_MOD_CTRL},         {0x73, VTERM_KEY_LEFT, VTERM_MOD_CTRL},
-    {0x74, VTERM_KEY_RIGHT, VTERM_MOD_CTRL},        {0x77, VTERM_KEY_HOME, VTERM_MOD_CTRL},
-    {0x75, VTERM_KEY_END, VTERM_MOD_CTRL},          {0x85, VTERM_KEY_FUNCTION(11), VTERM_MOD_NONE},
-    {0x86, VTERM_KEY_FUNCTION(12), VTERM_MOD_NONE},
+    {key_scan(KEY_UP), VTERM_KEY_UP, VTERM_MOD_NONE},
+    {key_scan(KEY_DOWN), VTERM_KEY_DOWN, VTERM_MOD_NONE},
+    {key_scan(KEY_LEFT), VTERM_KEY_LEFT, VTERM_MOD_NONE},
+    {key_scan(KEY_RIGHT), VTERM_KEY_RIGHT, VTERM_MOD_NONE},
+    {key_scan(KEY_HOME), VTERM_KEY_HOME, VTERM_MOD_NONE},
+    {key_scan(KEY_END), VTERM_KEY_END, VTERM_MOD_NONE},
+    {key_scan(KEY_PGUP), VTERM_KEY_PAGEUP, VTERM_MOD_NONE},
+    {key_scan(KEY_PGDN), VTERM_KEY_PAGEDOWN, VTERM_MOD_NONE},
+    {key_scan(KEY_INS), VTERM_KEY_INS, VTERM_MOD_NONE},
+    {key_scan(KEY_DEL), VTERM_KEY_DEL, VTERM_MOD_NONE},
+    {key_scan(KEY_SHIFT_TAB), VTERM_KEY_TAB, VTERM_MOD_SHIFT},
+    {key_scan(KEY_CTRL_UP), VTERM_KEY_UP, VTERM_MOD_CTRL},
+    {key_scan(KEY_CTRL_DOWN), VTERM_KEY_DOWN, VTERM_MOD_CTRL},
+    {key_scan(KEY_CTRL_LEFT), VTERM_KEY_LEFT, VTERM_MOD_CTRL},
+    {key_scan(KEY_CTRL_RIGHT), VTERM_KEY_RIGHT, VTERM_MOD_CTRL},
+    {key_scan(KEY_CTRL_HOME), VTERM_KEY_HOME, VTERM_MOD_CTRL},
+    {key_scan(KEY_CTRL_END), VTERM_KEY_END, VTERM_MOD_CTRL},
+    {key_scan(KEY_F11), VTERM_KEY_FUNCTION(11), VTERM_MOD_NONE},
+    {key_scan(KEY_F12), VTERM_KEY_FUNCTION(12), VTERM_MOD_NONE},
 };
 
 // Sends one BIOS key word to the child as a terminal would.
 void send_key(Emulator& emu, int master, std::uint16_t key_word) {
     const std::uint8_t ch = key_word & 0xFF, scan = key_word >> 8;
     if (ch != 0 && ch != 0xE0) {
-        if (ch == 0x08 && scan == 0x0E) {
+        if (key_word == KEY_BACKSPACE) {
             vterm_keyboard_key(emu.vt(), VTERM_KEY_BACKSPACE, VTERM_MOD_NONE);
         } else if (ch < 0x80) {
             const char byte = static_cast<char>(ch);
-            write_all(master, &byte, 1);
+            write_to_child(master, &byte, 1);
         } else {
             vterm_keyboard_unichar(emu.vt(), text::cp437_to_unicode(ch), VTERM_MOD_NONE);
         }
         return;
     }
-    if (scan >= 0x3B && scan <= 0x44) {
-        vterm_keyboard_key(emu.vt(), static_cast<VTermKey>(VTERM_KEY_FUNCTION(scan - 0x3A)),
+    if (scan >= key_scan(KEY_F1) && scan <= key_scan(KEY_F10)) {
+        vterm_keyboard_key(emu.vt(),
+                           static_cast<VTermKey>(VTERM_KEY_FUNCTION(scan - key_scan(KEY_F1) + 1)),
                            VTERM_MOD_NONE);
         return;
     }

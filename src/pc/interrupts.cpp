@@ -9,6 +9,7 @@
 #include "pc/bios_video.h"
 #include "pc/dos.h"
 #include "pc/keyboard.h"
+#include "pc/keys.h"
 #include "pc/memory.h"
 #include "pc/mouse.h"
 #include "pc/timer.h"
@@ -87,7 +88,7 @@ void int16(Registers& r) {
             if (!input_wait() && !keyboard_peek(nullptr)) {
                 // No input can ever come: give Esc so a waiting program ends
                 // instead of hanging.
-                key = 0x011B;
+                key = KEY_ESC;
                 break;
             }
         }

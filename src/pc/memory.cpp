@@ -113,7 +113,7 @@ void ensure_ready() {
 // Start paragraph of the block a far pointer names, or 0 when it names none.
 std::uint32_t block_paragraph(FarPtr p) {
     if (p == 0) return 0;
-    const std::uint32_t lin = linear(p);
+    const std::uint32_t lin = linear(p).value;
     if (lin % PARAGRAPH != 0 || lin < HEAP_START || lin >= HEAP_END) return 0;
     const std::uint32_t i = (lin - HEAP_START) / PARAGRAPH;
     return g_heap.length[i] && g_heap.used[i] ? lin / PARAGRAPH : 0;
@@ -148,7 +148,7 @@ void memory_reset() {
 
 std::uint8_t peek8(FarPtr p) {
     ensure_ready();
-    return g_memory[linear(p)];
+    return g_memory[linear(p).value];
 }
 
 // Words and double words wrap inside their segment, as on an 8086.
@@ -167,7 +167,7 @@ std::uint32_t peek32(FarPtr p) {
 
 void poke8(FarPtr p, std::uint8_t v) {
     ensure_ready();
-    g_memory[linear(p)] = v;
+    g_memory[linear(p).value] = v;
 }
 
 void poke16(FarPtr p, std::uint16_t v) {
@@ -182,16 +182,16 @@ void poke32(FarPtr p, std::uint32_t v) {
     poke16(far_ptr(seg, static_cast<std::uint16_t>(off + 2)), static_cast<std::uint16_t>(v >> 16));
 }
 
-std::uint8_t* host_span(std::uint32_t lin, std::size_t len) {
+std::uint8_t* host_span(LinearAddr lin, std::size_t len) {
     ensure_ready();
-    if (lin >= MEMORY_SIZE || len > MEMORY_SIZE - lin) return nullptr;
-    return g_memory.data() + lin;
+    if (lin.value >= MEMORY_SIZE || len > MEMORY_SIZE - lin.value) return nullptr;
+    return g_memory.data() + lin.value;
 }
 
 char* host_text_mut(FarPtr p) {
     if (p == 0) return nullptr;
     ensure_ready();
-    const std::uint32_t lin = linear(p);
+    const std::uint32_t lin = linear(p).value;
     if (!std::memchr(g_memory.data() + lin, 0, MEMORY_SIZE - lin)) return nullptr;
     return reinterpret_cast<char*>(g_memory.data() + lin);
 }
@@ -202,7 +202,7 @@ const char* host_text(FarPtr p) {
 
 std::size_t copy_from_memory(void* dest, FarPtr src, std::size_t len) {
     ensure_ready();
-    const std::uint32_t lin = linear(src);
+    const std::uint32_t lin = linear(src).value;
     const std::size_t n = std::min<std::size_t>(len, MEMORY_SIZE - lin);
     if (n) std::memcpy(dest, g_memory.data() + lin, n);
     return n;
@@ -210,7 +210,7 @@ std::size_t copy_from_memory(void* dest, FarPtr src, std::size_t len) {
 
 std::size_t copy_to_memory(FarPtr dest, const void* src, std::size_t len) {
     ensure_ready();
-    const std::uint32_t lin = linear(dest);
+    const std::uint32_t lin = linear(dest).value;
     const std::size_t n = std::min<std::size_t>(len, MEMORY_SIZE - lin);
     if (n) std::memmove(g_memory.data() + lin, src, n);
     return n;
@@ -263,7 +263,7 @@ FarPtr heap_realloc(FarPtr p, std::size_t bytes) {
             // Move: the old block stays intact when there is no room.
             const FarPtr moved = heap_alloc(bytes);
             if (!moved) return 0;
-            std::memcpy(g_memory.data() + linear(moved), base, std::min(old_bytes, bytes));
+            std::memcpy(g_memory.data() + linear(moved).value, base, std::min(old_bytes, bytes));
             heap_free(p);
             return moved;
         }
@@ -302,7 +302,7 @@ std::size_t heap_largest_free() {
 }
 
 bool heap_contains(FarPtr p) {
-    const std::uint32_t lin = linear(p);
+    const std::uint32_t lin = linear(p).value;
     return lin >= HEAP_START && lin < HEAP_END;
 }
 

@@ -25,14 +25,24 @@ constexpr std::uint16_t segment_of(FarPtr p) {
 constexpr std::uint16_t offset_of(FarPtr p) {
     return static_cast<std::uint16_t>(p & 0xFFFF);
 }
+// A linear address (segment * 16 + offset): a type of its own, so a far
+// pointer cannot be passed where a linear address is meant, nor the other way.
+struct LinearAddr {
+    std::uint32_t value;
+    constexpr explicit LinearAddr(std::uint32_t v) : value(v) {}
+    friend constexpr bool operator==(LinearAddr a, LinearAddr b) { return a.value == b.value; }
+    constexpr LinearAddr operator+(std::uint32_t bytes) const { return LinearAddr(value + bytes); }
+};
+
 // Linear address, wrapped at 1 MiB.
-constexpr std::uint32_t linear(FarPtr p) {
-    return ((static_cast<std::uint32_t>(segment_of(p)) << 4) + offset_of(p)) & (MEMORY_SIZE - 1);
+constexpr LinearAddr linear(FarPtr p) {
+    return LinearAddr(((static_cast<std::uint32_t>(segment_of(p)) << 4) + offset_of(p)) &
+                      (MEMORY_SIZE - 1));
 }
 // The canonical far pointer of a linear address (segment = linear >> 4).
-constexpr FarPtr far_from_linear(std::uint32_t lin) {
-    return far_ptr(static_cast<std::uint16_t>((lin & (MEMORY_SIZE - 1)) >> 4),
-                   static_cast<std::uint16_t>(lin & 0xF));
+constexpr FarPtr far_from_linear(LinearAddr lin) {
+    return far_ptr(static_cast<std::uint16_t>((lin.value & (MEMORY_SIZE - 1)) >> 4),
+                   static_cast<std::uint16_t>(lin.value & 0xF));
 }
 
 // Byte, word and double-word access through a far pointer (little-endian).
@@ -45,10 +55,7 @@ void poke32(FarPtr p, std::uint32_t v);
 
 // A host view of len bytes at a linear address, or nullptr when the range
 // does not lie wholly inside the 1 MiB.
-std::uint8_t* host_span(std::uint32_t lin, std::size_t len);
-inline std::uint8_t* host_span(FarPtr p, std::size_t len, bool /*far*/) {
-    return host_span(linear(p), len);
-}
+std::uint8_t* host_span(LinearAddr lin, std::size_t len);
 
 // A NUL-terminated text at p as a host pointer, or nullptr (null far pointer,
 // or no NUL before the end of memory). Heap texts always qualify.

@@ -4,19 +4,17 @@
 #include "base/settings.h"
 #include "pc/interrupts.h"
 #include "pc/keyboard.h"
+#include "pc/keys.h"
 #include "pc/mouse.h"
+#include "screen/text_screen.h"
 
 namespace screen {
 
 namespace {
 
-bool graphics() {
-    return base::settings().GRAPHICS != 0;
-}
-
 // A key word of 0 would read as "no key".
 std::uint16_t nonzero_key(std::uint16_t key) {
-    return key == 0 ? 0xFFFF : key;
+    return key == 0 ? pc::KEY_ZERO_WORD : key;
 }
 
 pc::Registers mouse_call(std::uint16_t ax, std::uint16_t bx = 0) {
@@ -51,29 +49,29 @@ void flush_keyboard() {
 }
 
 std::uint16_t mouse_init() {
-    if (graphics()) return 0; // the graphics kit's mouse comes with the graphics layer
+    if (graphics_mode()) return 0; // the graphics kit's mouse comes with the graphics layer
     pc::Registers r = mouse_call(0x0000);
     if ((r.ax >> 8) == 0) return r.ax;
     return static_cast<std::uint16_t>((r.bl() << 8) | 0xFF);
 }
 
 void mouse_show() {
-    if (!graphics()) mouse_call(0x0001);
+    if (!graphics_mode()) mouse_call(0x0001);
 }
 
 void mouse_hide() {
-    if (!graphics()) mouse_call(0x0002);
+    if (!graphics_mode()) mouse_call(0x0002);
 }
 
 std::uint16_t mouse_buttons() {
     // Without a driver int 33h leaves AX as it was (5), which would read as
     // buttons held down.
-    if (graphics() || !pc::mouse_driver_present()) return 0;
+    if (graphics_mode() || !pc::mouse_driver_present()) return 0;
     return mouse_call(0x0005, 0).ax;
 }
 
 void mouse_position(std::int16_t* row, std::int16_t* col) {
-    if (graphics()) {
+    if (graphics_mode()) {
         *row = 0;
         *col = 0;
         return;

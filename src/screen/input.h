@@ -2,7 +2,8 @@
 //
 // Keys come through the BIOS keyboard service (int 16h), the mouse through
 // the mouse driver (int 33h) in text mode. A key word is scan code << 8 |
-// character; 0 means no key, so a key word of 0 is passed on as 0xFFFF.
+// character (named in pc/keys.h); 0 means no key, so a key word of 0 is
+// passed on as pc::KEY_ZERO_WORD.
 //
 // Idle waiting: a key poll that finds nothing shows the screen and waits up
 // to one timer tick for input; read_key waits until a key comes. So a program
@@ -12,24 +13,6 @@
 #include <cstdint>
 
 namespace screen {
-
-// Common key words.
-constexpr std::uint16_t KEY_ENTER = 0x1C0D;
-constexpr std::uint16_t KEY_ESC = 0x011B;
-constexpr std::uint16_t KEY_TAB = 0x0F09;
-constexpr std::uint16_t KEY_SHIFT_TAB = 0x0F00;
-constexpr std::uint16_t KEY_BACKSPACE = 0x0E08;
-constexpr std::uint16_t KEY_UP = 0x4800;
-constexpr std::uint16_t KEY_DOWN = 0x5000;
-constexpr std::uint16_t KEY_LEFT = 0x4B00;
-constexpr std::uint16_t KEY_RIGHT = 0x4D00;
-constexpr std::uint16_t KEY_HOME = 0x4700;
-constexpr std::uint16_t KEY_END = 0x4F00;
-constexpr std::uint16_t KEY_PGUP = 0x4900;
-constexpr std::uint16_t KEY_PGDN = 0x5100;
-constexpr std::uint16_t KEY_INS = 0x5200;
-constexpr std::uint16_t KEY_DEL = 0x5300;
-constexpr std::uint16_t KEY_F1 = 0x3B00; // F1-F10: 3B00h-4400h
 
 // Button state bits.
 constexpr std::uint16_t MOUSE_LEFT = 0x0001;

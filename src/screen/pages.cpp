@@ -17,24 +17,12 @@ namespace {
 constexpr std::uint16_t PAGE1_OFFSET = 0x1000;
 constexpr std::size_t PAGE_BYTES = SCREEN_ROWS * SCREEN_COLUMNS * 2;
 
-bool graphics() {
-    return base::settings().GRAPHICS != 0;
-}
 bool use_page1() {
     return base::settings().USEPAGE1 != 0;
 }
 
 void video_call(pc::Registers& r) {
     pc::int86(0x10, r);
-}
-
-void move_cursor(std::uint8_t page, int row, int col) {
-    pc::Registers r{};
-    r.set_ah(0x02);
-    r.set_bh(page);
-    r.set_dh(static_cast<std::uint8_t>(row));
-    r.set_dl(static_cast<std::uint8_t>(col));
-    video_call(r);
 }
 
 void copy_page_bios() {
@@ -45,8 +33,8 @@ void copy_page_bios() {
     screen_set_cursor_state(hidden);
     for (int row = 0; row < SCREEN_ROWS; ++row) {
         for (int col = 0; col < SCREEN_COLUMNS; ++col) {
-            move_cursor(0, row, col);
-            move_cursor(1, row, col);
+            bios_move_cursor(0, row, col);
+            bios_move_cursor(1, row, col);
             pc::Registers r{};
             r.set_ah(0x08);
             r.set_bh(0);
@@ -75,7 +63,7 @@ void copy_page_memory(std::uint16_t segment) {
 
 void begin_hidden_update() {
     if (!use_page1()) return;
-    if (graphics()) {
+    if (graphics_mode()) {
         std::uint8_t* page0 = graphics_text_page0();
         std::uint8_t* page1 = graphics_text_page1();
         if (page0 && page1) std::memcpy(page1, page0, PAGE_BYTES);
@@ -87,7 +75,7 @@ void begin_hidden_update() {
 }
 
 void end_hidden_update() {
-    if (!use_page1() || graphics()) return;
+    if (!use_page1() || graphics_mode()) return;
     bios_set_page(0);
 }
 

@@ -11,10 +11,6 @@ namespace {
 
 std::uint8_t* shadow = nullptr;
 
-bool graphics() {
-    return base::settings().GRAPHICS != 0;
-}
-
 std::uint8_t low(int v) {
     return static_cast<std::uint8_t>(v);
 }
@@ -25,14 +21,6 @@ pc::Registers video_call(std::uint8_t ah, std::uint8_t al = 0) {
     r.set_ah(ah);
     r.set_al(al);
     return r;
-}
-
-void move_cursor(std::uint8_t page, std::int16_t row, std::int16_t col) {
-    pc::Registers r = video_call(0x02);
-    r.set_bh(page);
-    r.set_dh(low(row));
-    r.set_dl(low(col));
-    pc::int86(0x10, r);
 }
 
 void write_char(std::uint8_t page, unsigned char c, std::uint8_t attr, std::uint16_t count) {
@@ -73,6 +61,18 @@ Cell shadow_get(long row, long col) {
 
 } // namespace
 
+bool graphics_mode() {
+    return base::settings().GRAPHICS != 0;
+}
+
+void bios_move_cursor(std::uint8_t page, int row, int col) {
+    pc::Registers r = video_call(0x02);
+    r.set_bh(page);
+    r.set_dh(low(row));
+    r.set_dl(low(col));
+    pc::int86(0x10, r);
+}
+
 // ---- BIOS video operations ----
 
 void bios_get_cursor_state(CursorState& state) {
@@ -89,11 +89,11 @@ void bios_set_cursor_state(const CursorState& state) {
     pc::Registers r = video_call(0x01);
     r.cx = static_cast<std::uint16_t>(state.shape);
     pc::int86(0x10, r);
-    move_cursor(low(state.page), state.row, state.col);
+    bios_move_cursor(low(state.page), state.row, state.col);
 }
 
 void bios_set_cursor(std::int16_t row, std::int16_t col) {
-    move_cursor(0, row, col);
+    bios_move_cursor(0, row, col);
 }
 
 void bios_write_text(std::int16_t row, std::int16_t col, const char* text,
@@ -101,33 +101,33 @@ void bios_write_text(std::int16_t row, std::int16_t col, const char* text,
     if (!text) return;
     std::uint8_t attr = static_cast<std::uint8_t>(attr_word >> 8);
     for (; *text; ++text, ++col) {
-        move_cursor(0, row, col);
+        bios_move_cursor(0, row, col);
         write_char(0, static_cast<unsigned char>(*text), attr, 1);
     }
 }
 
 void bios_write_cells(const Cell* src, std::int16_t row, std::int16_t col, std::int16_t count) {
     for (std::int16_t i = 0; i < count; ++i, ++col) {
-        move_cursor(0, row, col);
+        bios_move_cursor(0, row, col);
         write_char(0, cell_character(src[i]), cell_attribute(src[i]), 1);
     }
 }
 
 void bios_fill_cells(Cell cell, std::int16_t row, std::int16_t col, std::int16_t count) {
     if (count <= 0) return;
-    move_cursor(0, row, col);
+    bios_move_cursor(0, row, col);
     write_char(0, cell_character(cell), cell_attribute(cell), static_cast<std::uint16_t>(count));
 }
 
 void bios_read_cells(Cell* dest, std::int16_t row, std::int16_t col, std::int16_t count) {
     for (std::int16_t i = 0; i < count; ++i, ++col) {
-        move_cursor(0, row, col);
+        bios_move_cursor(0, row, col);
         dest[i] = read_char(0);
     }
 }
 
 Cell bios_read_cell(std::int16_t row, std::int16_t col) {
-    move_cursor(0, row, col);
+    bios_move_cursor(0, row, col);
     return read_char(0);
 }
 
@@ -144,12 +144,12 @@ void bios_set_mode(std::int16_t mode) {
 // ---- Screen operations ----
 
 void screen_set_cursor(std::int16_t row, std::int16_t col) {
-    if (graphics()) return; // the pointer is the graphics kit's; nothing to move yet
+    if (graphics_mode()) return; // the pointer is the graphics kit's; nothing to move yet
     bios_set_cursor(row, col);
 }
 
 void screen_get_cursor_state(CursorState& state) {
-    if (graphics()) {
+    if (graphics_mode()) {
         state = CursorState{};
         state.shape = GRAPHICS_CURSOR_SHAPE;
         return;
@@ -160,36 +160,36 @@ void screen_get_cursor_state(CursorState& state) {
 }
 
 void screen_set_cursor_state(const CursorState& state) {
-    if (graphics()) return;
+    if (graphics_mode()) return;
     bios_set_cursor_state(state);
 }
 
 void screen_read_cells(Cell* dest, std::int16_t row, std::int16_t col, std::int16_t count) {
-    if (!graphics()) return bios_read_cells(dest, row, col, count);
+    if (!graphics_mode()) return bios_read_cells(dest, row, col, count);
     for (std::int16_t i = 0; i < count; ++i)
         dest[i] = shadow_get(row, col + i);
 }
 
 void screen_write_cells(const Cell* src, std::int16_t row, std::int16_t col, std::int16_t count) {
-    if (!graphics()) return bios_write_cells(src, row, col, count);
+    if (!graphics_mode()) return bios_write_cells(src, row, col, count);
     for (std::int16_t i = 0; i < count; ++i)
         shadow_put(row, col + i, src[i]);
 }
 
 void screen_fill_cells(Cell cell, std::int16_t row, std::int16_t col, std::int16_t count) {
-    if (!graphics()) return bios_fill_cells(cell, row, col, count);
+    if (!graphics_mode()) return bios_fill_cells(cell, row, col, count);
     for (std::int16_t i = 0; i < count; ++i)
         shadow_put(row, col + i, cell);
 }
 
 Cell screen_read_cell(std::int16_t row, std::int16_t col) {
-    if (!graphics()) return bios_read_cell(row, col);
+    if (!graphics_mode()) return bios_read_cell(row, col);
     return shadow_get(row, col);
 }
 
 void screen_write_text(std::int16_t row, std::int16_t col, const char* text,
                        std::uint16_t attr_word) {
-    if (!graphics()) return bios_write_text(row, col, text, attr_word);
+    if (!graphics_mode()) return bios_write_text(row, col, text, attr_word);
     if (!text) return;
     std::uint8_t attr = static_cast<std::uint8_t>(attr_word >> 8);
     for (long i = 0; text[i]; ++i)
@@ -198,7 +198,7 @@ void screen_write_text(std::int16_t row, std::int16_t col, const char* text,
 
 void shadow_blank(std::int16_t row, std::int16_t col, std::int16_t width, std::int16_t height,
                   std::uint16_t attr_word) {
-    if (!graphics()) return;
+    if (!graphics_mode()) return;
     std::uint8_t attr = static_cast<std::uint8_t>(attr_word >> 8);
     for (long r = row; r < row + height; ++r)
         for (long c = col; c < col + width; ++c)

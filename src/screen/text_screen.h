@@ -46,6 +46,9 @@ constexpr std::int16_t CURSOR_HIDDEN = 0x0100;
 // The shape reported in graphics mode.
 constexpr std::int16_t GRAPHICS_CURSOR_SHAPE = 0x0100;
 
+// True while the display runs in graphics mode (the GRAPHICS setting).
+bool graphics_mode();
+
 // ---- Screen operations (the rest of the system calls only these) ----
 
 void screen_set_cursor(std::int16_t row, std::int16_t col);
@@ -69,6 +72,8 @@ void shadow_blank(std::int16_t row, std::int16_t col, std::int16_t width, std::i
 void bios_get_cursor_state(CursorState& state);
 void bios_set_cursor_state(const CursorState& state);
 void bios_set_cursor(std::int16_t row, std::int16_t col);
+// The cursor of the given page (int 10h AH=02h).
+void bios_move_cursor(std::uint8_t page, int row, int col);
 void bios_write_text(std::int16_t row, std::int16_t col, const char* text, std::uint16_t attr_word);
 void bios_write_cells(const Cell* src, std::int16_t row, std::int16_t col, std::int16_t count);
 void bios_fill_cells(Cell cell, std::int16_t row, std::int16_t col, std::int16_t count);

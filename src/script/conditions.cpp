@@ -8,6 +8,7 @@
 #include "base/messages.h"
 #include "pc/dos.h"
 #include "screen/input.h"
+#include "script/script.h"
 #include "text/scanner.h"
 #include "values/variables.h"
 
@@ -21,10 +22,6 @@ constexpr text::KeywordEntry<ConditionHandler> CONDITION_ENTRIES[] = {
     {"isequal", cond_isequal}, {"isgreater", cond_isgreater}, {"iskey", cond_iskey},
 };
 static_assert(std::size(CONDITION_ENTRIES) == CONDITION_COUNT);
-
-char* mutable_position(const char* p) {
-    return const_cast<char*>(p);
-}
 
 enum class Compare { LESS, EQUAL, GREATER };
 
@@ -74,10 +71,6 @@ std::unique_ptr<char[]> copy_compare_word(const char* p) {
     return word;
 }
 
-char upper(char c) {
-    return text::is_lower(c) ? static_cast<char>(c - 32) : c;
-}
-
 } // namespace
 
 const std::array<const char*, CONDITION_COUNT + 1> CONDITIONS =
@@ -111,7 +104,7 @@ char* cond_issame(char* text, int* result) {
     p = text::skip_space(text::skip_word(p));
     const char* a = first.get();
     const char* b = second.get();
-    while (*a != '\0' && upper(*a) == upper(*b)) {
+    while (*a != '\0' && text::upper_case(*a) == text::upper_case(*b)) {
         ++a;
         ++b;
     }

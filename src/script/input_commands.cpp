@@ -8,6 +8,7 @@
 #include "base/messages.h"
 #include "base/settings.h"
 #include "pc/console.h"
+#include "pc/keys.h"
 #include "screen/input.h"
 #include "screen/text_screen.h"
 #include "text/scanner.h"
@@ -54,10 +55,10 @@ bool pass_char_tests(const CharTest* tests, std::size_t count, char* c) {
 
 // The character of a key word (0 for keys without one).
 char key_character(std::uint16_t key) {
-    return key == 0xFFFF ? '\0' : static_cast<char>(key & 0xFF);
+    return key == pc::KEY_ZERO_WORD ? '\0' : static_cast<char>(key & 0xFF);
 }
 std::uint8_t key_scan(std::uint16_t key) {
-    return key == 0xFFFF ? 0 : static_cast<std::uint8_t>(key >> 8);
+    return key == pc::KEY_ZERO_WORD ? 0 : static_cast<std::uint8_t>(key >> 8);
 }
 
 // ---- getstring ----
@@ -247,31 +248,32 @@ int edit_field(int length, const screen::CursorState& cursor, char* buffer) {
         }
         const char c = key_character(key);
         const std::uint8_t scan = key_scan(key);
-        if (c == 27 || c == 3) {
+        if (c == pc::CHAR_ESC || c == pc::CHAR_CTRL_C) {
             screen::read_key();
             screen::screen_set_cursor_state(cursor);
             return -1;
         }
-        if (c == '\0' && scan >= 0x3B && scan <= 0x44) {
+        if (c == '\0' && scan >= pc::key_scan(pc::KEY_F1) && scan <= pc::key_scan(pc::KEY_F10)) {
             screen::screen_set_cursor_state(cursor);
             return -1; // F1 to F10 stay in the buffer for the caller
         }
-        if (c == 13 || c == 10 || c == 9) {
+        if (c == pc::CHAR_ENTER || c == pc::CHAR_LINE_FEED || c == pc::CHAR_TAB) {
             screen::read_key();
             break;
         }
-        if (c == '\0' && (scan == 0x48 || scan == 0x50)) break; // Up and Down stay in the buffer
+        if (c == '\0' && (scan == pc::key_scan(pc::KEY_UP) || scan == pc::key_scan(pc::KEY_DOWN)))
+            break; // Up and Down stay in the buffer
         if (c == '\0') {
             switch (scan) {
-            case 0x53: delete_at_cursor(); break;
-            case 0x4B:
+            case pc::key_scan(pc::KEY_DEL): delete_at_cursor(); break;
+            case pc::key_scan(pc::KEY_LEFT):
                 if (position > 0) --position;
                 break;
-            case 0x4D:
+            case pc::key_scan(pc::KEY_RIGHT):
                 if (position < length - 1) ++position;
                 break;
-            case 0x47: position = 0; break;
-            case 0x4F: {
+            case pc::key_scan(pc::KEY_HOME): position = 0; break;
+            case pc::key_scan(pc::KEY_END): {
                 position = 0;
                 for (int i = length - 1; i >= 0; --i) {
                     const char ch = read_char(i);
@@ -282,17 +284,17 @@ int edit_field(int length, const screen::CursorState& cursor, char* buffer) {
                 }
                 break;
             }
-            case 0x52:
+            case pc::key_scan(pc::KEY_INS):
                 insert = !insert;
                 state.shape = insert ? SHAPE_INSERT : SHAPE_OVERWRITE;
                 show_shape(state.shape);
                 break;
             default: break;
             }
-        } else if (c == 4) {
+        } else if (c == pc::CHAR_CTRL_D) {
             for (int i = position; i < length; ++i)
                 write_char(i, ' ');
-        } else if (c == 8) {
+        } else if (c == pc::CHAR_BACKSPACE) {
             if (position > 0) {
                 --position;
                 delete_at_cursor();

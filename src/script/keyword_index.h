@@ -44,7 +44,7 @@ template <std::size_t N> class KeywordIndex {
             const auto i = static_cast<std::size_t>(__builtin_ctz(candidates));
             candidates &= candidates - 1;
             const char* word = words_[i];
-            if (length_[i] == length && same_folded(p, word, length)) {
+            if (length_[i] == length && text::same_folded(p, word, length)) {
                 if (word_end != nullptr) *word_end = p + length;
                 return static_cast<std::int16_t>(i);
             }
@@ -63,26 +63,11 @@ template <std::size_t N> class KeywordIndex {
   private:
     static constexpr std::size_t LONG = 15; // lengths from here on share a set
 
-    // A word of length characters (no white space in it) against a keyword of
-    // the same length: word_is's answer for such a pair.
-    static bool same_folded(const char* word, const char* keyword, std::size_t length) {
-        for (std::size_t i = 0; i < length; ++i)
-            if ((word[i] | 0x20) != (keyword[i] | 0x20)) return false;
-        return true;
-    }
-
     const std::array<const char*, N + 1>& words_;
     std::array<std::uint32_t, 256> by_first_{};
     std::array<std::uint32_t, 256> by_last_{};
     std::array<std::uint32_t, LONG + 1> by_length_{};
     std::array<std::size_t, N> length_{};
 };
-
-// word_is(p, keyword) for a lower-case keyword, without the call when the
-// first character already differs (p not at white space, which word_is skips).
-inline bool word_is_quick(const char* p, const char* keyword) {
-    if ((*p | 0x20) != keyword[0] && !text::is_space(*p)) return false;
-    return text::word_is(p, keyword) != 0;
-}
 
 } // namespace script

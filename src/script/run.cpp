@@ -20,6 +20,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string_view>
 #include <vector>
 
 #include "base/messages.h"
@@ -63,6 +64,21 @@ constexpr text::KeywordEntry<CommandHandler> COMMAND_ENTRIES[] = {
     {"endif", cmd_endif},
 };
 static_assert(std::size(COMMAND_ENTRIES) == SCRIPT_COMMAND_COUNT);
+
+// The table is indexed by ScriptCommand: each entry stands at its command.
+constexpr bool command_at(ScriptCommand command, std::string_view word) {
+    return COMMAND_ENTRIES[command].word == word;
+}
+static_assert(command_at(CMD_GETCHAR, "getchar") && command_at(CMD_GETSTRING, "getstring") &&
+              command_at(CMD_IF, "if") && command_at(CMD_RETURN, "return") &&
+              command_at(CMD_GOTO, "goto") && command_at(CMD_RUNMENU, "runmenu") &&
+              command_at(CMD_RUNSCRIPT, "runscript") && command_at(CMD_SET, "set") &&
+              command_at(CMD_MKDIR, "mkdir") && command_at(CMD_EXECUTE, "execute") &&
+              command_at(CMD_SEDIT, "sedit") && command_at(CMD_INTERRUPT, "interrupt") &&
+              command_at(CMD_BREAKPOINT, "breakpoint") && command_at(CMD_DISPLAY, "display") &&
+              command_at(CMD_INP, "inp") && command_at(CMD_OUTP, "outp") &&
+              command_at(CMD_TRIM, "trim") && command_at(CMD_UNSET, "unset") &&
+              command_at(CMD_ELSE, "else") && command_at(CMD_ENDIF, "endif"));
 
 // Blocks running at once, over all invocations: each holds stack and a line
 // buffer, so a runaway nesting of if ... then lines is stopped here.
@@ -118,13 +134,6 @@ void build_labels(RunContext& context) {
     context.labels_built = true;
 }
 
-// Two words of length characters, compared as word_is compares them.
-bool same_folded(const char* a, const char* b, std::size_t length) {
-    for (std::size_t i = 0; i < length; ++i)
-        if ((a[i] | 0x20) != (b[i] | 0x20)) return false;
-    return true;
-}
-
 // Finds the label named by the first word of target among the script's lines.
 // Gives its line number (within the script record) and its line, or -1.
 std::int16_t find_label(Script& script, const char* target, const char** label_line) {
@@ -149,7 +158,7 @@ std::int16_t find_label(Script& script, const char* target, const char** label_l
     const bool quick = !text::is_space(*target);
     for (const RunContext::Label& label : context->labels) {
         if (label.number < first || label.number >= last) continue;
-        if (quick ? label.length == length && same_folded(label.word, target, length)
+        if (quick ? label.length == length && text::same_folded(label.word, target, length)
                   : text::word_is(label.word, target)) {
             *label_line = label.line;
             return static_cast<std::int16_t>(label.number - first);
@@ -237,7 +246,7 @@ char* run_block(Script& script, char* text) {
     // The block ended at its else or endif line (or jumped); the run goes on
     // after the first endif line from there.
     for (const char* line = line_at(script); line != nullptr; line = line_at(script)) {
-        if (word_is_quick(line, "endif")) return end_of_line(text);
+        if (text::word_is_quick(line, "endif")) return end_of_line(text);
         ++script.current_line;
     }
     return nullptr;
@@ -247,7 +256,7 @@ char* run_block(Script& script, char* text) {
 char* cmd_if(Script& script, char* text) {
     bool negate = false;
     char* p = text::skip_space(text);
-    if (word_is_quick(p, "not")) {
+    if (text::word_is_quick(p, "not")) {
         negate = true;
         p = text::next_word(p);
     }
@@ -262,7 +271,7 @@ char* cmd_if(Script& script, char* text) {
                                                                       &result);
     if (q == nullptr || result < 0) return end_of_line(p);
     const bool truth = negate ? result == 0 : result == 1;
-    const bool then = word_is_quick(q, "then");
+    const bool then = text::word_is_quick(q, "then");
     if (truth) return then ? run_block(script, q) : q;
     if (!then) return end_of_line(q);
     // False with then: pass over the lines up to the first else or endif.
@@ -270,8 +279,8 @@ char* cmd_if(Script& script, char* text) {
         ++script.current_line;
         const char* line = line_at(script);
         if (line == nullptr) return nullptr;
-        if (word_is_quick(line, "else")) return run_block(script, q);
-        if (word_is_quick(line, "endif")) return end_of_line(q);
+        if (text::word_is_quick(line, "else")) return run_block(script, q);
+        if (text::word_is_quick(line, "endif")) return end_of_line(q);
     }
 }
 

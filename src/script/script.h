@@ -45,11 +45,38 @@ struct Script {
 // end the run (of the script, or of the block being run).
 using CommandHandler = char* (*)(Script& script, char* text);
 
-// The command words, in table order: "getchar", "getstring", "if", "return",
-// "goto", "runmenu", "runscript", "set", "mkdir", "execute", "sedit",
-// "interrupt", "breakpoint", "display", "inp", "outp", "trim", "unset",
-// "else", "endif".
-constexpr std::size_t SCRIPT_COMMAND_COUNT = 20;
+// A position the scanner walked to (it walks const text) in the line buffer a
+// handler was given, as the handler gives it back.
+inline char* mutable_position(const char* p) {
+    return const_cast<char*>(p);
+}
+
+// The commands, in the order of the command table (SCRIPT_COMMANDS and
+// SCRIPT_HANDLERS are indexed by them; the table checks the order).
+enum ScriptCommand : std::int16_t {
+    CMD_GETCHAR,    // "getchar"
+    CMD_GETSTRING,  // "getstring"
+    CMD_IF,         // "if"
+    CMD_RETURN,     // "return"
+    CMD_GOTO,       // "goto"
+    CMD_RUNMENU,    // "runmenu"
+    CMD_RUNSCRIPT,  // "runscript"
+    CMD_SET,        // "set"
+    CMD_MKDIR,      // "mkdir"
+    CMD_EXECUTE,    // "execute"
+    CMD_SEDIT,      // "sedit"
+    CMD_INTERRUPT,  // "interrupt"
+    CMD_BREAKPOINT, // "breakpoint"
+    CMD_DISPLAY,    // "display"
+    CMD_INP,        // "inp"
+    CMD_OUTP,       // "outp"
+    CMD_TRIM,       // "trim"
+    CMD_UNSET,      // "unset"
+    CMD_ELSE,       // "else"
+    CMD_ENDIF,      // "endif"
+    CMD_COUNT
+};
+constexpr std::size_t SCRIPT_COMMAND_COUNT = CMD_COUNT;
 extern const std::array<const char*, SCRIPT_COMMAND_COUNT + 1> SCRIPT_COMMANDS;
 extern const std::array<CommandHandler, SCRIPT_COMMAND_COUNT> SCRIPT_HANDLERS;
 
@@ -89,8 +116,8 @@ char* cmd_set(Script& script, char* text);
 // it. Gives the run's result, or -1 when the script cannot be found or built.
 int run_named_script(const char* name);
 
-// A guard asked before each statement with its command's index in
-// SCRIPT_COMMANDS; false ends the run there. For tools that run untrusted
+// A guard asked before each statement with its command (an index in
+// SCRIPT_COMMANDS); false ends the run there. For tools that run untrusted
 // scripts (the fuzzer bounds the run and keeps it off the host). nullptr: none.
 using RunGuard = bool (*)(std::int16_t command);
 void set_run_guard(RunGuard guard);

@@ -29,10 +29,6 @@ namespace {
 
 SeditEntry sedit_entry = nullptr;
 
-char* mutable_position(const char* p) {
-    return const_cast<char*>(p);
-}
-
 // A number word (white space skipped before it).
 const char* read_number(const char* p, std::int32_t* value) {
     *value = 0;

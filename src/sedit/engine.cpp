@@ -53,11 +53,6 @@ constexpr LetterAction LETTER_ACTIONS[] = {
     {'C', ACT_COMMENT}, {'S', ACT_REPLACE}, {'M', ACT_MAKE},
 };
 
-// ASCII letters fold to upper case; every other byte compares exactly.
-char fold(char c) {
-    return text::is_lower(c) ? static_cast<char>(c - 32) : c;
-}
-
 bool is_punct(char c) {
     unsigned char u = static_cast<unsigned char>(c);
     return (u >= 0x21 && u <= 0x2F) || (u >= 0x3A && u <= 0x40) || (u >= 0x5B && u <= 0x60) ||
@@ -68,7 +63,7 @@ Action classify_action(const char* action) {
     std::int16_t i = text::find_keyword(action, WORD_ACTIONS);
     if (i >= 0) return WORD_ACTION_KINDS[static_cast<std::size_t>(i)];
     for (const LetterAction& entry : LETTER_ACTIONS)
-        if (fold(action[0]) == entry.letter) return entry.action;
+        if (text::upper_case(action[0]) == entry.letter) return entry.action;
     return ACT_PLAIN;
 }
 
@@ -141,7 +136,7 @@ bool is_section_header(Line& line, const char* section) {
     std::size_t length = static_cast<std::size_t>(close - name);
     if (std::strlen(section) != length) return false;
     for (std::size_t i = 0; i < length; ++i)
-        if (fold(name[i]) != fold(section[i])) return false;
+        if (text::upper_case(name[i]) != text::upper_case(section[i])) return false;
     return true;
 }
 
@@ -167,7 +162,7 @@ bool matches_at(const char* text, std::string_view pattern, bool space_matches_s
         char tc = *text++;
         if (tc == '\0') return false;
         if (space_matches_space && text::is_space(pc) && text::is_space(tc)) continue;
-        if (fold(tc) != fold(pc)) return false;
+        if (text::upper_case(tc) != text::upper_case(pc)) return false;
     }
     return true;
 }
@@ -192,7 +187,8 @@ long key_test(const Edit& e, const char* line) {
     const char* p = text::skip_space(line);
     const char* first = p;
     const char* k = e.req.keyword;
-    while (*k != '\0' && *p != '\0' && *k != '=' && *p != '=' && fold(*k) == fold(*p)) {
+    while (*k != '\0' && *p != '\0' && *k != '=' && *p != '=' &&
+           text::upper_case(*k) == text::upper_case(*p)) {
         ++k;
         ++p;
     }
@@ -542,7 +538,7 @@ int store_found_line(const char* line, std::size_t length, int found) {
     } else {
         // No segment: a linear address in the 1 MiB.
         if (number >= pc::MEMORY_SIZE) return found;
-        target = pc::far_from_linear(number);
+        target = pc::far_from_linear(pc::LinearAddr(number));
     }
     std::string stored(line, found ? length : 0);
     stored += '\0';

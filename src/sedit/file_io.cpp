@@ -1,6 +1,7 @@
 // sedit file layer: line reader, checked writer, system-call seam.
 #include "sedit/file_io.h"
 
+#include "pc/host_io.h"
 #include "text/scanner.h"
 
 #include <fcntl.h>
@@ -48,21 +49,6 @@ void set_file_ops(const FileOps* ops) {
 }
 const FileOps& file_ops() {
     return *current_ops;
-}
-
-int write_all(int fd, const void* data, std::size_t len) {
-    const char* p = static_cast<const char*>(data);
-    while (len > 0) {
-        ssize_t n = file_ops().write(fd, p, len);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            if (n == 0) errno = ENOSPC;
-            return -1;
-        }
-        p += n;
-        len -= static_cast<std::size_t>(n);
-    }
-    return 0;
 }
 
 // ---- LineReader -------------------------------------------------------------
@@ -308,7 +294,7 @@ int LineWriter::flush() {
 }
 
 void LineWriter::emit(const char* data, std::size_t len) {
-    if (write_all(fd_, data, len) != 0) {
+    if (pc::write_whole(fd_, data, len, pc::WRITE_NO_WAIT, file_ops().write) != 0) {
         error_ = errno ? errno : EIO;
         return;
     }

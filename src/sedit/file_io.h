@@ -136,7 +136,4 @@ class LineWriter {
     int error_ = 0;
 };
 
-// Writes all of len bytes (short writes are continued); 0, or -1 with errno.
-int write_all(int fd, const void* data, std::size_t len);
-
 } // namespace sedit

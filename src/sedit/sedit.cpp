@@ -49,10 +49,6 @@ RunState state;
 ReceiveMode current_receive_mode = RECEIVE_MEMORY;
 OutputHook output_hook = nullptr;
 
-char fold(char c) {
-    return text::is_lower(c) ? static_cast<char>(c - 32) : c;
-}
-
 // error comes from a host call of this file; the DOS services raise their own
 // critical errors, so raise is false after one of them.
 void error_text(const char* what, const char* name, int error, bool raise = true) {
@@ -415,7 +411,7 @@ int edit_in_directory(const SeditRequest& req) {
     if (int rc = open_output(job, req); rc != 0) return rc;
 
     int result = edit_file(job.reader, job.writer, req.kind);
-    if (result == 1 && req.kind != KIND_INI && fold(req.action[0]) == 'M')
+    if (result == 1 && req.kind != KIND_INI && text::upper_case(req.action[0]) == 'M')
         result = insert_at_top(job, req) == 0 ? 1 : -1;
     if (job.writer.flush() != 0 || job.reader.failed()) result = -1;
     if (result == -1) {
@@ -561,16 +557,6 @@ int sedit_parse_arguments(int word_count, char** words) {
     return 0;
 }
 
-int restore_directory(const char* saved_directory) {
-    if (!saved_directory || saved_directory[0] == '\0') return -1;
-    int rc = pc::dos_chdir(saved_directory);
-    if (saved_directory[1] == ':') {
-        int drive = fold(saved_directory[0]) - 'A' + 1;
-        if (pc::dos_set_drive(drive) != 0) rc = -1;
-    }
-    return rc;
-}
-
 int sedit_main(int word_count, char** words) {
     if (word_count <= 1) {
         print_out(pc::CONSOLE_STDOUT, "%s", USAGE);
@@ -584,10 +570,10 @@ int sedit_main(int word_count, char** words) {
     const SeditRequest& req = request();
 
     if (req.path[0] != '\0' && req.path[1] == ':') {
-        int drive = fold(req.path[0]) - 'A' + 1;
+        int drive = text::upper_case(req.path[0]) - 'A' + 1;
         if (pc::dos_set_drive(drive) != 0 || pc::dos_current_drive() != drive) {
             print_out(pc::CONSOLE_STDERR, "sedit: no drive %c:\n", req.path[0]);
-            restore_directory(start_directory);
+            pc::dos_return_to(start_directory);
             return sedit_fail(SEDIT_BAD_DRIVE);
         }
     }
@@ -597,14 +583,14 @@ int sedit_main(int word_count, char** words) {
     bool drive_only = req.path[0] != '\0' && req.path[1] == ':' && req.path[2] == '\0';
     if (!drive_only && pc::dos_chdir(req.path) != 0) {
         error_text("cannot change to", req.path, errno ? errno : ENOENT, false);
-        restore_directory(start_directory); // the drive's directory did not change
+        pc::dos_return_to(start_directory); // the drive's directory did not change
         return sedit_fail(SEDIT_BAD_DIRECTORY);
     }
 
     int result = edit_in_directory(req);
 
-    restore_directory(drive_directory);
-    restore_directory(start_directory);
+    pc::dos_return_to(drive_directory);
+    pc::dos_return_to(start_directory);
     if (result == -1 || result >= SEDIT_BAD_DRIVE) return sedit_fail(result);
     return result;
 }

@@ -101,9 +101,6 @@ int copy_lines(LineReader& source, LineWriter& destination);
 // 1 when both hold the same sequence of lines (byte for byte), else 0.
 int same_lines(LineReader& first, LineReader& second);
 
-// Changes to the saved "D:\DIR" directory and makes its drive current; 0 or -1.
-int restore_directory(const char* saved_directory);
-
 // The engine: one pass from source to output for the request. 0; 1 for the
 // found report of 'l' and 'p' and for a missing batch command with 'm'; -1
 // when reading the source or writing the output fails.

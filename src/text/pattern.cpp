@@ -43,11 +43,12 @@ MatcherState g;
 
 // ---- preparing ----
 
-char fold(char c) {
+// A character as the match options fold it (upper, lower or as it is).
+char fold_by_options(char c) {
     switch ((g.options & OPT_CASE_MASK) >> 2) {
     case 1:
-    case 3: return is_lower(c) ? static_cast<char>(c - 'a' + 'A') : c;
-    case 2: return is_upper(c) ? static_cast<char>(c - 'A' + 'a') : c;
+    case 3: return upper_case(c);
+    case 2: return lower_case(c);
     default: return c;
     }
 }
@@ -111,7 +112,7 @@ const char* put_environment(Out& out, const char* src, bool for_pattern) {
             value = std::getenv(name.data());
         }
         for (; value && *value; ++value) {
-            char c = fold(*value);
+            char c = fold_by_options(*value);
             bool ok = for_pattern && is_special(c) ? out.put_pair(c) : out.put(c);
             if (!ok) break;
         }
@@ -152,7 +153,7 @@ const char* put_escape(Out& out, const char* src) {
         byte = c - 'A' + 1;
     }
     if (byte == 0) return nullptr; // a NUL byte ends the prepared text
-    out.put(byte > 0 ? static_cast<char>(byte) : fold(c));
+    out.put(byte > 0 ? static_cast<char>(byte) : fold_by_options(c));
     return src;
 }
 
@@ -172,7 +173,7 @@ bool compile_into(char* dest, const char* source, bool for_pattern) {
         } else if (*src == '%' && !(g.options & OPT_NO_ENVIRONMENT)) {
             src = put_environment(out, src, for_pattern);
         } else {
-            out.put(fold(*src++));
+            out.put(fold_by_options(*src++));
         }
     }
     dest[out.len] = '\0';
@@ -185,7 +186,7 @@ bool compile_into(char* dest, const char* source, bool for_pattern) {
 bool copy_folded_into(char* dest, const char* source) {
     std::size_t i = 0;
     for (; source && source[i] && i < LAST; ++i)
-        dest[i] = fold(source[i]);
+        dest[i] = fold_by_options(source[i]);
     dest[i] = '\0';
     return !(source && source[i]);
 }

@@ -7,10 +7,6 @@ namespace text {
 
 namespace {
 
-char upper(char c) {
-    return is_lower(c) ? static_cast<char>(c - 32) : c;
-}
-
 bool at_word_end(char c) {
     return c == '\0' || is_space(c);
 }
@@ -21,7 +17,8 @@ int word_is(const char* text, const char* keyword) {
     const char* t = skip_space(text);
     const char* k = keyword;
     while (*k != '\0') {
-        if (*t == '\0' || is_space(*t) || is_space(*k) || (*t | 0x20) != (*k | 0x20)) break;
+        if (*t == '\0' || is_space(*t) || is_space(*k) || keyword_fold(*t) != keyword_fold(*k))
+            break;
         ++t;
         ++k;
     }
@@ -38,7 +35,7 @@ std::int16_t find_keyword_prefix(const char* text, KeywordTable table) {
     for (std::int16_t i = 0; table[i][0] != '\0'; ++i) {
         const char* t = text;
         const char* e = table[i];
-        while (*t != '\0' && *e != '\0' && upper(*t) == upper(*e)) {
+        while (*t != '\0' && *e != '\0' && upper_case(*t) == upper_case(*e)) {
             ++t;
             ++e;
         }
@@ -132,12 +129,12 @@ const char* copy_plain_word(char* dest, const char* p) {
 
 void text_to_upper(char* text) {
     for (; *text != '\0'; ++text)
-        if (is_lower(*text)) *text = static_cast<char>(*text - 32);
+        *text = upper_case(*text);
 }
 
 void text_to_lower(char* text) {
     for (; *text != '\0'; ++text)
-        if (is_upper(*text)) *text = static_cast<char>(*text + 32);
+        *text = lower_case(*text);
 }
 
 void replace_extension(char* path, const char* extension, std::size_t path_size) {

@@ -115,8 +115,34 @@ inline char* next_word(char* p) {
     return const_cast<char*>(next_word(const_cast<const char*>(p)));
 }
 
+// ASCII letters to upper or lower case; every other byte stays.
+inline char upper_case(char c) {
+    return is_lower(c) ? static_cast<char>(c - 32) : c;
+}
+inline char lower_case(char c) {
+    return is_upper(c) ? static_cast<char>(c + 32) : c;
+}
+// The keyword comparison's fold: bit 5 set, so letters compare without case
+// (and so do a few punctuation pairs 20h apart, such as '@' and '`').
+inline char keyword_fold(char c) {
+    return static_cast<char>(c | 0x20);
+}
+// Two runs of length characters (no white space in them) compared as word_is
+// compares a word with a keyword.
+inline bool same_folded(const char* a, const char* b, std::size_t length) {
+    for (std::size_t i = 0; i < length; ++i)
+        if (keyword_fold(a[i]) != keyword_fold(b[i])) return false;
+    return true;
+}
+
 // 1 when the first word of text (after leading white space) equals keyword, ignoring case.
 int word_is(const char* text, const char* keyword);
+// word_is(p, keyword) for a lower-case keyword, without the call when the
+// first character already differs (p not at white space, which word_is skips).
+inline bool word_is_quick(const char* p, const char* keyword) {
+    if (keyword_fold(*p) != keyword[0] && !is_space(*p)) return false;
+    return word_is(p, keyword) != 0;
+}
 
 // Lookups give the entry index, or -1.
 std::int16_t find_keyword(const char* text, KeywordTable table);

@@ -86,12 +86,6 @@ void commit(SetState& st) {
         store_now(st);
 }
 
-// word_is(p, keyword) for a lower-case keyword and p not at white space,
-// without the call when the first character already differs.
-bool word_is_quick(const char* p, const char* keyword) {
-    return (*p | 0x20) == keyword[0] && text::word_is(p, keyword);
-}
-
 // A plain word copied into a name buffer (cut at 79 characters).
 const char* copy_name(char* name, const char* p) {
     return text::copy_plain_word(name, VARIABLE_NAME_SIZE, p);
@@ -153,7 +147,7 @@ constexpr auto TYPE_WORDS = text::keyword_words(TYPE_WORD_ENTRIES);
 constexpr auto TYPE_ACTIONS = text::keyword_handlers(TYPE_WORD_ENTRIES);
 
 const char* read_type_words(SetState& st, const char* p) {
-    while (word_is_quick(p, "type")) {
+    while (text::word_is_quick(p, "type")) {
         p = text::next_word(p);
         if (*p == '\0') break;
         const std::int16_t k = text::find_keyword(p, TYPE_WORDS);
@@ -320,7 +314,7 @@ const char* read_list(SetState& st, const char* p) {
     const std::size_t storage = pc::heap_block_size(st.work.cell);
     const std::int64_t limit =
         static_cast<std::int64_t>(std::min<std::size_t>(st.count, storage / size));
-    const std::uint32_t base = pc::linear(st.work.cell);
+    const pc::LinearAddr base = pc::linear(st.work.cell);
     for (std::int64_t i = st.index;; ++i) {
         std::int32_t n = 0;
         const char* q = read_operand(st.work.type, p, &n);
@@ -551,7 +545,7 @@ const char* set_statement(const char* text) {
     p = text::next_word(p);
     if (*p == '[') p = read_index(st, p);
     p = read_type_words(st, p);
-    if (word_is_quick(p, "array")) p = text::skip_space(read_array(st, p));
+    if (text::word_is_quick(p, "array")) p = text::skip_space(read_array(st, p));
     if (st.work.type == 0)
         st.work.type = st.existing ? st.existing->type : static_cast<std::uint16_t>(TYPE_STR);
     p = read_value(st, p);

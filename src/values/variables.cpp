@@ -62,10 +62,6 @@ void ensure_ready() {
     if (!g_store.ready) store_init();
 }
 
-char fold(char c) {
-    return static_cast<char>(c | 0x20);
-}
-
 // The key is made at every lookup and store: the scan is inline.
 bool ends_name(char c) {
     return c == '\0' || text::is_space(c);
@@ -74,7 +70,7 @@ bool ends_name(char c) {
 std::uint32_t hash_name(const char* p, std::size_t n) {
     std::uint32_t hash = 2166136261u; // FNV-1a
     for (std::size_t i = 0; i < n; ++i)
-        hash = (hash ^ static_cast<unsigned char>(fold(p[i]))) * 16777619u;
+        hash = (hash ^ static_cast<unsigned char>(text::keyword_fold(p[i]))) * 16777619u;
     return hash;
 }
 
@@ -92,7 +88,7 @@ bool make_key(const char* name, Key* key) {
 bool same_name(const Slot& slot, const Key& key) {
     if (slot.hash != key.hash || slot.length != key.length) return false;
     for (std::size_t i = 0; i < key.length; ++i)
-        if (fold(slot.var.name[i]) != fold(key.start[i])) return false;
+        if (text::keyword_fold(slot.var.name[i]) != text::keyword_fold(key.start[i])) return false;
     return true;
 }
 

@@ -15,20 +15,24 @@
 #include "frontend/headless_env.h"
 #include "pc/bios_video.h"
 #include "pc/keyboard.h"
+#include "pc/keys.h"
 #include "pc/memory.h"
 #include "pc/mouse.h"
 #include "pc/presenter.h"
 #include "pc/timer.h"
 #include "screen/input.h"
-#include "screen/ticks.h"
 #include "screen/text_screen.h"
+#include "screen/ticks.h"
 #include "shell/main.h"
 #include "shell/run_state.h"
+
+#include "../support/printers.h"
 
 namespace {
 
 using frontend::HeadlessOptions;
 using frontend::HeadlessPresenter;
+using test_print::KeyWord;
 
 class HeadlessTest : public ::testing::Test {
   protected:
@@ -69,19 +73,19 @@ TEST_F(HeadlessTest, DeliversOneStepPerWaitThenEscapesThenExhausts) {
     h.install();
     EXPECT_EQ(pc::presenter(), &h);
 
-    EXPECT_EQ(screen::read_key(), 0x1E61);
-    EXPECT_EQ(screen::key_ready(), 0); // the poll brings 'b' in for the next look
-    EXPECT_EQ(screen::key_ready(), 0x3062);
-    EXPECT_EQ(screen::read_key(), 0x3062);
-    EXPECT_EQ(screen::key_ready(), 0); // {wait}: a poll that finds nothing
-    EXPECT_EQ(screen::key_ready(), 0); // brings F1
-    EXPECT_EQ(screen::read_key(), 0x3B00);
+    EXPECT_EQ(KeyWord(screen::read_key()), 0x1E61);
+    EXPECT_EQ(KeyWord(screen::key_ready()), 0); // the poll brings 'b' in for the next look
+    EXPECT_EQ(KeyWord(screen::key_ready()), 0x3062);
+    EXPECT_EQ(KeyWord(screen::read_key()), 0x3062);
+    EXPECT_EQ(KeyWord(screen::key_ready()), 0); // {wait}: a poll that finds nothing
+    EXPECT_EQ(KeyWord(screen::key_ready()), 0); // brings F1
+    EXPECT_EQ(KeyWord(screen::read_key()), pc::KEY_F1);
     EXPECT_EQ(h.steps_left(), 0u);
-    EXPECT_EQ(screen::read_key(), screen::KEY_ESC);
-    EXPECT_EQ(screen::read_key(), screen::KEY_ESC);
+    EXPECT_EQ(KeyWord(screen::read_key()), pc::KEY_ESC);
+    EXPECT_EQ(KeyWord(screen::read_key()), pc::KEY_ESC);
     EXPECT_EQ(h.escapes_delivered(), 2);
     EXPECT_FALSE(h.exhausted());
-    EXPECT_EQ(screen::read_key(), screen::KEY_ESC); // the BIOS's answer when no input can come
+    EXPECT_EQ(KeyWord(screen::read_key()), pc::KEY_ESC); // the BIOS's answer when no input can come
     EXPECT_TRUE(h.exhausted());
     EXPECT_EQ(exhausted, 1);
     screen::key_ready();
@@ -94,7 +98,7 @@ TEST_F(HeadlessTest, WaitingCallerSkipsPollsAndTimedWaits) {
     HeadlessPresenter h(options);
     ASSERT_EQ(h.load_keys(), 0);
     h.install();
-    EXPECT_EQ(screen::read_key(), 0x2D78);
+    EXPECT_EQ(KeyWord(screen::read_key()), 0x2D78);
     EXPECT_EQ(h.virtual_elapsed_ms(), 1000);
 }
 
@@ -161,9 +165,9 @@ TEST_F(HeadlessTest, ScreenTextAttributesAndDumpFiles) {
         screen::screen_write_text(0, 0, "\xC9\xCD\xBB Menu", 0x1F00);
         screen::screen_write_text(24, 79, "\x01", 0x4E00);
         screen::screen_set_cursor(10, 20);
-        EXPECT_EQ(screen::read_key(), 0x1071);
+        EXPECT_EQ(KeyWord(screen::read_key()), 0x1071);
         EXPECT_EQ(h.frames_presented(), 1);
-        EXPECT_EQ(h.cell(0, 0), 0x1FC9);
+        EXPECT_EQ(test_print::CellWord(h.cell(0, 0)), 0x1FC9);
         EXPECT_EQ(h.attribute(24, 79), 0x4E);
         EXPECT_EQ(h.cursor_row(), 10);
         EXPECT_EQ(h.cursor_column(), 20);
@@ -220,7 +224,7 @@ TEST_F(HeadlessTest, MenuStyleLoopIdlesUntilInput) {
         screen::wait_for_input();
         ++rounds;
     }
-    EXPECT_EQ(key, screen::KEY_ENTER);
+    EXPECT_EQ(KeyWord(key), pc::KEY_ENTER);
     EXPECT_EQ(rounds, 1); // the polls were skipped by the blocking wait
 }
 
@@ -244,7 +248,7 @@ TEST_F(HeadlessTest, ReleaseWaitWithAKeyTypedAheadIdlesATickAtATime) {
     EXPECT_EQ(screen::mouse_buttons() & 3, 0);
     EXPECT_EQ(rounds, 5); // four ticks spend the 200 ms, the fifth brings the release
     EXPECT_GE(h.virtual_elapsed_ms(), 200);
-    EXPECT_EQ(screen::key_ready(), 0x2D78); // the key is still there for its reader
+    EXPECT_EQ(KeyWord(screen::key_ready()), 0x2D78); // the key is still there for its reader
 }
 
 // Whole program runs in-process, counting how often the menu loop wakes.
@@ -341,8 +345,8 @@ TEST_F(HeadlessTest, EnvironmentSelectsAndConfigures) {
     int exhausted = 0;
     h->set_exhaustion_handler(count_exhaustion, &exhausted);
     h->install();
-    EXPECT_EQ(screen::read_key(), 0x1E61);
-    EXPECT_EQ(screen::read_key(), 0x1C0D);
+    EXPECT_EQ(KeyWord(screen::read_key()), 0x1E61);
+    EXPECT_EQ(KeyWord(screen::read_key()), pc::KEY_ENTER);
     screen::read_key();
     EXPECT_EQ(exhausted, 1); // no Esc with a limit of 0
     h.reset();

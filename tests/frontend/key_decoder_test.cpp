@@ -6,18 +6,21 @@
 #include <string>
 #include <vector>
 
+#include "../support/printers.h"
+
 namespace {
 
 using frontend::InputEvent;
 using frontend::KeyDecoder;
+using test_print::KeyWord;
 
 // Feeds the bytes in one go, then lets the Esc delay pass; gives the key words.
-std::vector<std::uint16_t> keys_of(const std::string& bytes) {
+std::vector<KeyWord> keys_of(const std::string& bytes) {
     KeyDecoder d;
     std::vector<InputEvent> events;
     d.feed(bytes, events);
     d.flush(events);
-    std::vector<std::uint16_t> keys;
+    std::vector<KeyWord> keys;
     for (const InputEvent& e : events)
         if (e.kind == InputEvent::Kind::KEY) keys.push_back(e.key_word);
     return keys;
@@ -26,7 +29,7 @@ std::vector<std::uint16_t> keys_of(const std::string& bytes) {
 struct KeyCase {
     const char* name;
     std::string bytes;
-    std::vector<std::uint16_t> keys;
+    std::vector<KeyWord> keys;
 };
 
 const KeyCase KEY_CASES[] = {
@@ -183,7 +186,7 @@ TEST(KeyDecoder, SequenceSplitAcrossReadsIsWholeKey) {
             EXPECT_TRUE(d.pending());
             d.feed(s.substr(cut), got);
             ASSERT_EQ(got.size(), expected.size()) << s << " cut " << cut;
-            EXPECT_EQ(got[0].key_word, expected[0].key_word);
+            EXPECT_EQ(KeyWord(got[0].key_word), KeyWord(expected[0].key_word));
             EXPECT_FALSE(d.pending());
         }
     }
@@ -197,7 +200,7 @@ TEST(KeyDecoder, LoneEscWaitsForTheDelay) {
     EXPECT_TRUE(d.pending());
     d.flush(events);
     ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0].key_word, 0x011B);
+    EXPECT_EQ(KeyWord(events[0].key_word), pc::KEY_ESC);
     EXPECT_FALSE(d.pending());
     // An Esc alone after a complete key is still held; the key before is not.
     events.clear();
@@ -207,13 +210,13 @@ TEST(KeyDecoder, LoneEscWaitsForTheDelay) {
 }
 
 TEST(KeyDecoder, IncompleteSequenceAtTimeoutIsDropped) {
-    EXPECT_EQ(keys_of("\x1b[1;"), std::vector<std::uint16_t>{});
-    EXPECT_EQ(keys_of("\xe2\x95"), std::vector<std::uint16_t>{});
+    EXPECT_EQ(keys_of("\x1b[1;"), std::vector<KeyWord>{});
+    EXPECT_EQ(keys_of("\xe2\x95"), std::vector<KeyWord>{});
 }
 
 TEST(KeyDecoder, OverlongSequenceDoesNotBlockLaterKeys) {
     std::string junk = "\x1b[" + std::string(200, '1') + "~";
-    std::vector<std::uint16_t> keys = keys_of(junk + "a");
+    std::vector<KeyWord> keys = keys_of(junk + "a");
     ASSERT_FALSE(keys.empty());
     EXPECT_EQ(keys.back(), 0x1E61);
 }
@@ -243,8 +246,8 @@ TEST(KeyDecoder, LongParametersSaturate) {
 // also when they come in several reads; the next key is decoded as usual.
 TEST(KeyDecoder, OverlongSequenceIsDroppedWhole) {
     const std::string body = "\x1b[" + std::string(200, '1') + ";5";
-    EXPECT_EQ(keys_of(body + "~a"), std::vector<std::uint16_t>{0x1E61});
-    EXPECT_EQ(keys_of("\x1bO" + std::string(100, '7') + "Pa"), std::vector<std::uint16_t>{0x1E61});
+    EXPECT_EQ(keys_of(body + "~a"), std::vector<KeyWord>{0x1E61});
+    EXPECT_EQ(keys_of("\x1bO" + std::string(100, '7') + "Pa"), std::vector<KeyWord>{0x1E61});
     KeyDecoder d;
     std::vector<InputEvent> ev;
     for (char c : body + "A\x1b[B")

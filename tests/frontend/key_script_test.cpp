@@ -7,15 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "../support/printers.h"
+
 namespace {
 
 using frontend::KeyStep;
+using test_print::KeyWord;
 
-std::vector<std::uint16_t> keys_of(const char* script) {
+std::vector<KeyWord> keys_of(const char* script) {
     std::vector<KeyStep> steps;
     std::string error;
     EXPECT_EQ(frontend::parse_key_script(script, steps, &error), 0) << script << ": " << error;
-    std::vector<std::uint16_t> keys;
+    std::vector<KeyWord> keys;
     for (const KeyStep& s : steps)
         keys.push_back(s.kind == KeyStep::KEY ? s.key : 0xDEAD);
     return keys;
@@ -24,7 +27,7 @@ std::vector<std::uint16_t> keys_of(const char* script) {
 TEST(KeyScript, KeysBecomeBiosKeyWords) {
     struct {
         const char* script;
-        std::vector<std::uint16_t> keys;
+        std::vector<KeyWord> keys;
     } cases[] = {
         {"abc", {0x1E61, 0x3062, 0x2E63}},
         {"A 1!", {0x1E41, 0x3920, 0x0231, 0x0221}},

@@ -25,6 +25,7 @@
 
 #include "frontend/terminal.h"
 #include "pc/keyboard.h"
+#include "pc/keys.h"
 #include "pc/mouse.h"
 #include "pc/pc.h"
 #include "text/cp437.h"
@@ -667,7 +668,8 @@ TEST_F(TerminalPresenter, KeysArriveAsKeyWordsAndNoneIsLost) {
     EXPECT_FALSE(presenter_->wait_input(0));
     type("a\x03\x1b[A\x1b[1;5P");
     EXPECT_TRUE(presenter_->wait_input(1000));
-    EXPECT_EQ(take_keys(), (std::vector<std::uint16_t>{0x1E61, 0x2E03, 0x4800, 0x5E00}));
+    EXPECT_EQ(take_keys(),
+              (std::vector<std::uint16_t>{0x1E61, 0x2E03, pc::KEY_UP, pc::KEY_CTRL_F1}));
     // A paste longer than the BIOS buffer: delivered in turns, in order.
     std::string paste(40, 'x');
     type(paste);
@@ -683,11 +685,11 @@ TEST_F(TerminalPresenter, KeysArriveAsKeyWordsAndNoneIsLost) {
 TEST_F(TerminalPresenter, LoneEscComesAfterTheDelay) {
     type("\x1b");
     EXPECT_TRUE(presenter_->wait_input(-1));
-    EXPECT_EQ(take_keys(), std::vector<std::uint16_t>{0x011B});
+    EXPECT_EQ(take_keys(), std::vector<std::uint16_t>{pc::KEY_ESC});
     // An Esc-prefixed sequence is one key, not Esc and letters.
     type("\x1bOB");
     EXPECT_TRUE(presenter_->wait_input(-1));
-    EXPECT_EQ(take_keys(), std::vector<std::uint16_t>{0x5000});
+    EXPECT_EQ(take_keys(), std::vector<std::uint16_t>{pc::KEY_DOWN});
 }
 
 TEST_F(TerminalPresenter, ClickReadAtOnceIsSeenPressedThenReleased) {

@@ -28,48 +28,48 @@ void fill_screen(screen::Cell c) {
 
 TEST_F(DrawTest, DoubleFrameCells) {
     draw_frame(2, 10, 0, 0x1F, 5, 3);
-    EXPECT_EQ(cell(2, 10), 0x1FC9);
+    EXPECT_EQ(cell_at(2, 10), 0x1FC9);
     for (int c = 11; c <= 13; ++c) {
-        EXPECT_EQ(cell(2, c), 0x1FCD);
-        EXPECT_EQ(cell(3, c), 0x1F20);
-        EXPECT_EQ(cell(4, c), 0x1FCD);
+        EXPECT_EQ(cell_at(2, c), 0x1FCD);
+        EXPECT_EQ(cell_at(3, c), 0x1F20);
+        EXPECT_EQ(cell_at(4, c), 0x1FCD);
     }
-    EXPECT_EQ(cell(2, 14), 0x1FBB);
-    EXPECT_EQ(cell(3, 10), 0x1FBA);
-    EXPECT_EQ(cell(3, 14), 0x1FBA);
-    EXPECT_EQ(cell(4, 10), 0x1FC8);
-    EXPECT_EQ(cell(4, 14), 0x1FBC);
+    EXPECT_EQ(cell_at(2, 14), 0x1FBB);
+    EXPECT_EQ(cell_at(3, 10), 0x1FBA);
+    EXPECT_EQ(cell_at(3, 14), 0x1FBA);
+    EXPECT_EQ(cell_at(4, 10), 0x1FC8);
+    EXPECT_EQ(cell_at(4, 14), 0x1FBC);
 }
 
 TEST_F(DrawTest, LowFramesAndRules) {
     fill_screen(0x0741);
     draw_frame(2, 10, MENU_BORDER_SINGLE, 0x1F, 5, 2); // only the top line
-    EXPECT_EQ(cell(2, 10), 0x1FDA);
-    EXPECT_EQ(cell(2, 14), 0x1FBF);
-    EXPECT_EQ(cell(3, 10), 0x0741);
+    EXPECT_EQ(cell_at(2, 10), 0x1FDA);
+    EXPECT_EQ(cell_at(2, 14), 0x1FBF);
+    EXPECT_EQ(cell_at(3, 10), 0x0741);
     draw_frame(6, 0, 0, 0x1F, 20, 0); // height 0: a horizontal rule
     for (int c = 0; c < 20; ++c)
-        EXPECT_EQ(cell(6, c), 0x1FCD) << c;
-    EXPECT_EQ(cell(6, 20), 0x0741);
-    EXPECT_EQ(cell(7, 0), 0x0741);
+        EXPECT_EQ(cell_at(6, c), 0x1FCD) << c;
+    EXPECT_EQ(cell_at(6, 20), 0x0741);
+    EXPECT_EQ(cell_at(7, 0), 0x0741);
 }
 
 TEST_F(DrawTest, BlankFrameKeepsTheInterior) {
     fill_screen(0x0741);
     draw_frame(2, 10, MENU_BLANK | MENU_BORDER_NONE, 0x1F, 5, 3);
-    EXPECT_EQ(cell(2, 10), 0x1F20);
-    EXPECT_EQ(cell(3, 12), 0x0741);
+    EXPECT_EQ(cell_at(2, 10), 0x1F20);
+    EXPECT_EQ(cell_at(3, 12), 0x0741);
 }
 
 TEST_F(DrawTest, ShadowKeepsCharactersAndTakesTheBackground) {
     fill_screen(0x0741);
     draw_frame(2, 10, MENU_SHADOW, 0x1F, 5, 3);
-    EXPECT_EQ(cell(3, 15), 0x0141);
-    EXPECT_EQ(cell(4, 15), 0x0141);
-    EXPECT_EQ(cell(2, 15), 0x0741); // offset one row down
-    EXPECT_EQ(cell(5, 11), 0x0141);
-    EXPECT_EQ(cell(5, 15), 0x0141);
-    EXPECT_EQ(cell(5, 10), 0x0741); // offset one column right
+    EXPECT_EQ(cell_at(3, 15), 0x0141);
+    EXPECT_EQ(cell_at(4, 15), 0x0141);
+    EXPECT_EQ(cell_at(2, 15), 0x0741); // offset one row down
+    EXPECT_EQ(cell_at(5, 11), 0x0141);
+    EXPECT_EQ(cell_at(5, 15), 0x0141);
+    EXPECT_EQ(cell_at(5, 10), 0x0741); // offset one column right
 }
 
 TEST_F(DrawTest, SavedRegionGrowsWithTheShadowAndRestores) {
@@ -103,12 +103,12 @@ TEST_F(DrawTest, ItemAttributesAndMarkers) {
               0);
     MenuItem* exit = h.menu.items;
     draw_item(*exit, h.menu, false);
-    EXPECT_EQ(cell(1, 2), 0xE745); // E in 0x1F ^ 0xF8
-    EXPECT_EQ(cell(1, 3), 0x1F78);
+    EXPECT_EQ(cell_at(1, 2), 0xE745); // E in 0x1F ^ 0xF8
+    EXPECT_EQ(cell_at(1, 3), 0x1F78);
     EXPECT_EQ(exit->width, 5); // "&" and its character count two
     draw_item(*exit, h.menu, true);
-    EXPECT_EQ(cell(1, 2), 0x0945); // highlighted 0xF1 ^ 0xF8
-    EXPECT_EQ(cell(1, 3), 0xF178);
+    EXPECT_EQ(cell_at(1, 2), 0x0945); // highlighted 0xF1 ^ 0xF8
+    EXPECT_EQ(cell_at(1, 3), 0xF178);
     MenuItem* other = exit->next;
     EXPECT_EQ(item_attribute(*other, h.menu, false), 0x1E); // a 0 nibble from the menu
 }
@@ -176,25 +176,25 @@ TEST_F(DrawTest, TextWrapsInItsField) {
     EXPECT_EQ(chars(1, 1, 5), "abcdA");
     EXPECT_EQ(chars(2, 1, 4), "efgh");
     EXPECT_EQ(chars(3, 1, 5), "ij  A");
-    EXPECT_EQ(cell(3, 3), 0x0E20);
+    EXPECT_EQ(cell_at(3, 3), 0x0E20);
 }
 
 TEST_F(DrawTest, StatusBox) {
     fill_screen(0x0741);
     show_status_box("Loading...");
-    EXPECT_EQ(cell(10, 33), 0x4FC9);
-    EXPECT_EQ(cell(10, 46), 0x4FBB);
-    EXPECT_EQ(cell(10, 47), 0x0741);
+    EXPECT_EQ(cell_at(10, 33), 0x4FC9);
+    EXPECT_EQ(cell_at(10, 46), 0x4FBB);
+    EXPECT_EQ(cell_at(10, 47), 0x0741);
     EXPECT_EQ(chars(11, 35, 10), "Loading...");
     close_status_box("Unloading.");
-    EXPECT_EQ(cell(10, 33), 0x0741);
-    EXPECT_EQ(cell(11, 35), 0x0741);
+    EXPECT_EQ(cell_at(10, 33), 0x0741);
+    EXPECT_EQ(cell_at(11, 35), 0x0741);
 }
 
 TEST_F(DrawTest, NothingIsDrawnOffTheScreen) {
     // Geometries that reach past every edge: only the visible part is drawn,
     // and nothing outside text page 0 changes.
-    const std::uint32_t page1 = pc::linear(pc::far_ptr(0xB800, 0x1000));
+    const pc::LinearAddr page1 = pc::linear(pc::far_ptr(0xB800, 0x1000));
     std::vector<std::uint8_t> before(pc::host_span(page1, 4000), pc::host_span(page1, 4000) + 4000);
     std::string long_label = "item " + std::string(500, 'L');
     struct Case {

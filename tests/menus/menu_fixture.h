@@ -23,6 +23,8 @@
 #include "shell/message_box.h"
 #include "shell/run_state.h"
 
+#include "../support/printers.h"
+
 class MenuTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -56,6 +58,8 @@ class MenuTest : public ::testing::Test {
         return screen::screen_read_cell(static_cast<std::int16_t>(row),
                                         static_cast<std::int16_t>(col));
     }
+    // The same as a test value that prints by name.
+    static test_print::CellWord cell_at(int row, int col) { return cell(row, col); }
     // Characters of page 0 from (row, col), count of them.
     static std::string chars(int row, int col, int count) {
         std::string s;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "menu_fixture.h"
+#include "pc/keys.h"
 #include "pc/memory.h"
 
 using namespace menus;
@@ -89,10 +90,10 @@ TEST_F(ParserTest, WordsSetTheirFields) {
         {"item X menu \"two words\" onkey autonext everytime",
          ITEM_MENU | ITEM_ONKEY | ITEM_EVERYTIME, ITEM_AUTONEXT, 0, 0, "", "two words"},
         {"item X hotkey f9 helpme", 0, 0, 0, 0x4300, "helpme", nullptr},
-        {"item X hotkey esc h", 0, 0, 0, 0x011B, "h", nullptr},
-        {"item X hotkey ll h", 0, 0, 0, 0x4B00, "h", nullptr},
-        {"item X hotkey sp h", 0, 0, 0, 0x3920, "h", nullptr},
-        {"item X hotkey F10 h", 0, 0, 0, 0x3B00, "h", nullptr},
+        {"item X hotkey esc h", 0, 0, 0, pc::KEY_ESC, "h", nullptr},
+        {"item X hotkey ll h", 0, 0, 0, pc::KEY_LEFT, "h", nullptr},
+        {"item X hotkey sp h", 0, 0, 0, pc::KEY_SPACE, "h", nullptr},
+        {"item X hotkey F10 h", 0, 0, 0, pc::KEY_F1, "h", nullptr},
         {"item execute", 0, 0, 0, 0, "", nullptr}, // the first word is always the label
     };
     for (const Case& c : cases) {
@@ -177,10 +178,10 @@ TEST_F(ParserTest, MenuHotkeysNewestFirst) {
     MenuHolder h;
     ASSERT_EQ(build({"menu m hotkey F1 help hotkey dn down", "item A"}, h.menu), 0);
     ASSERT_NE(h.menu.hotkeys, nullptr);
-    EXPECT_EQ(h.menu.hotkeys->key, 0x5000);
+    EXPECT_EQ(h.menu.hotkeys->key, pc::KEY_DOWN);
     EXPECT_STREQ(h.menu.hotkeys->target, "down");
     ASSERT_NE(h.menu.hotkeys->next, nullptr);
-    EXPECT_EQ(h.menu.hotkeys->next->key, 0x3B00);
+    EXPECT_EQ(h.menu.hotkeys->next->key, pc::KEY_F1);
     EXPECT_EQ(h.menu.item_count, 1);
 }
 

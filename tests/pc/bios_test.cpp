@@ -13,6 +13,7 @@
 #include "pc/dos.h"
 #include "pc/interrupts.h"
 #include "pc/keyboard.h"
+#include "pc/keys.h"
 #include "pc/memory.h"
 #include "pc/mouse.h"
 #include "pc/pc.h"
@@ -225,12 +226,12 @@ TEST_F(BiosTest, ScrollWindowUpAndDown) {
 
 TEST_F(BiosTest, KeyboardServicesReadPeekAndShiftFlags) {
     keyboard_push(0x1E61);
-    keyboard_push(0x3B00);
+    keyboard_push(KEY_F1);
     Registers r = call(0x16, 0x0100);
     EXPECT_FALSE(r.zero());
     EXPECT_EQ(r.ax, 0x1E61);
     EXPECT_EQ(call(0x16, 0x0000).ax, 0x1E61);
-    EXPECT_EQ(call(0x16, 0x1000).ax, 0x3B00);
+    EXPECT_EQ(call(0x16, 0x1000).ax, KEY_F1);
     keyboard_set_shift_flags(0x0C);
     EXPECT_EQ(call(0x16, 0x0200).al(), 0x0C);
     EXPECT_EQ(peek8(far_ptr(0x40, 0x17)), 0x0C);
@@ -246,14 +247,14 @@ TEST_F(BiosTest, BufferHoldsFifteenKeysAndDropsMore) {
     // Nonsense in the head and tail words reads as an empty buffer.
     poke16(far_ptr(0x40, 0x1A), 0x1234);
     EXPECT_EQ(keyboard_count(), 0);
-    keyboard_push(0x1C0D);
-    EXPECT_EQ(call(0x16, 0x0000).ax, 0x1C0D);
+    keyboard_push(KEY_ENTER);
+    EXPECT_EQ(call(0x16, 0x0000).ax, KEY_ENTER);
 }
 
 TEST_F(BiosTest, EmptyPollPresentsAndIdlesOneTick) {
     FakePresenter fake;
     set_presenter(&fake);
-    fake.keys.push_back(0x1C0D);
+    fake.keys.push_back(KEY_ENTER);
     Registers r = call(0x16, 0x0100);
     EXPECT_TRUE(r.zero()); // the answer is the state at the call
     EXPECT_EQ(fake.presents, 1);
@@ -261,22 +262,22 @@ TEST_F(BiosTest, EmptyPollPresentsAndIdlesOneTick) {
     EXPECT_EQ(fake.last_timeout, TICK_MS);
     r = call(0x16, 0x0100); // the key delivered meanwhile is seen now
     EXPECT_FALSE(r.zero());
-    EXPECT_EQ(r.ax, 0x1C0D);
+    EXPECT_EQ(r.ax, KEY_ENTER);
     EXPECT_EQ(fake.polls, 1);
 }
 
 TEST_F(BiosTest, ReadKeyWaitsOnThePresenterWithoutTimeout) {
     FakePresenter fake;
     set_presenter(&fake);
-    fake.keys.push_back(0x011B);
-    EXPECT_EQ(call(0x16, 0x0000).ax, 0x011B);
+    fake.keys.push_back(KEY_ESC);
+    EXPECT_EQ(call(0x16, 0x0000).ax, KEY_ESC);
     EXPECT_EQ(fake.waits, 1);
     EXPECT_EQ(fake.last_timeout, -1);
     EXPECT_EQ(fake.presents, 1);
     // With no input to come, the wait ends with Esc rather than hanging.
-    EXPECT_EQ(call(0x16, 0x0000).ax, 0x011B);
+    EXPECT_EQ(call(0x16, 0x0000).ax, KEY_ESC);
     set_presenter(nullptr);
-    EXPECT_EQ(call(0x16, 0x0000).ax, 0x011B);
+    EXPECT_EQ(call(0x16, 0x0000).ax, KEY_ESC);
 }
 
 // ---- int 1Ah and the timer ----

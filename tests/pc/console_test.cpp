@@ -12,6 +12,8 @@
 #include "pc/bios_video.h"
 #include "pc/memory.h"
 
+#include "../support/printers.h"
+
 namespace {
 
 // Puts a descriptor in the place of standard error for the test's lifetime.
@@ -83,7 +85,8 @@ TEST_F(Console, RedirectedStreamGetsBytesUnchanged) {
         EXPECT_EQ(pc::console_write(pc::CONSOLE_STDERR, "a\nb\tc\r\n", 7), 7);
         EXPECT_EQ(drain(p[0]), "a\nb\tc\r\n") << active;
     }
-    EXPECT_EQ(pc::video_cell(0, 0, 0), pc::BLANK_CELL); // nothing reached the screen
+    EXPECT_EQ(test_print::CellWord(pc::video_cell(0, 0, 0)),
+              pc::BLANK_CELL); // nothing reached the screen
     close(p[0]);
     close(p[1]);
 }
@@ -116,7 +119,7 @@ TEST_F(Console, OtherTerminalIsARedirection) {
     StderrAs redirect(other.slave);
     EXPECT_EQ(pc::console_write(pc::CONSOLE_STDERR, "x\n", 2), 2);
     EXPECT_EQ(drain(other.master), "x\n");
-    EXPECT_EQ(pc::video_cell(0, 0, 0), pc::BLANK_CELL);
+    EXPECT_EQ(test_print::CellWord(pc::video_cell(0, 0, 0)), pc::BLANK_CELL);
 }
 
 TEST_F(Console, LongFormattedTextIsWhole) {

@@ -225,6 +225,21 @@ TEST_F(DosTest, DirectoriesAreVirtualAndMkdirChecksItsParent) {
     EXPECT_EQ(dos_getcwd(tiny, sizeof tiny), -1);
 }
 
+// Going back to a saved directory restores both its drive and its directory.
+TEST_F(DosTest, ReturnToASavedDirectory) {
+    ASSERT_EQ(mkdir((root + "/work").c_str(), 0777), 0);
+    ASSERT_EQ(dos_chdir("WORK"), 0);
+    const std::string saved = cwd();
+    ASSERT_EQ(dos_chdir("\\"), 0);
+    ASSERT_EQ(dos_set_drive(3), 0);
+    EXPECT_EQ(dos_return_to(saved.c_str()), 0);
+    EXPECT_EQ(dos_current_drive(), 4);
+    EXPECT_EQ(cwd(), saved);
+    EXPECT_EQ(dos_return_to(""), -1);
+    EXPECT_EQ(dos_return_to("D:\\GONE"), -1);
+    EXPECT_EQ(cwd(), saved);
+}
+
 TEST_F(DosTest, ResetFollowsTheHostDirectoryAndEnvironment) {
     ASSERT_EQ(mkdir((root + "/inner").c_str(), 0777), 0);
     char before[PATH_MAX];

@@ -4,6 +4,7 @@
 
 #include "pc/dos.h"
 #include "pc/keyboard.h"
+#include "pc/keys.h"
 #include "pc/memory.h"
 #include "pc/presenter.h"
 
@@ -234,12 +235,12 @@ TEST_F(ExecTest, ComspecRunsWithSlashC) {
 TEST_F(ExecTest, KeysInTheBufferGoToTheChild) {
     for (char c : std::string("ab"))
         keyboard_push(static_cast<std::uint16_t>(0x1E00 | static_cast<unsigned char>(c)));
-    keyboard_push(0x1C0D); // Enter
+    keyboard_push(KEY_ENTER);
     set_cursor(0, 0);
     EXPECT_EQ(exec_command_line("read x; echo \"got:$x\" > keys.txt"), 0);
     EXPECT_EQ(slurp("keys.txt"), "got:ab\n");
 
-    keyboard_push(0x4800); // cursor up
+    keyboard_push(KEY_UP); // cursor up
     EXPECT_EQ(
         exec_command_line("stty raw -echo; dd bs=1 count=3 2>/dev/null | od -An -tx1 > up.txt"), 0);
     EXPECT_EQ(slurp("up.txt"), " 1b 5b 41\n");

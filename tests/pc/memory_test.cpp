@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <random>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -17,13 +18,18 @@ class MemoryTest : public ::testing::Test {
     void TearDown() override { memory_reset(); }
 };
 
+// A far pointer and a linear address do not pass for each other.
+static_assert(!std::is_convertible_v<LinearAddr, FarPtr>);
+static_assert(!std::is_convertible_v<FarPtr, LinearAddr>);
+static_assert(far_from_linear(linear(far_ptr(0xB800, 0x0010))) == far_ptr(0xB801, 0));
+
 TEST_F(MemoryTest, SegmentOffsetAliasesAndWrapsAtOneMebibyte) {
     poke8(far_ptr(0x1234, 0x0005), 0xAB);
     EXPECT_EQ(peek8(far_ptr(0x1000, 0x2345)), 0xAB);
     // FFFF:0010 is linear 0 on an 8086.
     poke8(far_ptr(0xFFFF, 0x0010), 0x5A);
     EXPECT_EQ(peek8(far_ptr(0, 0)), 0x5A);
-    EXPECT_EQ(linear(far_ptr(0xFFFF, 0xFFFF)), 0xFFEFu);
+    EXPECT_EQ(linear(far_ptr(0xFFFF, 0xFFFF)).value, 0xFFEFu);
     // Words are little-endian and wrap inside their segment.
     poke16(far_ptr(0x2000, 0xFFFF), 0x1122);
     EXPECT_EQ(peek8(far_ptr(0x2000, 0xFFFF)), 0x22);
@@ -34,19 +40,19 @@ TEST_F(MemoryTest, SegmentOffsetAliasesAndWrapsAtOneMebibyte) {
 }
 
 TEST_F(MemoryTest, HostAccessStaysInsideMemory) {
-    EXPECT_NE(host_span(0xFFFF0u, 16), nullptr);
-    EXPECT_EQ(host_span(0xFFFF0u, 17), nullptr);
-    EXPECT_EQ(host_span(MEMORY_SIZE, 0), nullptr);
-    EXPECT_EQ(host_span(0xFFFFFFFFu, 2), nullptr);
+    EXPECT_NE(host_span(LinearAddr(0xFFFF0u), 16), nullptr);
+    EXPECT_EQ(host_span(LinearAddr(0xFFFF0u), 17), nullptr);
+    EXPECT_EQ(host_span(LinearAddr(MEMORY_SIZE), 0), nullptr);
+    EXPECT_EQ(host_span(LinearAddr(0xFFFFFFFFu), 2), nullptr);
 
     char out[64];
     const char text[] = "0123456789abcdefXYZ";
-    EXPECT_EQ(copy_to_memory(far_from_linear(0xFFFF0), text, sizeof text), 16u);
-    EXPECT_EQ(copy_from_memory(out, far_from_linear(0xFFFF8), sizeof out), 8u);
+    EXPECT_EQ(copy_to_memory(far_from_linear(LinearAddr(0xFFFF0)), text, sizeof text), 16u);
+    EXPECT_EQ(copy_from_memory(out, far_from_linear(LinearAddr(0xFFFF8)), sizeof out), 8u);
     EXPECT_EQ(std::memcmp(out, "89abcdef", 8), 0);
 
     // No NUL before the end of memory: no text.
-    EXPECT_EQ(host_text(far_from_linear(0xFFFF0)), nullptr);
+    EXPECT_EQ(host_text(far_from_linear(LinearAddr(0xFFFF0))), nullptr);
     EXPECT_EQ(host_text(0), nullptr);
     copy_to_memory(far_ptr(0x5000, 0), "hi", 3);
     ASSERT_NE(host_text(far_ptr(0x5000, 0)), nullptr);

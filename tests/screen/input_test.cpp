@@ -1,6 +1,7 @@
 // Keyboard and mouse input through int 16h and int 33h, and the idle waits.
 #include "screen/input.h"
 
+#include "pc/keys.h"
 #include "screen_fixture.h"
 
 namespace {
@@ -11,11 +12,11 @@ using screen_test::ScreenTest;
 using InputTest = ScreenTest;
 
 TEST_F(InputTest, KeyReadyPeeksAndReadKeyTakes) {
-    pc::keyboard_push(0x3B00);
+    pc::keyboard_push(pc::KEY_F1);
     pc::keyboard_push(0x0000);
-    EXPECT_EQ(key_ready(), 0x3B00);
-    EXPECT_EQ(key_ready(), 0x3B00); // still there
-    EXPECT_EQ(read_key(), 0x3B00);
+    EXPECT_EQ(key_ready(), pc::KEY_F1);
+    EXPECT_EQ(key_ready(), pc::KEY_F1); // still there
+    EXPECT_EQ(read_key(), pc::KEY_F1);
     EXPECT_EQ(key_ready(), 0xFFFF); // a key word of 0 is never passed on as 0
     EXPECT_EQ(read_key(), 0xFFFF);
     EXPECT_EQ(presenter.polls, 0);
@@ -26,8 +27,8 @@ TEST_F(InputTest, EmptyPollIdlesOnThePresenterAndReadKeyWaits) {
     EXPECT_EQ(key_ready(), 0);
     EXPECT_EQ(presenter.presents, 1);
     EXPECT_EQ(presenter.polls, 1);
-    presenter.keys = {0x1C0D};
-    EXPECT_EQ(read_key(), 0x1C0D);
+    presenter.keys = {pc::KEY_ENTER};
+    EXPECT_EQ(read_key(), pc::KEY_ENTER);
     EXPECT_EQ(presenter.waits, 1);
     EXPECT_EQ(presenter.presents, 2);
 }
@@ -35,7 +36,7 @@ TEST_F(InputTest, EmptyPollIdlesOnThePresenterAndReadKeyWaits) {
 TEST_F(InputTest, FlushDropsOnlyTheKeysAlreadyTyped) {
     pc::keyboard_push(0x1E61);
     pc::keyboard_push(0x1F73);
-    presenter.keys = {0x011B};
+    presenter.keys = {pc::KEY_ESC};
     flush_keyboard();
     EXPECT_EQ(pc::keyboard_count(), 0);
     EXPECT_EQ(presenter.polls + presenter.waits, 0); // no waiting for more
@@ -56,11 +57,11 @@ TEST_F(InputTest, WaitForInputBlocksUntilInputUnlessAKeyWaits) {
     pc::mouse_report(0, 0, 0);
     read_key();
     read_key();
-    presenter.keys = {0x3920};
+    presenter.keys = {pc::KEY_SPACE};
     wait_for_input();
     EXPECT_EQ(presenter.waits, 1);
     EXPECT_EQ(presenter.presents, 2); // the idle tick and the wait each show the screen
-    EXPECT_EQ(key_ready(), 0x3920);
+    EXPECT_EQ(key_ready(), pc::KEY_SPACE);
 }
 
 TEST_F(InputTest, MouseWithoutDriver) {

@@ -10,6 +10,8 @@
 #include "screen/ticks.h"
 #include "screen_fixture.h"
 
+#include "../support/printers.h"
+
 namespace {
 
 using namespace screen;
@@ -40,12 +42,12 @@ TEST_F(PagesTest, SaveAndRestoreWithoutHiddenPage) {
     std::uint16_t before = page_cell(0, 8, 29);
     screen_fill_cells(0x4F20, 5, 0, 80 * 4);
     EXPECT_EQ(restore_region(region), 0);
-    EXPECT_EQ(page_cell(0, 8, 29), before);
-    EXPECT_EQ(page_cell(0, 5, 9), 0x4F20); // outside the region: as drawn
-    EXPECT_EQ(page_cell(0, 8, 30), 0x4F20);
+    EXPECT_EQ(test_print::CellWord(page_cell(0, 8, 29)), before);
+    EXPECT_EQ(test_print::CellWord(page_cell(0, 5, 9)), 0x4F20); // outside the region: as drawn
+    EXPECT_EQ(test_print::CellWord(page_cell(0, 8, 30)), 0x4F20);
     EXPECT_EQ(pc::video_active_page(), 0);
-    EXPECT_EQ(page_cell(1, 0, 0), pc::BLANK_CELL); // page 1 never used
-    EXPECT_NE(region.cells, nullptr);              // the region keeps its buffer
+    EXPECT_EQ(test_print::CellWord(page_cell(1, 0, 0)), pc::BLANK_CELL); // page 1 never used
+    EXPECT_NE(region.cells, nullptr); // the region keeps its buffer
     free_region_cells(region);
     EXPECT_EQ(region.cells, nullptr);
     free_region_cells(region);
@@ -60,9 +62,9 @@ TEST_F(PagesTest, RestorePutsBackTheSavedSizeEvenIfTheRectangleGrew) {
     region.width = 40;
     region.height = 10;
     restore_region(region);
-    EXPECT_EQ(page_cell(0, 3, 4), saved);
-    EXPECT_EQ(page_cell(0, 3, 5), 0x1F20);
-    EXPECT_EQ(page_cell(0, 4, 2), 0x1F20);
+    EXPECT_EQ(test_print::CellWord(page_cell(0, 3, 4)), saved);
+    EXPECT_EQ(test_print::CellWord(page_cell(0, 3, 5)), 0x1F20);
+    EXPECT_EQ(test_print::CellWord(page_cell(0, 4, 2)), 0x1F20);
     free_region_cells(region);
 
     ScreenRegion empty{0, 0, 0, 5, nullptr, nullptr, 0, 0, 0, 0};
@@ -170,7 +172,7 @@ TEST_F(PagesTest, RegionWithoutBuffersOnlySwitchesPages) {
     restore_region(region);
     EXPECT_TRUE(page1_equals_page0(0xB800));
     EXPECT_EQ(pc::video_active_page(), 0);
-    EXPECT_EQ(page_cell(0, 1, 1), static_cast<std::uint16_t>(2 << 8 | '1'));
+    EXPECT_EQ(test_print::CellWord(page_cell(0, 1, 1)), static_cast<std::uint16_t>(2 << 8 | '1'));
 }
 
 TEST_F(PagesTest, RestoreSavedScreenPutsCellsAndCursorBackUnlessNosave) {
@@ -185,10 +187,10 @@ TEST_F(PagesTest, RestoreSavedScreenPutsCellsAndCursorBackUnlessNosave) {
     screen_fill_cells(0x7020, 1, 0, 80 * 3);
     screen_set_cursor(0, 0);
     EXPECT_EQ(restore_saved_screen(saved_region, saved_cursor, true), 0);
-    EXPECT_EQ(page_cell(0, 2, 5), 0x7020);
+    EXPECT_EQ(test_print::CellWord(page_cell(0, 2, 5)), 0x7020);
 
     EXPECT_EQ(restore_saved_screen(saved_region, saved_cursor, false), 0);
-    EXPECT_EQ(page_cell(0, 2, 5), saved);
+    EXPECT_EQ(test_print::CellWord(page_cell(0, 2, 5)), saved);
     CursorState s{};
     screen_get_cursor_state(s);
     EXPECT_EQ(s.row, 20);
@@ -221,7 +223,7 @@ TEST_F(PagesTest, GraphicsSetupGivesTheShadowPages) {
     ASSERT_EQ(graphics_setup(), 0);
     ASSERT_NE(shadow_page(), nullptr);
     screen_write_text(0, 0, "g", 0x0700);
-    EXPECT_EQ(screen_read_cell(0, 0), 0x0767);
+    EXPECT_EQ(test_print::CellWord(screen_read_cell(0, 0)), 0x0767);
     graphics_teardown();
     EXPECT_EQ(shadow_page(), nullptr);
 }

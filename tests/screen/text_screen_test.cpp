@@ -3,6 +3,8 @@
 
 #include "screen_fixture.h"
 
+#include "../support/printers.h"
+
 namespace {
 
 using namespace screen;
@@ -12,17 +14,17 @@ using TextScreenTest = ScreenTest;
 
 TEST_F(TextScreenTest, WriteTextUsesTheAttributeWordAndWritesControlGlyphs) {
     screen_write_text(3, 10, "Hi\x01\x0D", 0x4F00 | 0x12);
-    EXPECT_EQ(page_cell(0, 3, 10), 0x4F48);
-    EXPECT_EQ(page_cell(0, 3, 11), 0x4F69);
-    EXPECT_EQ(page_cell(0, 3, 12), 0x4F01);
-    EXPECT_EQ(page_cell(0, 3, 13), 0x4F0D);
-    EXPECT_EQ(page_cell(0, 3, 14), pc::BLANK_CELL);
+    EXPECT_EQ(test_print::CellWord(page_cell(0, 3, 10)), 0x4F48);
+    EXPECT_EQ(test_print::CellWord(page_cell(0, 3, 11)), 0x4F69);
+    EXPECT_EQ(test_print::CellWord(page_cell(0, 3, 12)), 0x4F01);
+    EXPECT_EQ(test_print::CellWord(page_cell(0, 3, 13)), 0x4F0D);
+    EXPECT_EQ(test_print::CellWord(page_cell(0, 3, 14)), pc::BLANK_CELL);
     // The hardware cursor is left on the last cell written (or read).
     CursorState s{};
     screen_get_cursor_state(s);
     EXPECT_EQ(s.row, 3);
     EXPECT_EQ(s.col, 13);
-    EXPECT_EQ(screen_read_cell(3, 11), 0x4F69);
+    EXPECT_EQ(test_print::CellWord(screen_read_cell(3, 11)), 0x4F69);
     screen_get_cursor_state(s);
     EXPECT_EQ(s.col, 11);
 }
@@ -40,12 +42,12 @@ TEST_F(TextScreenTest, TextPastTheLastColumnGoesOnWhereTheBiosPutsIt) {
     screen_fill_cells(0x1F2A, 24, 70, 300);
     screen_write_text(25, 0, "lost", 0x0700);
     screen_write_text(-1, 0, "lost", 0x0700);
-    EXPECT_EQ(page_cell(0, 24, 79), 0x1F2A);
-    EXPECT_EQ(pc::video_cell(1, 0, 0), 0x0731);
+    EXPECT_EQ(test_print::CellWord(page_cell(0, 24, 79)), 0x1F2A);
+    EXPECT_EQ(test_print::CellWord(pc::video_cell(1, 0, 0)), 0x0731);
     for (int p = 1; p < pc::VIDEO_PAGES; ++p)
         for (int r = 1; r < 25; ++r)
             ASSERT_EQ(pc::video_cell(p, r, 0), pc::BLANK_CELL) << p << " " << r;
-    EXPECT_EQ(screen_read_cell(25, 0), pc::BLANK_CELL);
+    EXPECT_EQ(test_print::CellWord(screen_read_cell(25, 0)), pc::BLANK_CELL);
 }
 
 TEST_F(TextScreenTest, CellsRoundTripAndFill) {
@@ -56,18 +58,18 @@ TEST_F(TextScreenTest, CellsRoundTripAndFill) {
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(back[i], cells[i]) << i;
     screen_fill_cells(make_cell(0xCD, 0x17), 11, 0, 80);
-    EXPECT_EQ(page_cell(0, 11, 0), 0x17CD);
-    EXPECT_EQ(page_cell(0, 11, 79), 0x17CD);
-    EXPECT_EQ(page_cell(0, 12, 0), pc::BLANK_CELL);
+    EXPECT_EQ(test_print::CellWord(page_cell(0, 11, 0)), 0x17CD);
+    EXPECT_EQ(test_print::CellWord(page_cell(0, 11, 79)), 0x17CD);
+    EXPECT_EQ(test_print::CellWord(page_cell(0, 12, 0)), pc::BLANK_CELL);
     screen_fill_cells(0x1111, 12, 0, 0); // nothing
-    EXPECT_EQ(page_cell(0, 12, 0), pc::BLANK_CELL);
+    EXPECT_EQ(test_print::CellWord(page_cell(0, 12, 0)), pc::BLANK_CELL);
 }
 
 TEST_F(TextScreenTest, DrawingGoesToPageZeroWhilePageOneIsShown) {
     bios_set_page(1);
     screen_write_text(0, 0, "P0", 0x0700);
     EXPECT_EQ(page_cell(0, 0, 0) & 0xFF, 'P');
-    EXPECT_EQ(page_cell(1, 0, 0), pc::BLANK_CELL);
+    EXPECT_EQ(test_print::CellWord(page_cell(1, 0, 0)), pc::BLANK_CELL);
     EXPECT_EQ(pc::video_active_page(), 1);
 }
 
@@ -107,22 +109,23 @@ TEST_F(TextScreenTest, GraphicsModeKeepsCellsInTheShadowPage) {
     screen_write_text(0, 0, "none", 0x0700); // no shadow page yet: nothing happens
     set_shadow_page(shadow);
     screen_write_text(2, 78, "abc", 0x1E00);
-    EXPECT_EQ(screen_read_cell(2, 78), 0x1E61);
-    EXPECT_EQ(screen_read_cell(3, 0), 0x1E63); // shadow cells continue on the next row
+    EXPECT_EQ(test_print::CellWord(screen_read_cell(2, 78)), 0x1E61);
+    EXPECT_EQ(test_print::CellWord(screen_read_cell(3, 0)),
+              0x1E63); // shadow cells continue on the next row
     EXPECT_EQ(shadow[(2 * 80 + 79) * 2], 'b');
     EXPECT_EQ(shadow[(2 * 80 + 79) * 2 + 1], 0x1E);
     const Cell cells[] = {0x2141, 0x2242};
     screen_write_cells(cells, 24, 79, 2); // the second is past the page: dropped
-    EXPECT_EQ(screen_read_cell(24, 79), 0x2141);
+    EXPECT_EQ(test_print::CellWord(screen_read_cell(24, 79)), 0x2141);
     screen_fill_cells(0x3320, 10, 5, 3);
     Cell back[3];
     screen_read_cells(back, 10, 5, 3);
     EXPECT_EQ(back[2], 0x3320);
     shadow_blank(10, 5, 2, 2, 0x4700);
-    EXPECT_EQ(screen_read_cell(11, 6), 0x4720);
-    EXPECT_EQ(screen_read_cell(10, 7), 0x3320);
+    EXPECT_EQ(test_print::CellWord(screen_read_cell(11, 6)), 0x4720);
+    EXPECT_EQ(test_print::CellWord(screen_read_cell(10, 7)), 0x3320);
     // The text page itself is never written in graphics mode.
-    EXPECT_EQ(page_cell(0, 2, 78), pc::BLANK_CELL);
+    EXPECT_EQ(test_print::CellWord(page_cell(0, 2, 78)), pc::BLANK_CELL);
     CursorState s{};
     screen_get_cursor_state(s);
     EXPECT_EQ(s.shape, GRAPHICS_CURSOR_SHAPE);

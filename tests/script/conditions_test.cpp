@@ -6,6 +6,7 @@
 
 #include "fixture.h"
 #include "pc/keyboard.h"
+#include "pc/keys.h"
 #include "pc/presenter.h"
 #include "script/conditions.h"
 
@@ -143,7 +144,7 @@ TEST_F(ConditionTest, IskeyLooksWithoutTaking) {
 }
 
 TEST_F(ConditionTest, WaitLoopEndsWhenAKeyComes) {
-    pc::keyboard_push(0x1C0D);
+    pc::keyboard_push(pc::KEY_ENTER);
     EXPECT_EQ(run_body({":wait", "if not iskey goto wait", "set got 1"}), 0);
     EXPECT_EQ(var("got"), "1");
 }

@@ -6,6 +6,7 @@
 #include "fixture.h"
 #include "frontend/headless.h"
 #include "pc/keyboard.h"
+#include "pc/keys.h"
 #include "screen/text_screen.h"
 
 namespace script_test {
@@ -198,7 +199,7 @@ TEST_F(InputTest, CancelAndFunctionKeysEndTheRun) {
         {"ab{Esc}", 0},
         {"ab{Ctrl-C}", 0},
         {"ab{F3}", 0x3D00},
-        {"{F10}", 0x4400},
+        {"{F10}", pc::KEY_F10},
     };
     for (const auto& c : cases) {
         values::values_reset();
@@ -224,7 +225,7 @@ TEST_F(InputTest, UpAndDownAcceptAndStayInTheBuffer) {
         EXPECT_EQ(var("after"), "1");
         std::uint16_t key = 0;
         ASSERT_TRUE(pc::keyboard_peek(&key));
-        EXPECT_EQ(key, k[3] == 'U' ? 0x4800 : 0x5000);
+        EXPECT_EQ(key, k[3] == 'U' ? pc::KEY_UP : pc::KEY_DOWN);
     }
 }
 

@@ -51,13 +51,13 @@ TEST(KeywordIndex, LongKeywords) {
 TEST(KeywordIndex, QuickWordIsAnswersAsWordIs) {
     for (const char* keyword : {"not", "then", "else", "endif"}) {
         for (const char* word : WORDS)
-            EXPECT_EQ(script::word_is_quick(word, keyword), text::word_is(word, keyword) != 0)
+            EXPECT_EQ(text::word_is_quick(word, keyword), text::word_is(word, keyword) != 0)
                 << word << " " << keyword;
         // (Built with append: g++ 12 at -O3 warns falsely on "literal" + string.)
         const std::string k(keyword);
         for (const std::string& word : {k, std::string(" ").append(k), k + "x", k.substr(1),
                                         std::string("\t").append(k).append(" rest")})
-            EXPECT_EQ(script::word_is_quick(word.c_str(), keyword),
+            EXPECT_EQ(text::word_is_quick(word.c_str(), keyword),
                       text::word_is(word.c_str(), keyword) != 0)
                 << word << " " << keyword;
     }

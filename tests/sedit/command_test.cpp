@@ -205,7 +205,7 @@ TEST_F(SeditCommand, ReceiveAddressGetsTheFoundLine) {
     EXPECT_EQ(pc::peek8(pc::far_ptr(0x2000, 0)), 0);
 
     EXPECT_EQ(run("sedit -C D:\\ T a x p 20000"), 1); // no segment: a linear address
-    EXPECT_EQ(pc::peek8(pc::far_from_linear(0x20000)), 'A');
+    EXPECT_EQ(pc::peek8(pc::far_from_linear(pc::LinearAddr(0x20000))), 'A');
 }
 
 TEST_F(SeditCommand, ReceiveAddressNeverWritesPastMemory) {
@@ -213,10 +213,10 @@ TEST_F(SeditCommand, ReceiveAddressNeverWritesPastMemory) {
     write_file("T", line);
     EXPECT_EQ(run("sedit -C D:\\ T files x p F000:FFFA"), 1); // 6 bytes left
     char tail[6];
-    pc::copy_from_memory(tail, pc::far_from_linear(0xFFFFA), sizeof tail);
+    pc::copy_from_memory(tail, pc::far_from_linear(pc::LinearAddr(0xFFFFA)), sizeof tail);
     EXPECT_EQ(std::string(tail, 6), "FILES=");
     EXPECT_EQ(run("sedit -C D:\\ T files x p FFFFF"), 1);
-    EXPECT_EQ(pc::peek8(pc::far_from_linear(0xFFFFF)), 'F');
+    EXPECT_EQ(pc::peek8(pc::far_from_linear(pc::LinearAddr(0xFFFFF))), 'F');
     EXPECT_EQ(run("sedit -C D:\\ T files x p 123456"), 1); // outside: nothing written
 }
 
