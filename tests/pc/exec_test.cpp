@@ -147,6 +147,23 @@ TEST_F(ExecTest, OutputLandsOnPageZeroAtTheCursor) {
     EXPECT_EQ(cursor_col(), 1);
 }
 
+// The same output path without a child: the bytes as the pty would give them
+// (line feeds already with their carriage return).
+TEST_F(ExecTest, ChildOutputWithoutAChild) {
+    put_text(0, 0, "top line stays", 0x1E);
+    put_text(5, 0, "prompt>", 0x0A);
+    set_cursor(5, 7);
+    const char output[] = "hi\r\n\033[31mR\033[0m\033[6n";
+    write_child_output(output, sizeof output - 1);
+    EXPECT_EQ(row_text(5, 0, 9), "prompt>hi");
+    EXPECT_EQ(attr_at(5, 0), 0x0A);
+    EXPECT_EQ(row_text(6, 0, 2), "R ");
+    EXPECT_EQ(attr_at(6, 0), 0x04);
+    EXPECT_EQ(row_text(0, 0, 14), "top line stays");
+    EXPECT_EQ(cursor_row(), 6);
+    EXPECT_EQ(cursor_col(), 1);
+}
+
 TEST_F(ExecTest, OutputOnTheLastRowScrollsTheScreen) {
     put_text(0, 0, "row0", 0x07);
     put_text(1, 0, "row1", 0x70);
