@@ -413,8 +413,6 @@ class Case:
 
 SANITIZER_MARKS = ["ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:",
                    "UndefinedBehaviorSanitizer", "AddressSanitizer:DEADLYSIGNAL"]
-ASAN_EXIT = 86
-UBSAN_EXIT = 87
 
 
 def run_case(program, case_seed, timeout, keep_dir):
@@ -432,8 +430,8 @@ def run_case(program, case_seed, timeout, keep_dir):
                if not k.startswith("MENU_") and k != "COMSPEC"}
         env.update(env_extra)
         env["MENU_DRIVE_D"] = work
-        env["ASAN_OPTIONS"] = "detect_leaks=1:exitcode=%d:abort_on_error=0" % ASAN_EXIT
-        env["UBSAN_OPTIONS"] = "halt_on_error=1:print_stacktrace=1:exitcode=%d" % UBSAN_EXIT
+        env["ASAN_OPTIONS"] = "detect_leaks=1:abort_on_error=0"
+        env["UBSAN_OPTIONS"] = "halt_on_error=1:print_stacktrace=1"
         command = [program] + options
         started = time.monotonic()
         try:
@@ -442,7 +440,8 @@ def run_case(program, case_seed, timeout, keep_dir):
                                   timeout=timeout, start_new_session=True)
             code, err = proc.returncode, proc.stderr.decode("latin-1")
             verdict = None
-            if any(mark in err for mark in SANITIZER_MARKS) or code in (ASAN_EXIT, UBSAN_EXIT):
+            # Only the report itself counts: a definition may end with any exit code.
+            if any(mark in err for mark in SANITIZER_MARKS):
                 verdict = "sanitizer report"
             elif code < 0:
                 verdict = "killed by signal %d" % -code
