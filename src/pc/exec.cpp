@@ -83,6 +83,78 @@ void write_to_child(int fd, const char* data, std::size_t len) {
     write_whole(fd, data, len, WRITE_NO_WAIT);
 }
 
+// Control sequences with more arguments than libvterm holds. Its parser (as
+// shipped in Debian 12, 0.1.4) writes past its 16-slot argument array when a
+// CSI sequence has more, so a child's output could crash this program: such a
+// sequence (and one longer than HOLD_LIMIT bytes) is dropped whole before it
+// reaches the emulator. A sequence is held until it ends, also across reads;
+// everything else passes unchanged and in order.
+class CsiLimiter {
+  public:
+    static constexpr int MAX_ARGUMENTS = 16;
+
+    // Gives the bytes on to write(data, length), in runs.
+    template <typename Write> void feed(const char* data, std::size_t len, Write write) {
+        std::size_t run = 0; // first byte of the plain run not yet given on
+        std::size_t i = 0;
+        while (i < len) {
+            const auto c = static_cast<unsigned char>(data[i]);
+            if (state_ == State::PLAIN) {
+                if (c == ESC) {
+                    write(data + run, i - run);
+                    held_.assign(1, static_cast<char>(c));
+                    state_ = State::ESCAPE;
+                    run = i + 1;
+                }
+                ++i;
+                continue;
+            }
+            if (state_ == State::ESCAPE) {
+                if (c != '[') { // not a CSI sequence: the Esc and this byte go on as they are
+                    end_sequence(write, true);
+                    run = i;
+                    continue;
+                }
+                held_.push_back('[');
+                separators_ = 0;
+                state_ = State::CSI;
+            } else if (c == ESC || c == CAN || c == SUB) { // cancels the sequence
+                end_sequence(write, state_ == State::CSI);
+                run = i;
+                continue;
+            } else if (c >= 0x40 && c <= 0x7E) { // the final byte
+                held_.push_back(static_cast<char>(c));
+                end_sequence(write, state_ == State::CSI);
+            } else if (state_ == State::CSI) {
+                // Parameters, intermediates, and controls the emulator runs inside.
+                if ((c == ';' || c == ':') && ++separators_ >= MAX_ARGUMENTS)
+                    state_ = State::DROP;
+                else if (held_.size() >= HOLD_LIMIT)
+                    state_ = State::DROP;
+                else
+                    held_.push_back(static_cast<char>(c));
+            }
+            run = ++i;
+        }
+        if (state_ == State::PLAIN) write(data + run, len - run);
+    }
+
+  private:
+    enum class State { PLAIN, ESCAPE, CSI, DROP };
+    static constexpr unsigned char ESC = 0x1B, CAN = 0x18, SUB = 0x1A;
+    static constexpr std::size_t HOLD_LIMIT = 4096;
+
+    template <typename Write> void end_sequence(Write write, bool keep) {
+        if (keep) write(held_.data(), held_.size());
+        held_.clear();
+        state_ = State::PLAIN;
+    }
+
+    State state_ = State::PLAIN;
+    int separators_ = 0;
+    std::string held_;
+};
+
 // The VT emulator between the pty and text page 0.
 class Emulator {
   public:
@@ -143,7 +215,11 @@ class Emulator {
         damaged_.fill(false);
     }
 
-    void feed(const char* data, std::size_t len) { vterm_input_write(vt_, data, len); }
+    void feed(const char* data, std::size_t len) {
+        limiter_.feed(data, len, [this](const char* bytes, std::size_t n) {
+            if (n > 0) vterm_input_write(vt_, bytes, n);
+        });
+    }
 
     // Copies the changed rows and the cursor into memory; true when a row changed.
     bool flush() {
@@ -176,6 +252,7 @@ class Emulator {
   private:
     VTerm* vt_ = nullptr;
     VTermScreen* screen_ = nullptr;
+    CsiLimiter limiter_;
     int master_ = -1;
     bool seeding_ = false;
     std::array<bool, ROWS> damaged_{};

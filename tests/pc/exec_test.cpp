@@ -164,6 +164,33 @@ TEST_F(ExecTest, ChildOutputWithoutAChild) {
     EXPECT_EQ(cursor_col(), 1);
 }
 
+// A control sequence with more arguments than the emulator holds is dropped
+// whole (the emulator would write past its argument array); the text around
+// it and shorter sequences are kept.
+TEST_F(ExecTest, OverlongControlSequencesAreDropped) {
+    std::string many;
+    for (int i = 0; i < 40; ++i)
+        many += "1;";
+    const std::string cases[] = {
+        "a\033[" + many + "31mb",                         // too many arguments
+        "a\033[?" + std::string(20, ':') + "hb",          // sub-parameters count too
+        "a\033[1;1;1;1;1;1;1;\n1;1;1;1;1;1;1;1;1;1;31mb", // with a control inside
+        "a\033[" + std::string(5000, '1') + "mb",         // longer than it is held
+    };
+    for (const std::string& c : cases) {
+        memory_reset();
+        set_cursor(3, 0);
+        write_child_output(c.data(), c.size());
+        EXPECT_EQ(row_text(3, 0, 2), "ab") << c.substr(0, 20);
+        EXPECT_EQ(attr_at(3, 1), 0x07) << c.substr(0, 20);
+    }
+    memory_reset();
+    set_cursor(3, 0);
+    const std::string sixteen = "\033[1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;31mr";
+    write_child_output(sixteen.data(), sixteen.size());
+    EXPECT_EQ(attr_at(3, 0), 0x0C); // bold red: the sequence applies
+}
+
 TEST_F(ExecTest, OutputOnTheLastRowScrollsTheScreen) {
     put_text(0, 0, "row0", 0x07);
     put_text(1, 0, "row1", 0x70);
