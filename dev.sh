@@ -1,21 +1,28 @@
 #!/usr/bin/env bash
 # Developer entry point: installs what is missing, builds, runs the demo or the tests.
-#   ./dev.sh run       install, build, start the demo menu
+#   ./dev.sh run       install, build the two programs, start the demo menu
 #   ./dev.sh test      install, build, run every test
 #   ./dev.sh sanitize  the same tests under AddressSanitizer and UndefinedBehaviorSanitizer
 #   ./dev.sh fuzz [s]  build the fuzzers with clang and run each for s seconds (default 20)
 #   ./dev.sh random [s] random definitions and key scripts under the sanitizers for s seconds (default 90)
 #   ./dev.sh bench     build and run the benchmarks
+#   ./dev.sh deb       build the Debian package (build-deb/menu_VERSION_ARCH.deb)
+#   JOBS=n sets the parallel build jobs (default: all processors)
 set -euo pipefail
 cd "$(dirname "$0")"
 
-PACKAGES=(build-essential cmake pkg-config libncurses-dev libvterm-dev libgtest-dev libgmock-dev
-          libbenchmark-dev libsdl2-dev libpng-dev zlib1g-dev tmux clang libclang-rt-dev)
-JOBS=$(nproc 2>/dev/null || echo 2)
+# What each target needs: the programs alone, then what tests, fuzzing and packaging add.
+RUN_PACKAGES=(build-essential cmake pkg-config libncurses-dev libvterm-dev)
+TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev tmux scdoc man-db bash-completion)
+FUZZ_PACKAGES=(clang libclang-rt-dev)
+DEB_PACKAGES=(scdoc dpkg-dev file lintian)
+JOBS=${JOBS:-$(nproc 2>/dev/null || echo 2)}
+# Developer builds: tests on, warnings are errors, the programs carry their C++ runtime.
+DEV_OPTIONS=(-DMENU_WERROR=ON -DMENU_STATIC_RUNTIME=ON)
 
-install_missing() {
+install_missing() { # install_missing package...
     local missing=()
-    for p in "${PACKAGES[@]}"; do
+    for p in "$@"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
@@ -34,25 +41,27 @@ build() { # build <dir> [cmake options...]
 
 case "${1:-run}" in
 run)
-    install_missing
-    build build
+    # Only the two programs: a first run needs no test packages and no test builds.
+    install_missing "${RUN_PACKAGES[@]}"
+    cmake -S . -B build "${DEV_OPTIONS[@]}" >/dev/null
+    cmake --build build -j "$JOBS" --target menu sedit
     exec ./build/menu "${@:2}"
     ;;
 test)
-    install_missing
-    build build
+    install_missing "${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+    build build "${DEV_OPTIONS[@]}" -DMENU_TESTS=ON
     ctest --test-dir build --output-on-failure -j "$JOBS"
     ;;
 sanitize)
-    install_missing
-    build build-asan -DCMAKE_BUILD_TYPE=Debug -DMENU_SANITIZE=ON -DMENU_BENCH=OFF
+    install_missing "${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+    build build-asan "${DEV_OPTIONS[@]}" -DMENU_TESTS=ON -DCMAKE_BUILD_TYPE=Debug -DMENU_SANITIZE=ON -DMENU_BENCH=OFF
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
         ctest --test-dir build-asan --output-on-failure -j "$JOBS"
     ;;
 fuzz)
-    install_missing
+    install_missing "${RUN_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}"
     secs=${2:-20}
-    cmake -S . -B build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DMENU_FUZZ=ON \
+    cmake -S . -B build-fuzz -DMENU_WERROR=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DMENU_FUZZ=ON \
         -DMENU_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
     targets=()
     for src in fuzz/*.cpp; do targets+=("fuzz_$(basename "$src" .cpp)"); done
@@ -77,18 +86,33 @@ fuzz)
     fi
     ;;
 random)
-    install_missing
-    cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DMENU_SANITIZE=ON -DMENU_BENCH=OFF >/dev/null
+    install_missing "${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}" python3
+    cmake -S . -B build-asan "${DEV_OPTIONS[@]}" -DMENU_TESTS=ON -DCMAKE_BUILD_TYPE=Debug -DMENU_SANITIZE=ON \
+        -DMENU_BENCH=OFF >/dev/null
     cmake --build build-asan -j "$JOBS" --target menu
     python3 fuzz/random_runs.py --build build-asan --seconds "${2:-90}" --jobs 2
     ;;
 bench)
-    install_missing
-    build build -DMENU_BENCH=ON
+    install_missing "${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+    build build "${DEV_OPTIONS[@]}" -DMENU_TESTS=ON -DMENU_BENCH=ON
     for b in build/bench_*; do [ -x "$b" ] && "$b"; done
     ;;
+deb)
+    # A distribution build: the shared C++ runtime, no -Werror, Debian's hardening flags.
+    install_missing "${RUN_PACKAGES[@]}" "${DEB_PACKAGES[@]}"
+    rm -rf build-deb
+    DEB_BUILD_MAINT_OPTIONS=hardening=+all
+    export DEB_BUILD_MAINT_OPTIONS
+    CFLAGS=$(dpkg-buildflags --get CFLAGS) CXXFLAGS=$(dpkg-buildflags --get CXXFLAGS) \
+        LDFLAGS=$(dpkg-buildflags --get LDFLAGS) CPPFLAGS=$(dpkg-buildflags --get CPPFLAGS) \
+        cmake -S . -B build-deb -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr -DMENU_DEB=ON -DMENU_TESTS=OFF \
+        -DMENU_WERROR=OFF -DMENU_STATIC_RUNTIME=OFF >/dev/null
+    cmake --build build-deb -j "$JOBS"
+    (cd build-deb && cpack -G DEB >/dev/null)
+    ls build-deb/*.deb
+    ;;
 *)
-    sed -n '2,9p' "$0"
+    sed -n '2,10p' "$0"
     exit 2
     ;;
 esac

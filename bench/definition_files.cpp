@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "pc/dos.h"
-#include "shell/definition_files.h"
+#include "base/definition_files.h"
 
 namespace {
 
@@ -64,14 +64,14 @@ void BM_LoadEightFiles(benchmark::State& state) {
     Files& f = files();
     pc::dos_reset();
     for (auto _ : state) {
-        shell::definition_files_reset();
-        shell::set_set_line_runner(ignore_set);
-        shell::DefinitionFiles& d = shell::definition_files();
+        base::definition_files_reset();
+        base::set_set_line_runner(ignore_set);
+        base::DefinitionFiles& d = base::definition_files();
         std::snprintf(d.path[0], sizeof d.path[0], "%s", f.paths[0].c_str());
-        benchmark::DoNotOptimize(shell::load_definition_file());
+        benchmark::DoNotOptimize(base::load_definition_file());
         if (d.count != FILES) state.SkipWithError("not all files loaded");
     }
-    shell::definition_files_reset();
+    base::definition_files_reset();
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * FILES * FILE_SIZE);
 }
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/definition_files.h"
 #include "script/script.h"
-#include "shell/definition_files.h"
 
 namespace fuzz_support {
 
@@ -48,7 +48,7 @@ inline std::string definition_block(const char* header, const std::uint8_t* data
     std::string line;
     auto add_line = [&]() {
         line.push_back('\0');
-        shell::normalise_line(line.data());
+        base::normalise_line(line.data());
         if (line[0] != '\0') {
             block.append(line.c_str());
             block.push_back('\0');

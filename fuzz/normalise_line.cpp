@@ -6,14 +6,14 @@
 #include <cstring>
 #include <vector>
 
-#include "shell/definition_files.h"
+#include "base/definition_files.h"
 #include "text/scanner.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::vector<char> line(data, data + size);
     line.push_back('\0');
     std::size_t before = std::strlen(line.data());
-    shell::normalise_line(line.data());
+    base::normalise_line(line.data());
     std::size_t after = std::strlen(line.data());
     if (after > before) std::abort();
     if (after > 0 && (text::is_space(line[0]) || text::is_space(line[after - 1]))) std::abort();

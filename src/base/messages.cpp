@@ -4,24 +4,33 @@
 #include <array>
 #include <cstdio>
 
+#include "base/hooks.h"
+
 namespace base {
 
 namespace {
 
-void print_to_stderr(const char* text) {
-    std::fprintf(stderr, "%s\n", text);
+// A presenter without a context: the function itself rides in the context slot.
+void call_plain_presenter(void* context, const char* text) {
+    reinterpret_cast<MessageBoxPresenter>(context)(text);
 }
-
-MessageBoxPresenter presenter = print_to_stderr;
 
 } // namespace
 
 void set_message_box_presenter(MessageBoxPresenter p) {
-    presenter = p ? p : print_to_stderr;
+    Hooks& h = hooks();
+    if (p == nullptr) {
+        h.message_box = default_hooks().message_box;
+        h.message_box_context = nullptr;
+        return;
+    }
+    h.message_box = call_plain_presenter;
+    h.message_box_context = reinterpret_cast<void*>(p);
 }
 
 void show_message_box(const char* text) {
-    presenter(text);
+    Hooks& h = hooks();
+    h.message_box(h.message_box_context, text);
 }
 
 void flatten_message(char* text) {

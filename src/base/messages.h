@@ -1,9 +1,8 @@
 // Message reporting: every run-time error and warning goes through these.
 //
-// show_message_box shows one line in a modal box and waits for a key. The box
-// itself is drawn by the menu layer, which installs it with
-// set_message_box_presenter; until then (and in tests that install a recorder)
-// the text goes wherever the installed presenter sends it.
+// show_message_box shows one line in a modal box and waits for a key, through
+// the message_box hook (base/hooks.h): the shell installs the box drawer with
+// the run state; tests may install a recorder with set_message_box_presenter.
 #pragma once
 
 namespace base {
@@ -12,7 +11,8 @@ constexpr int MESSAGE_BUFFER_SIZE = 320;
 
 using MessageBoxPresenter = void (*)(const char* text);
 
-// Installs the presenter; nullptr restores the default (standard error).
+// Installs a presenter without context in the current hook record; nullptr
+// restores the default (standard error).
 void set_message_box_presenter(MessageBoxPresenter presenter);
 
 void show_message_box(const char* text);

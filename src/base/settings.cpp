@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "pc/reset_registry.h"
+
 namespace base {
 
 namespace {
@@ -19,5 +21,12 @@ void settings_reset() {
     current.copy_delay = 1;
     current.colour_display = 1;
 }
+
+namespace {
+
+[[maybe_unused]] const bool reset_registered =
+    pc::register_reset(pc::RESET_MODULES, 20, "settings", settings_reset);
+
+} // namespace
 
 } // namespace base

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <time.h>
 
+#include "pc/graphics_display.h"
 #include "pc/keyboard.h"
 #include "pc/keys.h"
 #include "pc/mouse.h"
@@ -130,6 +131,10 @@ void HeadlessPresenter::append_trace() const {
 bool HeadlessPresenter::deliver(const KeyStep& step) {
     if (step.kind == KeyStep::KEY)
         pc::keyboard_push(step.key);
+    else if (pc::display_graphics())
+        // Steps name cells in text-mode driver units (8 a row); the graphics
+        // screen's driver counts its 16 pixel rows a cell.
+        pc::mouse_report(step.x, step.y * 2, step.buttons);
     else
         pc::mouse_report(step.x, step.y, step.buttons);
     return true;

@@ -5,13 +5,13 @@
 #include <memory>
 #include <new>
 
+#include "base/hooks.h"
 #include "base/messages.h"
 #include "menus/menu_draw.h"
 #include "pc/dos.h"
+#include "programs/programs.h"
 #include "screen/regions.h"
 #include "screen/text_screen.h"
-#include "script/execute.h"
-#include "shell/main.h"
 #include "text/scanner.h"
 #include "values/substitute.h"
 #include "values/variables.h"
@@ -43,10 +43,10 @@ void run_command(MenuItem& item, Menu& menu) {
         if (dir && pc::dos_getcwd(dir.get(), BUFFER_SIZE) != 0) dir[0] = '\0';
         Buffer line = new_buffer();
         if (line) {
-            script::silence_streams(script::STREAM_STDERR);
+            programs::silence_streams(programs::STREAM_STDERR);
             values::substitute_text(line.get(), BUFFER_SIZE, command);
-            script::store_errorlevel(script::run_command_line(line.get()));
-            script::restore_streams(script::STREAM_STDERR);
+            programs::store_errorlevel(programs::run_command_line(line.get()));
+            programs::restore_streams(programs::STREAM_STDERR);
         }
         if (dir) pc::dos_return_to(dir.get());
     }
@@ -61,7 +61,7 @@ void open_nested(const MenuItem& item, const char* mode, const char* no_memory) 
     }
     const char* source = action_text(item);
     values::substitute_text(name.get(), BUFFER_SIZE, source != nullptr ? source : "");
-    shell::invoke_nested(mode, name.get());
+    base::invoke_nested(mode, name.get());
 }
 
 // A variable's value as a result: its low 16 bits; a text is read as a number.

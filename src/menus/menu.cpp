@@ -7,6 +7,8 @@
 
 #include "base/messages.h"
 #include "pc/memory.h"
+#include "pc/reset_registry.h"
+#include "screen/graphics_mode.h"
 
 namespace menus {
 
@@ -84,7 +86,7 @@ void free_menu(Menu& menu) {
     menu.items = nullptr;
     menu.item_count = 0;
     screen::free_region_cells(menu.saved_region);
-    menu.saved_region.image = nullptr;
+    screen::free_image(&menu.saved_region.image);
     while (menu.hotkeys != nullptr) {
         MenuHotkey* next = menu.hotkeys->next;
         delete menu.hotkeys;
@@ -95,5 +97,12 @@ void free_menu(Menu& menu) {
 void menus_reset() {
     g_full_menu = nullptr;
 }
+
+namespace {
+
+[[maybe_unused]] const bool reset_registered =
+    pc::register_reset(pc::RESET_RELEASE, 20, "menus", menus_reset);
+
+} // namespace
 
 } // namespace menus

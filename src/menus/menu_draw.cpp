@@ -9,6 +9,9 @@
 
 #include "base/messages.h"
 #include "base/settings.h"
+#include "gx/graphics.h"
+#include "pc/reset_registry.h"
+#include "screen/graphics_mode.h"
 #include "screen/input.h"
 #include "screen/pages.h"
 #include "screen/regions.h"
@@ -36,7 +39,33 @@ constexpr std::array<Glyphs, 4> FRAME_GLYPHS = {{
     {0xC4, 0xB3, 0xDA, 0xBF, 0xC0, 0xD9},
 }};
 
+// Graphics mode draws a frame as one rectangle; its outline pattern by
+// style & 3, in the order of FRAME_GLYPHS.
+constexpr std::array<std::uint16_t, 4> FRAME_PATTERNS = {gx::LINE_SOLID, gx::LINE_NONE,
+                                                         gx::LINE_DASHED, gx::LINE_DASHED};
+
 Menu status_box{};
+
+// The frame as pixels: with MENU_BLANK the outline alone (none draws
+// nothing), otherwise filled in the background colour and outlined.
+void draw_pixel_frame(std::int16_t row, std::int16_t col, std::uint8_t style, std::uint8_t attr,
+                      std::int16_t width, std::int16_t height) {
+    screen::shadow_blank(row, col, width, height, static_cast<std::uint16_t>(attr << 8));
+    gx::set_colour(attr & 0x0F);
+    gx::set_background(attr >> 4);
+    const int x = col * screen::CELL_WIDTH, y = row * screen::CELL_HEIGHT;
+    const int x2 = x + width * screen::CELL_WIDTH, y2 = y + height * screen::CELL_HEIGHT;
+    const std::uint16_t pattern = FRAME_PATTERNS[style & 3];
+    if (style & MENU_BLANK) {
+        if (pattern == gx::LINE_NONE) return;
+        gx::set_line(1, pattern);
+        gx::draw_rectangle(x, y, x2, y2, gx::RECT_OUTLINE);
+        return;
+    }
+    gx::set_fill(gx::FILL_SOLID, attr >> 4);
+    gx::set_line(1, pattern);
+    gx::draw_rectangle(x, y, x2, y2, gx::RECT_FILLED);
+}
 
 bool on_row(int row) {
     return row >= 0 && row < screen::SCREEN_ROWS;
@@ -185,6 +214,20 @@ int write_label(const MenuItem& item, const char* label, std::uint8_t attr, std:
     return count;
 }
 
+// Graphics mode: a virtual buffer for the pixels under the menu, filled from
+// the screen. False when the kit could not make one (reported); a menu
+// without memory for the descriptor goes on without an image.
+bool save_menu_image(screen::ScreenRegion& r, bool report) {
+    switch (screen::create_image(&r.image)) {
+    case screen::IMAGE_KIT_FAILED:
+        if (report) base::show_message_box("warning: no memory for screen virtual buffer");
+        return false;
+    case screen::IMAGE_MADE: screen::save_image(r.image, r.row, r.col, r.width, r.height); break;
+    case screen::IMAGE_NO_DESCRIPTOR: break;
+    }
+    return true;
+}
+
 int draw_menu_impl(Menu& menu, bool report) {
     MouseHidden mouse;
     if (menu.saved_region.cells == nullptr) {
@@ -208,6 +251,7 @@ int draw_menu_impl(Menu& menu, bool report) {
                 if (report) base::show_message_box("warning: no memory for screen buffer");
                 return -1;
             }
+            if (screen::graphics_mode() && r.image == 0 && !save_menu_image(r, report)) return -1;
         }
     } else {
         hide_cursor();
@@ -257,6 +301,8 @@ void draw_frame(std::int16_t row, std::int16_t col, std::uint8_t style, std::uin
         for (int c = col + 1; c <= col + width; ++c)
             shade(row + height, c);
     }
+    if (screen::graphics_mode() && width > 2 && height > 2)
+        return draw_pixel_frame(row, col, style, attr, width, height);
     Glyphs g = FRAME_GLYPHS[style & 3];
     if (height == 0) g.top_left = g.top_right = g.bottom_left = g.bottom_right = g.horizontal;
     if (width == 0) g.top_left = g.top_right = g.bottom_left = g.bottom_right = g.vertical;
@@ -389,5 +435,12 @@ void menu_draw_reset() {
     free_menu(status_box);
     status_box = Menu{};
 }
+
+namespace {
+
+[[maybe_unused]] const bool reset_registered =
+    pc::register_reset(pc::RESET_RELEASE, 10, "status box", menu_draw_reset);
+
+} // namespace
 
 } // namespace menus

@@ -1,20 +1,48 @@
 // Menu interaction loop.
 //
-//   start --(one selectable record)--> run it --> result
-//   start --(no selectable record)--> wait for any input --> 0
-//   start --> preselect (match) --> pass
-//   pass: nothing waiting   --> run_idle (everytime items) --> pass (blocks on input
-//                                when the menu has no everytime items, else idles
-//                                up to one tick)
-//         button            --> handle_button --> end | refresh
-//         key               --> handle_hotkeys --> end | pass
-//                           --> handle_key (table) --> select | move | shell | redraw | end
-//   refresh: redraw displays, highlight the current record --> pass
+// States:
+//   START    menu_loop has hidden the cursor, shown the mouse, flushed input
+//            (MENU_FLUSHKEYS) and counted the selectable records
+//   SINGLE   exactly one selectable record: it is run at once
+//   EMPTY    no selectable record: any input ends the loop
+//   PASS     one poll of keyboard, mouse and event queue (run_passes)
+//   IDLE     nothing was waiting: the everytime records run
+//   REFRESH  displays redrawn, the current record highlighted
+//   END      a result other than CONTINUE leaves the loop
+//
+// Transitions (the function that makes each):
+//   START   -> SINGLE    menu_loop, one selectable record; run_item, then END
+//   START   -> EMPTY     menu_loop, none; wait_any gives 0 -> END
+//   START   -> PASS      menu_loop: preselect (match text), draw_item, run_passes
+//   PASS    -> IDLE      run_passes, when poll finds nothing; run_idle
+//   IDLE    -> PASS      run_passes: between_idle_passes (everytime records: up to
+//                        one tick) or block_for_input (none: until input comes)
+//   IDLE    -> END       run_idle, an everytime record gave a result other than 0
+//   PASS    -> REFRESH   handle_button (a record hit and run), handle_key
+//                        (select_current, hand_key_to_item, moved, redraw)
+//   PASS    -> PASS      handle_hotkeys, a nested menu that gave 0; handle_key,
+//                        a key no record wants (taken and dropped)
+//   PASS    -> END       handle_key (Esc 0, Ctrl-C -1, Ctrl-D -1), handle_button
+//                        (right button 0), after_run (a result other than 0, or 0
+//                        in a MENU_NOSAVE menu), handle_hotkeys (result - 1)
+//   REFRESH -> PASS      refresh returns to run_passes
+//
+// Invariants:
+//   - loop.current always points at a selectable record of loop.menu (from
+//     START on, when there is one); every move goes through step, move_geometric
+//     or move_corner, which only land on selectable (or movable) records.
+//   - The cursor is hidden (loop.hidden) while the loop runs; SINGLE puts the
+//     caller's cursor back before it ends.
+//   - A key is taken from the buffer (read_key) exactly once, by the handler
+//     that acts on it; an ITEM_ONKEY record is handed the key still waiting.
+//   - A button press is acted on once: wait_for_release runs before the record.
+//   - Only CONTINUE keeps the loop going; any other value is the menu's result.
 #include "menus/menu_loop.h"
 
 #include <cstring>
 #include <strings.h>
 
+#include "base/hooks.h"
 #include "base/settings.h"
 #include "menus/item_actions.h"
 #include "menus/menu_draw.h"
@@ -24,7 +52,6 @@
 #include "screen/input.h"
 #include "screen/regions.h"
 #include "screen/text_screen.h"
-#include "shell/main.h"
 #include "values/substitute.h"
 
 namespace menus {
@@ -157,7 +184,7 @@ int hand_key_to_item(Loop& loop) {
 
 int open_hotkey_menu(const char* target) {
     screen::read_key();
-    int r = shell::invoke_nested("menu", target);
+    int r = base::invoke_nested("menu", target);
     return r == 0 ? CONTINUE : r - 1;
 }
 

@@ -7,11 +7,11 @@
 #include <memory>
 #include <new>
 
+#include "base/definition_files.h"
+#include "base/hooks.h"
 #include "base/messages.h"
 #include "base/settings.h"
 #include "pc/keys.h"
-#include "shell/definition_files.h"
-#include "shell/main.h"
 #include "text/scanner.h"
 #include "values/substitute.h"
 #include "values/variables.h"
@@ -382,7 +382,7 @@ const char* menu_separator(const char* p, Menu& menu) {
 const char* menu_runscript(const char* p, Menu&) {
     char name[NAME_BUFFER_SIZE];
     text::copy_plain_word(name, sizeof name, p);
-    shell::invoke_nested("script", name);
+    base::invoke_nested("script", name);
     return text::next_word(p);
 }
 
@@ -447,7 +447,7 @@ std::int16_t place(std::int16_t value, std::int16_t when_zero, std::int16_t menu
 }
 
 bool is_block_end(const char* line) {
-    return text::find_keyword(line, shell::RUN_MODE_WORDS) >= 0;
+    return text::find_keyword(line, base::RUN_MODE_WORDS) >= 0;
 }
 
 } // namespace
@@ -550,7 +550,7 @@ int build_menu(int count, const char* const* blocks, const char* wanted, Menu& m
 }
 
 int build_menu(const char* wanted, Menu& menu) {
-    const shell::DefinitionFiles& files = shell::definition_files();
+    const base::DefinitionFiles& files = base::definition_files();
     return build_menu(files.count, files.text, wanted, menu);
 }
 

@@ -10,6 +10,7 @@
 
 #include "pc/dos_names.h"
 #include "pc/host_drive.h"
+#include "pc/reset_registry.h"
 #include "text/scanner.h"
 
 #include <algorithm>
@@ -448,5 +449,11 @@ std::int64_t dos_free_space(int drive) {
     }
     return static_cast<std::int64_t>(vfs.f_bavail) * static_cast<std::int64_t>(vfs.f_frsize);
 }
+
+namespace {
+
+[[maybe_unused]] const bool reset_registered = register_reset(RESET_MACHINE, 70, "DOS", dos_reset);
+
+} // namespace
 
 } // namespace pc

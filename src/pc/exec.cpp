@@ -18,6 +18,7 @@
 #include "pc/keys.h"
 #include "pc/memory.h"
 #include "pc/presenter.h"
+#include "pc/reset_registry.h"
 #include "text/cp437.h"
 #include "text/scanner.h"
 
@@ -721,5 +722,12 @@ int exec_interactive_shell() {
     if (p) p->resume();
     return result;
 }
+
+namespace {
+
+[[maybe_unused]] const bool reset_registered =
+    register_reset(RESET_MODULES, 5, "child streams", exec_reset);
+
+} // namespace
 
 } // namespace pc

@@ -8,6 +8,7 @@
 
 #include "pc/bios_video.h"
 #include "pc/dos.h"
+#include "pc/graphics_display.h"
 #include "pc/keyboard.h"
 #include "pc/keys.h"
 #include "pc/memory.h"
@@ -45,9 +46,18 @@ std::uint8_t bcd(int v) {
 
 // ---- int 10h ----
 
+constexpr std::uint8_t SCREEN_ROWS_MINUS_ONE = 24;
+
 void int10(Registers& r) {
     switch (r.ah()) {
-    case 0x00: video_set_mode(r.al() & 0x7F, (r.al() & 0x80) != 0); break;
+    case 0x00:
+        if ((r.al() & 0x7F) == VIDEO_MODE_GRAPHICS) {
+            display_set_graphics(true);
+        } else {
+            display_set_graphics(false);
+            video_set_mode(r.al() & 0x7F, (r.al() & 0x80) != 0);
+        }
+        break;
     case 0x01: video_set_cursor_shape(r.cx); break;
     case 0x02: video_set_cursor(r.bh(), r.dh(), r.dl()); break;
     case 0x03: {
@@ -68,8 +78,18 @@ void int10(Registers& r) {
     case 0x09: video_write_at_cursor(r.bh(), r.al(), r.bl(), r.cx, true); break;
     case 0x0A: video_write_at_cursor(r.bh(), r.al(), 0, r.cx, false); break;
     case 0x0E: bios_teletype(static_cast<char>(r.al())); break;
+    case 0x11:
+        // Character generator: AL=30h gives the address of a ROM font; BH=06h
+        // is the 8x16 set, the only one the video ROM holds.
+        if (r.al() == 0x30 && r.bh() == 0x06) {
+            r.es = segment_of(rom_font_address());
+            r.bp = offset_of(rom_font_address());
+            r.cx = FONT_HEIGHT;
+            r.set_dl(SCREEN_ROWS_MINUS_ONE);
+        }
+        break;
     case 0x0F:
-        r.set_al(video_mode());
+        r.set_al(display_graphics() ? VIDEO_MODE_GRAPHICS : video_mode());
         r.set_ah(80);
         r.set_bh(video_active_page());
         break;

@@ -10,6 +10,9 @@
 #include <array>
 #include <cstring>
 
+#include "pc/graphics_display.h"
+#include "pc/reset_registry.h"
+
 namespace pc {
 
 namespace {
@@ -71,6 +74,13 @@ struct Heap {
 
 std::array<std::uint8_t, MEMORY_SIZE> g_memory{};
 Heap g_heap;
+
+// An allocation failure armed by heap_inject_failure.
+struct HeapFault {
+    std::size_t bytes = 0;
+    int countdown = 0;
+};
+HeapFault g_heap_fault;
 bool g_ready = false;
 
 void setup_bios_data_area() {
@@ -131,6 +141,7 @@ constexpr std::uint32_t paragraphs_for(std::size_t bytes) {
 } // namespace
 
 void memory_reset() {
+    g_heap_fault = HeapFault{};
     // Before the first reset nothing has touched memory or the heap tables:
     // they are still zero, and leaving their pages untouched saves start-up time.
     if (g_ready) {
@@ -144,6 +155,7 @@ void memory_reset() {
     g_heap.blocks_in_use = 0;
     g_heap.set_run(0, HEAP_PARAGRAPHS, false, 0);
     g_ready = true;
+    install_rom_font();
 }
 
 std::uint8_t peek8(FarPtr p) {
@@ -217,8 +229,14 @@ std::size_t copy_to_memory(FarPtr dest, const void* src, std::size_t len) {
 }
 
 // First fit over the runs, lowest address first.
+void heap_inject_failure(std::size_t bytes, int nth) {
+    g_heap_fault = HeapFault{bytes, nth > 0 ? nth : 0};
+}
+
 FarPtr heap_alloc(std::size_t bytes) {
     ensure_ready();
+    if (g_heap_fault.countdown > 0 && bytes == g_heap_fault.bytes && --g_heap_fault.countdown == 0)
+        return 0;
     if (bytes > HEAP_END - HEAP_START) return 0;
     const std::uint32_t want = paragraphs_for(bytes);
     for (std::uint32_t i = 0; i < HEAP_PARAGRAPHS; i += g_heap.length[i]) {
@@ -305,5 +323,12 @@ bool heap_contains(FarPtr p) {
     const std::uint32_t lin = linear(p).value;
     return lin >= HEAP_START && lin < HEAP_END;
 }
+
+namespace {
+
+[[maybe_unused]] const bool reset_registered =
+    register_reset(RESET_MACHINE, 10, "memory and heap", memory_reset);
+
+} // namespace
 
 } // namespace pc

@@ -89,6 +89,10 @@ std::size_t heap_largest_free();
 // Whether a far pointer lies inside the heap area.
 bool heap_contains(FarPtr p);
 
+// Test seam: the nth allocation (1 = the next) asking for exactly `bytes`
+// bytes fails as if the heap were full, once; cleared by memory_reset.
+void heap_inject_failure(std::size_t bytes, int nth = 1);
+
 // Clears all memory and the heap and sets up the BIOS data area afresh.
 void memory_reset();
 

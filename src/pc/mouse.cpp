@@ -3,7 +3,9 @@
 
 #include <algorithm>
 
+#include "pc/graphics_display.h"
 #include "pc/presenter.h"
+#include "pc/reset_registry.h"
 
 namespace pc {
 
@@ -23,67 +25,75 @@ struct MouseState {
     ButtonData data[3] = {};
 };
 
-MouseState state;
+MouseState mouse_driver;
+
+// The driver's virtual screen: 640x200 in the text modes, the display's
+// pixels in graphics mode.
+int y_limit() {
+    return display_graphics() ? GRAPHICS_HEIGHT - 1 : MOUSE_MAX_Y;
+}
 
 void clamp_position() {
-    state.x = std::clamp(state.x, state.min_x, state.max_x);
-    state.y = std::clamp(state.y, state.min_y, state.max_y);
+    mouse_driver.x = std::clamp(mouse_driver.x, mouse_driver.min_x, mouse_driver.max_x);
+    mouse_driver.y = std::clamp(mouse_driver.y, mouse_driver.min_y, mouse_driver.max_y);
 }
 
 } // namespace
 
 void mouse_attach(int buttons) {
-    state.attached_buttons = std::clamp(buttons, 0, 3);
+    mouse_driver.attached_buttons = std::clamp(buttons, 0, 3);
 }
 bool mouse_driver_present() {
-    return state.attached_buttons > 0;
+    return mouse_driver.attached_buttons > 0;
 }
 int mouse_driver_buttons() {
-    return state.attached_buttons;
+    return mouse_driver.attached_buttons;
 }
 
 void mouse_driver_reset() {
-    int attached = state.attached_buttons;
-    int buttons = state.buttons;
-    state = MouseState{};
-    state.attached_buttons = attached;
-    state.buttons = buttons; // the buttons held stay held
+    int attached = mouse_driver.attached_buttons;
+    int buttons = mouse_driver.buttons;
+    mouse_driver = MouseState{};
+    mouse_driver.max_y = y_limit();
+    mouse_driver.y = (y_limit() + 1) / 2;
+    mouse_driver.attached_buttons = attached;
+    mouse_driver.buttons = buttons; // the buttons held stay held
 }
 
 void mouse_driver_show() {
-    if (state.hide_count > 0) --state.hide_count;
+    if (mouse_driver.hide_count > 0) --mouse_driver.hide_count;
 }
 void mouse_driver_hide() {
-    ++state.hide_count;
+    ++mouse_driver.hide_count;
 }
 bool mouse_pointer_visible() {
-    return mouse_driver_present() && state.hide_count == 0;
+    return mouse_driver_present() && mouse_driver.hide_count == 0;
 }
 
 int mouse_button_state() {
-    return state.buttons;
+    return mouse_driver.buttons;
 }
 int mouse_x() {
-    return state.x;
+    return mouse_driver.x;
 }
 int mouse_y() {
-    return state.y;
+    return mouse_driver.y;
 }
 
 void mouse_set_position(int x, int y) {
-    state.x = x;
-    state.y = y;
+    mouse_driver.x = x;
+    mouse_driver.y = y;
     clamp_position();
 }
 
 void mouse_press_data(int button, int* count, int* x, int* y) {
     if (button < 0 || button > 2) {
         *count = 0;
-        *x = state.x;
-        *y = state.y;
+        *x = mouse_driver.x;
+        *y = mouse_driver.y;
         return;
     }
-    ButtonData& d = state.data[button];
+    ButtonData& d = mouse_driver.data[button];
     *count = d.presses;
     *x = d.press_x;
     *y = d.press_y;
@@ -93,11 +103,11 @@ void mouse_press_data(int button, int* count, int* x, int* y) {
 void mouse_release_data(int button, int* count, int* x, int* y) {
     if (button < 0 || button > 2) {
         *count = 0;
-        *x = state.x;
-        *y = state.y;
+        *x = mouse_driver.x;
+        *y = mouse_driver.y;
         return;
     }
-    ButtonData& d = state.data[button];
+    ButtonData& d = mouse_driver.data[button];
     *count = d.releases;
     *x = d.release_x;
     *y = d.release_y;
@@ -105,41 +115,55 @@ void mouse_release_data(int button, int* count, int* x, int* y) {
 }
 
 void mouse_set_x_range(int min, int max) {
-    state.min_x = std::clamp(std::min(min, max), 0, MOUSE_MAX_X);
-    state.max_x = std::clamp(std::max(min, max), 0, MOUSE_MAX_X);
+    mouse_driver.min_x = std::clamp(std::min(min, max), 0, MOUSE_MAX_X);
+    mouse_driver.max_x = std::clamp(std::max(min, max), 0, MOUSE_MAX_X);
     clamp_position();
 }
 
 void mouse_set_y_range(int min, int max) {
-    state.min_y = std::clamp(std::min(min, max), 0, MOUSE_MAX_Y);
-    state.max_y = std::clamp(std::max(min, max), 0, MOUSE_MAX_Y);
+    mouse_driver.min_y = std::clamp(std::min(min, max), 0, y_limit());
+    mouse_driver.max_y = std::clamp(std::max(min, max), 0, y_limit());
     clamp_position();
 }
 
 void mouse_report(int x, int y, int buttons) {
-    state.x = x;
-    state.y = y;
+    mouse_driver.x = x;
+    mouse_driver.y = y;
     clamp_position();
     buttons &= 7;
-    int changed = buttons ^ state.buttons;
+    int changed = buttons ^ mouse_driver.buttons;
     for (int b = 0; b < 3; ++b) {
         if (!(changed & (1 << b))) continue;
-        ButtonData& d = state.data[b];
+        ButtonData& d = mouse_driver.data[b];
         if (buttons & (1 << b)) {
             ++d.presses;
-            d.press_x = state.x;
-            d.press_y = state.y;
+            d.press_x = mouse_driver.x;
+            d.press_y = mouse_driver.y;
         } else {
             ++d.releases;
-            d.release_x = state.x;
-            d.release_y = state.y;
+            d.release_x = mouse_driver.x;
+            d.release_y = mouse_driver.y;
         }
     }
-    state.buttons = buttons;
+    mouse_driver.buttons = buttons;
 }
 
 void mouse_reset() {
-    state = MouseState{};
+    mouse_driver = MouseState{};
 }
+
+namespace {
+
+// The driver starts again; the mouse attached by the presenter stays.
+void mouse_power_on() {
+    int buttons = mouse_driver_buttons();
+    mouse_reset();
+    mouse_attach(buttons);
+}
+
+[[maybe_unused]] const bool reset_registered =
+    register_reset(RESET_MACHINE, 50, "mouse", mouse_power_on);
+
+} // namespace
 
 } // namespace pc

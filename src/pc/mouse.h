@@ -1,6 +1,7 @@
 // Mouse driver of the virtual PC (int 33h): reset, show and hide counting,
 // pointer position in driver units (text mode: a virtual 640x200 screen, 8
-// units a cell), button state and press and release data.
+// units a cell; graphics mode: the 640x480 pixels, from a reset made in that
+// mode), button state and press and release data.
 //
 // The driver is present only when a presenter attached one (mouse_attach);
 // without it int 33h leaves the registers unchanged, as with no driver

@@ -4,7 +4,9 @@
 #include <array>
 
 #include "pc/bios_video.h"
+#include "pc/graphics_display.h"
 #include "pc/memory.h"
+#include "pc/reset_registry.h"
 
 namespace pc {
 
@@ -15,27 +17,34 @@ struct PresenterState {
     std::array<std::uint16_t, SCREEN_ROWS * SCREEN_COLUMNS> cells{};
 };
 
-PresenterState state;
+PresenterState presenter_slot;
 
 } // namespace
 
 void set_presenter(Presenter* p) {
-    state.presenter = p;
+    presenter_slot.presenter = p;
 }
 Presenter* presenter() {
-    return state.presenter;
+    return presenter_slot.presenter;
 }
 
 Frame current_frame() {
     int page = video_active_page();
+    const bool graphics = display_graphics();
+    const FarPtr shadow = graphics ? display_text_cells() : 0;
     for (int r = 0; r < SCREEN_ROWS; ++r)
-        for (int c = 0; c < SCREEN_COLUMNS; ++c)
-            state.cells[static_cast<std::size_t>(r * SCREEN_COLUMNS + c)] = video_cell(page, r, c);
+        for (int c = 0; c < SCREEN_COLUMNS; ++c) {
+            const auto i = static_cast<std::size_t>(r * SCREEN_COLUMNS + c);
+            presenter_slot.cells[i] =
+                shadow ? peek16(far_from_linear(linear(shadow) + static_cast<std::uint32_t>(2 * i)))
+                       : video_cell(page, r, c);
+        }
     std::uint8_t row, col;
     video_get_cursor(page, &row, &col);
     std::uint16_t shape = video_cursor_shape();
     Frame f{};
-    f.cells = state.cells.data();
+    f.cells = presenter_slot.cells.data();
+    f.pixels = graphics ? display_compose() : nullptr;
     f.cursor_row = row;
     f.cursor_column = col;
     f.cursor_start = static_cast<std::uint8_t>(shape >> 8);
@@ -45,12 +54,26 @@ Frame current_frame() {
 }
 
 void present_screen() {
-    if (!state.presenter) return;
-    state.presenter->present(current_frame());
+    if (!presenter_slot.presenter) return;
+    presenter_slot.presenter->present(current_frame());
 }
 
 void presenter_reset() {
-    state = PresenterState{};
+    presenter_slot = PresenterState{};
 }
+
+namespace {
+
+// The frame buffer starts again; the installed presenter stays with whoever installed it.
+void presenter_frame_reset() {
+    Presenter* installed = presenter_slot.presenter;
+    presenter_slot = PresenterState{};
+    presenter_slot.presenter = installed;
+}
+
+[[maybe_unused]] const bool reset_registered =
+    register_reset(RESET_MODULES, 60, "presenter frame", presenter_frame_reset);
+
+} // namespace
 
 } // namespace pc

@@ -13,7 +13,11 @@ namespace pc {
 constexpr int SCREEN_COLUMNS = 80;
 constexpr int SCREEN_ROWS = 25;
 
-// One settled frame: the displayed text page and the hardware cursor.
+constexpr int GRAPHICS_WIDTH = 640;
+constexpr int GRAPHICS_HEIGHT = 480;
+
+// One settled frame: the displayed text page and the hardware cursor, and in
+// graphics mode the shown pixels.
 struct Frame {
     const std::uint16_t* cells; // SCREEN_ROWS * SCREEN_COLUMNS, attribute << 8 | character
     int cursor_row;
@@ -21,6 +25,10 @@ struct Frame {
     std::uint8_t cursor_start; // scan lines of the cursor shape
     std::uint8_t cursor_end;
     bool cursor_visible;
+    // Graphics mode: GRAPHICS_WIDTH * GRAPHICS_HEIGHT colour numbers (0-15) of
+    // the shown page with the mouse pointer drawn over it, row after row;
+    // nullptr in text mode. cells then holds the text layer's shadow page.
+    const std::uint8_t* pixels;
 };
 
 class Presenter {
@@ -42,7 +50,8 @@ Presenter* presenter();
 
 // Input entry points for presenters.
 void keyboard_push(std::uint16_t key_word); // scan << 8 | character
-// Pointer position in driver units (text mode: 640x200, 8 per cell) and buttons (bit 0 left, 1
+// Pointer position in driver units (text mode: 640x200, 8 per cell; graphics
+// mode, when the frame has pixels: the 640x480 pixels) and buttons (bit 0 left, 1
 // right, 2 middle).
 void mouse_report(int x, int y, int buttons);
 

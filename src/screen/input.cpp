@@ -2,6 +2,8 @@
 #include "screen/input.h"
 
 #include "base/settings.h"
+#include "gx/kit.h"
+#include "gx/mouse.h"
 #include "pc/interrupts.h"
 #include "pc/keyboard.h"
 #include "pc/keys.h"
@@ -49,31 +51,49 @@ void flush_keyboard() {
 }
 
 std::uint16_t mouse_init() {
-    if (graphics_mode()) return 0; // the graphics kit's mouse comes with the graphics layer
+    if (graphics_mode()) {
+        if (gx::mouse_initialise() != gx::GX_SUCCESS) return 0;
+        gx::mouse_set_style(gx::POINTER_ARROW, 15);
+        gx::mouse_pointer_on(true);
+        return 0xFFFF;
+    }
     pc::Registers r = mouse_call(0x0000);
     if ((r.ax >> 8) == 0) return r.ax;
     return static_cast<std::uint16_t>((r.bl() << 8) | 0xFF);
 }
 
 void mouse_show() {
-    if (!graphics_mode()) mouse_call(0x0001);
+    if (graphics_mode())
+        gx::mouse_show();
+    else
+        mouse_call(0x0001);
 }
 
 void mouse_hide() {
-    if (!graphics_mode()) mouse_call(0x0002);
+    if (graphics_mode())
+        gx::mouse_hide();
+    else
+        mouse_call(0x0002);
+}
+
+void mouse_stop() {
+    if (graphics_mode()) gx::mouse_stop();
 }
 
 std::uint16_t mouse_buttons() {
     // Without a driver int 33h leaves AX as it was (5), which would read as
     // buttons held down.
-    if (graphics_mode() || !pc::mouse_driver_present()) return 0;
+    if (!pc::mouse_driver_present()) return 0;
+    if (graphics_mode()) return static_cast<std::uint16_t>(gx::mouse_buttons());
     return mouse_call(0x0005, 0).ax;
 }
 
 void mouse_position(std::int16_t* row, std::int16_t* col) {
     if (graphics_mode()) {
-        *row = 0;
-        *col = 0;
+        int x = 0, y = 0;
+        gx::mouse_position(&x, &y);
+        *row = static_cast<std::int16_t>(y / CELL_HEIGHT);
+        *col = static_cast<std::int16_t>(x / CELL_WIDTH);
         return;
     }
     pc::Registers r{};

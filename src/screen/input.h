@@ -12,12 +12,23 @@
 
 #include <cstdint>
 
+#include "pc/keys.h"
+
 namespace screen {
 
 // Button state bits.
 constexpr std::uint16_t MOUSE_LEFT = 0x0001;
 constexpr std::uint16_t MOUSE_RIGHT = 0x0002;
 constexpr std::uint16_t MOUSE_MIDDLE = 0x0004;
+
+// The character and the scan code of a key word (0 for the 0xFFFF that
+// stands for a key word of 0).
+inline char key_character(std::uint16_t key) {
+    return key == pc::KEY_ZERO_WORD ? '\0' : static_cast<char>(key & 0xFF);
+}
+inline std::uint8_t key_scan(std::uint16_t key) {
+    return key == pc::KEY_ZERO_WORD ? 0 : static_cast<std::uint8_t>(key >> 8);
+}
 
 // 0 when no key waits; otherwise the waiting key word (left in the buffer).
 std::uint16_t key_ready();
@@ -31,6 +42,9 @@ void flush_keyboard();
 std::uint16_t mouse_init();
 void mouse_show();
 void mouse_hide();
+// Graphics mode: ends the kit's mouse handling (at teardown, after the last
+// hide); nothing in text mode.
+void mouse_stop();
 // Button state (bit 0 left, 1 right, 2 middle).
 std::uint16_t mouse_buttons();
 // The text cell under the pointer.

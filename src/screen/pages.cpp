@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "base/settings.h"
+#include "gx/graphics.h"
+#include "gx/virtual_buffer.h"
 #include "pc/interrupts.h"
 #include "pc/memory.h"
 #include "screen/graphics_mode.h"
@@ -16,6 +18,8 @@ namespace {
 
 constexpr std::uint16_t PAGE1_OFFSET = 0x1000;
 constexpr std::size_t PAGE_BYTES = SCREEN_ROWS * SCREEN_COLUMNS * 2;
+// The whole 640x480 display in cells (its last five rows are outside the text page).
+constexpr int GRAPHICS_ROWS = 30;
 
 bool use_page1() {
     return base::settings().USEPAGE1 != 0;
@@ -62,11 +66,21 @@ void copy_page_memory(std::uint16_t segment) {
 } // namespace
 
 void begin_hidden_update() {
+    begin_hidden_update_cells(0, 0, SCREEN_COLUMNS, GRAPHICS_ROWS);
+}
+
+void begin_hidden_update_cells(int row, int col, int width, int height) {
     if (!use_page1()) return;
     if (graphics_mode()) {
+        // The text image and the pixels go to the second page, which is then
+        // shown while page 0 is drawn; no delay is waited.
         std::uint8_t* page0 = graphics_text_page0();
         std::uint8_t* page1 = graphics_text_page1();
         if (page0 && page1) std::memcpy(page1, page0, PAGE_BYTES);
+        const int x = col * CELL_WIDTH, y = row * CELL_HEIGHT;
+        gx::copy_buffer_to_buffer(graphics_buffer0(), graphics_buffer1(), x, y,
+                                  x + width * CELL_WIDTH, y + height * CELL_HEIGHT);
+        gx::show_page(1);
         return;
     }
     copy_page0_to_page1(screen_segment());
@@ -75,8 +89,11 @@ void begin_hidden_update() {
 }
 
 void end_hidden_update() {
-    if (!use_page1() || graphics_mode()) return;
-    bios_set_page(0);
+    if (!use_page1()) return;
+    if (graphics_mode())
+        gx::show_page(0);
+    else
+        bios_set_page(0);
 }
 
 std::uint16_t screen_segment() {
@@ -91,7 +108,7 @@ void copy_page0_to_page1(std::uint16_t segment) {
 }
 
 void pages_reset() {
-    graphics_teardown();
+    graphics_mode_reset();
 }
 
 } // namespace screen

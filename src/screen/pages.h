@@ -11,7 +11,10 @@
 namespace screen {
 
 // With USEPAGE1 on: copy the screen to page 1 and show it / show page 0 again.
+// In graphics mode the whole display's pixels are copied, or with the _cells
+// form only those of a cell rectangle (a region being restored).
 void begin_hidden_update();
+void begin_hidden_update_cells(int row, int col, int width, int height);
 void end_hidden_update();
 
 // Screen segment of the memory copy: B800h for a colour display, B000h for
@@ -20,7 +23,7 @@ std::uint16_t screen_segment();
 // Copies the 2000 cells of text page 0 to page 1.
 void copy_page0_to_page1(std::uint16_t segment);
 
-// Releases the graphics-mode pages (graphics_teardown).
+// Releases the graphics-mode resources.
 void pages_reset();
 
 } // namespace screen

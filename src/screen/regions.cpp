@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "base/settings.h"
+#include "screen/graphics_mode.h"
 #include "screen/input.h"
 #include "screen/pages.h"
 
@@ -29,10 +30,11 @@ Span clip(int start, int length, int limit) {
 int save_region(ScreenRegion& region) {
     free_region_cells(region);
     // Only what lies on the screen can be saved: a rectangle of any size
-    // costs at most one screen of cells.
+    // costs at most one screen of cells (and of pixels).
     const Span rows = clip(region.row, region.height, SCREEN_ROWS);
     const Span cols = clip(region.col, region.width, SCREEN_COLUMNS);
     if (rows.length == 0 || cols.length == 0) return 0;
+    if (region.image) save_image(region.image, rows.start, cols.start, cols.length, rows.length);
     const std::size_t count = static_cast<std::size_t>(rows.length * cols.length);
     Cell* cells = static_cast<Cell*>(std::calloc(count, sizeof(Cell)));
     if (!cells) return -1;
@@ -61,15 +63,18 @@ void free_region_cells(ScreenRegion& region) {
 int restore_region(const ScreenRegion& region) {
     bool mouse = base::settings().USEMOUSE != 0;
     if (mouse) mouse_hide();
-    begin_hidden_update();
+    // Exactly the rectangle that was saved goes back: its cells and the
+    // pixels saved with them.
+    const std::int16_t row = region.cells_row, col = region.cells_col;
+    const std::int16_t width = region.cells_width, height = region.cells_height;
+    begin_hidden_update_cells(row, col, width, height);
     if (region.cells) {
-        // Exactly the rectangle that was saved goes back.
-        const std::int16_t width = region.cells_width;
-        for (std::int16_t r = 0; r < region.cells_height && width > 0; ++r)
-            screen_write_cells(
-                region.cells + static_cast<std::size_t>(r) * static_cast<std::size_t>(width),
-                static_cast<std::int16_t>(region.cells_row + r), region.cells_col, width);
+        for (std::int16_t r = 0; r < height && width > 0; ++r)
+            screen_write_cells(region.cells +
+                                   static_cast<std::size_t>(r) * static_cast<std::size_t>(width),
+                               static_cast<std::int16_t>(row + r), col, width);
     }
+    if (region.image) restore_image(region.image, row, col, width, height);
     end_hidden_update();
     if (mouse) mouse_show();
     return 0;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "pc/memory.h"
 #include "screen/text_screen.h"
 
 namespace screen {
@@ -14,19 +15,20 @@ namespace screen {
 struct ScreenRegion {
     std::int16_t row, col, width, height; // in cells
     Cell* cells;                          // the saved cells row after row, or null
-    void* image;                          // graphics mode: the kit's pixel buffer, or null
+    pc::FarPtr image; // graphics mode: descriptor of the kit's buffer of the pixels, or 0
     // The rectangle `cells` was saved from: the part of row/col/width/height
     // that lies on the 80x25 screen. restore_region puts back exactly these
-    // cells even if row/col/width/height changed since.
+    // cells (and pixels) even if row/col/width/height changed since.
     std::int16_t cells_width, cells_height;
     std::int16_t cells_row, cells_col;
 };
 
 // Reads the cells under the region's rectangle, clipped to the 80x25 screen,
-// into a newly allocated `cells` buffer (replacing one it had). The region
-// owns it: release with free_region_cells. Nothing is saved (cells null,
-// gives 0) when no part of the rectangle is on the screen; -1 when there is
-// no memory.
+// into a newly allocated `cells` buffer (replacing one it had), and with an
+// `image` its pixels into that buffer at the same place. The region owns the
+// cells: release with free_region_cells. Nothing is saved (cells null, gives
+// 0) when no part of the rectangle is on the screen; -1 when there is no
+// memory.
 int save_region(ScreenRegion& region);
 // Releases the saved cells (cells becomes null). Safe on an empty region.
 void free_region_cells(ScreenRegion& region);

@@ -3,7 +3,10 @@
 #include "screen/text_screen.h"
 
 #include "base/settings.h"
+#include "gx/mouse.h"
+#include "gx/text.h"
 #include "pc/interrupts.h"
+#include "pc/reset_registry.h"
 
 namespace screen {
 
@@ -59,10 +62,23 @@ Cell shadow_get(long row, long col) {
     return make_cell(shadow[off], shadow[off + 1]);
 }
 
+void set_colours(std::uint8_t attr) {
+    gx::set_text_colours(attr & 0x0F, (attr >> 4) & 0x0F);
+}
+
+// The cell's glyph in its colours; all sixteen backgrounds, no blink.
+void draw_glyph(long row, long col, Cell cell) {
+    set_colours(cell_attribute(cell));
+    gx::draw_char(cell_character(cell), static_cast<int>(col * CELL_WIDTH),
+                  static_cast<int>(row * CELL_HEIGHT));
+}
+
 } // namespace
 
 bool graphics_mode() {
-    return base::settings().GRAPHICS != 0;
+    // The graphics screen exists from its set-up to its teardown; a message
+    // box before or after (a definition file's error) still shows, in text mode.
+    return base::settings().GRAPHICS != 0 && shadow != nullptr;
 }
 
 void bios_move_cursor(std::uint8_t page, int row, int col) {
@@ -142,26 +158,37 @@ void bios_set_mode(std::int16_t mode) {
 }
 
 // ---- Screen operations ----
+//
+// Graphics mode has no text cursor: the cursor operations act on the kit's
+// mouse pointer, converting cells and pixels by 8 (x) and 16 (y).
 
 void screen_set_cursor(std::int16_t row, std::int16_t col) {
-    if (graphics_mode()) return; // the pointer is the graphics kit's; nothing to move yet
-    bios_set_cursor(row, col);
+    if (!graphics_mode()) return bios_set_cursor(row, col);
+    gx::mouse_move(col * CELL_WIDTH, row * CELL_HEIGHT);
 }
 
 void screen_get_cursor_state(CursorState& state) {
-    if (graphics_mode()) {
-        state = CursorState{};
-        state.shape = GRAPHICS_CURSOR_SHAPE;
+    if (!graphics_mode()) {
+        CursorState s = state;
+        bios_get_cursor_state(s);
+        state = s;
         return;
     }
-    CursorState s = state;
-    bios_get_cursor_state(s);
-    state = s;
+    int x = 0, y = 0, style = 0, colour = 0;
+    gx::mouse_position(&x, &y);
+    gx::mouse_get_style(&style, &colour);
+    state.page = 0;
+    state.shape = GRAPHICS_CURSOR_SHAPE;
+    state.row = static_cast<std::int16_t>(y / CELL_HEIGHT);
+    state.col = static_cast<std::int16_t>(x / CELL_WIDTH);
+    state.pointer_style = static_cast<std::int16_t>(style);
+    state.pointer_colour = static_cast<std::int16_t>(colour);
 }
 
 void screen_set_cursor_state(const CursorState& state) {
-    if (graphics_mode()) return;
-    bios_set_cursor_state(state);
+    if (!graphics_mode()) return bios_set_cursor_state(state);
+    gx::mouse_move(state.col * CELL_WIDTH, state.row * CELL_HEIGHT);
+    gx::mouse_set_style(state.pointer_style, state.pointer_colour);
 }
 
 void screen_read_cells(Cell* dest, std::int16_t row, std::int16_t col, std::int16_t count) {
@@ -172,14 +199,18 @@ void screen_read_cells(Cell* dest, std::int16_t row, std::int16_t col, std::int1
 
 void screen_write_cells(const Cell* src, std::int16_t row, std::int16_t col, std::int16_t count) {
     if (!graphics_mode()) return bios_write_cells(src, row, col, count);
-    for (std::int16_t i = 0; i < count; ++i)
+    for (std::int16_t i = 0; i < count; ++i) {
+        draw_glyph(row, col + i, src[i]);
         shadow_put(row, col + i, src[i]);
+    }
 }
 
 void screen_fill_cells(Cell cell, std::int16_t row, std::int16_t col, std::int16_t count) {
     if (!graphics_mode()) return bios_fill_cells(cell, row, col, count);
-    for (std::int16_t i = 0; i < count; ++i)
+    for (std::int16_t i = 0; i < count; ++i) {
+        draw_glyph(row, col + i, cell);
         shadow_put(row, col + i, cell);
+    }
 }
 
 Cell screen_read_cell(std::int16_t row, std::int16_t col) {
@@ -192,6 +223,8 @@ void screen_write_text(std::int16_t row, std::int16_t col, const char* text,
     if (!graphics_mode()) return bios_write_text(row, col, text, attr_word);
     if (!text) return;
     std::uint8_t attr = static_cast<std::uint8_t>(attr_word >> 8);
+    set_colours(attr);
+    gx::draw_text(text, col * CELL_WIDTH, row * CELL_HEIGHT);
     for (long i = 0; text[i]; ++i)
         shadow_put(row, col + i, make_cell(static_cast<unsigned char>(text[i]), attr));
 }
@@ -215,5 +248,12 @@ std::uint8_t* shadow_page() {
 void text_screen_reset() {
     shadow = nullptr;
 }
+
+namespace {
+
+[[maybe_unused]] const bool reset_registered =
+    pc::register_reset(pc::RESET_RELEASE, 70, "text screen", text_screen_reset);
+
+} // namespace
 
 } // namespace screen

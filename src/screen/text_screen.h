@@ -14,6 +14,9 @@ namespace screen {
 
 constexpr int SCREEN_ROWS = 25;
 constexpr int SCREEN_COLUMNS = 80;
+// Graphics mode: cell (row, col) is the 8x16 pixels at x = col * 8, y = row * 16.
+constexpr int CELL_WIDTH = 8;
+constexpr int CELL_HEIGHT = 16;
 
 // A screen cell: attribute << 8 | character. An attribute is background << 4
 // | foreground, colours 0-15 in PC order. Operations that take only an
@@ -46,7 +49,8 @@ constexpr std::int16_t CURSOR_HIDDEN = 0x0100;
 // The shape reported in graphics mode.
 constexpr std::int16_t GRAPHICS_CURSOR_SHAPE = 0x0100;
 
-// True while the display runs in graphics mode (the GRAPHICS setting).
+// True while the display runs in graphics mode: the GRAPHICS setting, from
+// the graphics set-up (which installs the shadow page) to its teardown.
 bool graphics_mode();
 
 // ---- Screen operations (the rest of the system calls only these) ----

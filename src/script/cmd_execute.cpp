@@ -2,7 +2,7 @@
 #include "script/cmd_execute.h"
 
 #include "base/settings.h"
-#include "script/execute.h"
+#include "programs/programs.h"
 #include "text/scanner.h"
 
 namespace script {
@@ -14,9 +14,9 @@ char* cmd_execute(Script&, char* text) {
     if (*p == '-') {
         for (++p; *p != '\0' && !text::is_space(*p); ++p) {
             if (*p == 'e')
-                streams |= STREAM_STDERR;
+                streams |= programs::STREAM_STDERR;
             else if (*p == 'o')
-                streams |= STREAM_STDOUT;
+                streams |= programs::STREAM_STDOUT;
         }
         p = text::skip_space(p);
     }
@@ -38,14 +38,14 @@ char* cmd_execute(Script&, char* text) {
     }
     // No program, or more words than the list holds: nothing is started.
     if (argc == 0 || too_many) {
-        store_errorlevel(-1);
+        programs::store_errorlevel(-1);
         return end;
     }
     const bool quiet = base::settings().DEBUG == 0 && streams != 0;
-    if (quiet) silence_streams(streams);
-    const int code = start_program(argv);
-    store_errorlevel(code);
-    if (quiet) restore_streams(streams);
+    if (quiet) programs::silence_streams(streams);
+    const int code = programs::start_program(argv);
+    programs::store_errorlevel(code);
+    if (quiet) programs::restore_streams(streams);
     return end;
 }
 

@@ -1,4 +1,4 @@
-// Keyboard input commands: getchar, getstring and the field editor edit_field.
+// Keyboard input commands: getchar and getstring (over the screen's field editor).
 #include "script/input_commands.h"
 
 #include <cstdio>
@@ -8,7 +8,7 @@
 #include "base/messages.h"
 #include "base/settings.h"
 #include "pc/console.h"
-#include "pc/keys.h"
+#include "screen/field_editor.h"
 #include "screen/input.h"
 #include "screen/text_screen.h"
 #include "text/scanner.h"
@@ -51,14 +51,6 @@ bool pass_char_tests(const CharTest* tests, std::size_t count, char* c) {
         }
     }
     return true;
-}
-
-// The character of a key word (0 for keys without one).
-char key_character(std::uint16_t key) {
-    return key == pc::KEY_ZERO_WORD ? '\0' : static_cast<char>(key & 0xFF);
-}
-std::uint8_t key_scan(std::uint16_t key) {
-    return key == pc::KEY_ZERO_WORD ? 0 : static_cast<std::uint8_t>(key >> 8);
 }
 
 // ---- getstring ----
@@ -176,12 +168,12 @@ char* cmd_getchar(Script&, char* text) {
     screen::CursorState saved{};
     screen::screen_get_cursor_state(saved);
     screen::CursorState block = saved;
-    block.shape = SHAPE_BLOCK;
+    block.shape = screen::SHAPE_BLOCK;
     screen::screen_set_cursor_state(block);
 
     char c = '\0';
     for (;;) {
-        c = key_character(screen::read_key());
+        c = screen::key_character(screen::read_key());
         if (c == '\0') continue;
         pc::console_write(pc::CONSOLE_STDOUT, &c, 1);
         if (pass_char_tests(tests, test_count, &c)) break;
@@ -194,135 +186,6 @@ char* cmd_getchar(Script&, char* text) {
     }
     screen::screen_set_cursor_state(saved);
     return end_of_line(text);
-}
-
-int edit_field(int length, const screen::CursorState& cursor, char* buffer) {
-    const std::int16_t row = cursor.row;
-    const std::int16_t first = cursor.col;
-    const std::uint8_t attr = screen::cell_attribute(screen::screen_read_cell(row, first));
-    auto read_char = [&](int i) {
-        return static_cast<char>(screen::cell_character(
-            screen::screen_read_cell(row, static_cast<std::int16_t>(first + i))));
-    };
-    auto write_char = [&](int i, char c) {
-        screen::screen_fill_cells(screen::make_cell(static_cast<unsigned char>(c), attr), row,
-                                  static_cast<std::int16_t>(first + i), 1);
-    };
-
-    screen::CursorState state = cursor;
-    state.shape = SHAPE_OVERWRITE;
-    auto show_shape = [&](std::int16_t shape) {
-        screen::CursorState s = state;
-        s.shape = shape;
-        screen::screen_set_cursor_state(s);
-    };
-    show_shape(SHAPE_OVERWRITE);
-    for (int i = 0; i < length; ++i) {
-        buffer[i] = read_char(i);
-        write_char(i, buffer[i]);
-    }
-    buffer[length] = '\0';
-
-    int position = 0;       // cells from the first cell
-    int cursor_col = first; // the column last set
-    bool insert = false;
-    screen::screen_set_cursor(row, first);
-    auto delete_at_cursor = [&]() {
-        show_shape(SHAPE_MOVING);
-        for (int i = position; i < length - 1; ++i)
-            write_char(i, read_char(i + 1));
-        write_char(length - 1, ' ');
-        show_shape(state.shape);
-    };
-
-    for (;;) {
-        std::uint16_t key;
-        // Nothing else runs while a field waits: block until input comes.
-        while ((key = screen::key_ready()) == 0)
-            screen::wait_for_input();
-        if (cursor_col - first != position) {
-            char message[64];
-            std::snprintf(message, sizeof message, "l= %2d - col- cursor->col= %2d", position,
-                          cursor_col - first);
-            base::show_message_box(message);
-        }
-        const char c = key_character(key);
-        const std::uint8_t scan = key_scan(key);
-        if (c == pc::CHAR_ESC || c == pc::CHAR_CTRL_C) {
-            screen::read_key();
-            screen::screen_set_cursor_state(cursor);
-            return -1;
-        }
-        if (c == '\0' && scan >= pc::key_scan(pc::KEY_F1) && scan <= pc::key_scan(pc::KEY_F10)) {
-            screen::screen_set_cursor_state(cursor);
-            return -1; // F1 to F10 stay in the buffer for the caller
-        }
-        if (c == pc::CHAR_ENTER || c == pc::CHAR_LINE_FEED || c == pc::CHAR_TAB) {
-            screen::read_key();
-            break;
-        }
-        if (c == '\0' && (scan == pc::key_scan(pc::KEY_UP) || scan == pc::key_scan(pc::KEY_DOWN)))
-            break; // Up and Down stay in the buffer
-        if (c == '\0') {
-            switch (scan) {
-            case pc::key_scan(pc::KEY_DEL): delete_at_cursor(); break;
-            case pc::key_scan(pc::KEY_LEFT):
-                if (position > 0) --position;
-                break;
-            case pc::key_scan(pc::KEY_RIGHT):
-                if (position < length - 1) ++position;
-                break;
-            case pc::key_scan(pc::KEY_HOME): position = 0; break;
-            case pc::key_scan(pc::KEY_END): {
-                position = 0;
-                for (int i = length - 1; i >= 0; --i) {
-                    const char ch = read_char(i);
-                    if (ch != '\0' && !text::is_space(ch)) {
-                        position = i + 1;
-                        break;
-                    }
-                }
-                break;
-            }
-            case pc::key_scan(pc::KEY_INS):
-                insert = !insert;
-                state.shape = insert ? SHAPE_INSERT : SHAPE_OVERWRITE;
-                show_shape(state.shape);
-                break;
-            default: break;
-            }
-        } else if (c == pc::CHAR_CTRL_D) {
-            for (int i = position; i < length; ++i)
-                write_char(i, ' ');
-        } else if (c == pc::CHAR_BACKSPACE) {
-            if (position > 0) {
-                --position;
-                delete_at_cursor();
-            }
-        } else {
-            if (insert) {
-                show_shape(SHAPE_MOVING);
-                for (int i = length - 1; i > position; --i)
-                    write_char(i, read_char(i - 1));
-                show_shape(state.shape);
-            }
-            write_char(position, c);
-            ++position;
-        }
-        screen::read_key();
-        if (position > length - 1) position = length - 1;
-        cursor_col = first + position;
-        screen::screen_set_cursor(row, static_cast<std::int16_t>(cursor_col));
-    }
-
-    // Accept: the field's text with the white space at its end removed.
-    for (int i = 0; i < length; ++i)
-        buffer[i] = read_char(i);
-    buffer[length] = '\0';
-    for (int i = length - 1; i >= 0 && (text::is_space(buffer[i]) || buffer[i] == '\0'); --i)
-        buffer[i] = '\0';
-    screen::screen_set_cursor_state(cursor);
-    return 0;
 }
 
 // getstring NAME length N [uppercase | lowercase | wordonly | allownull |
@@ -355,7 +218,7 @@ char* cmd_getstring(Script&, char* text) {
     const bool mouse = base::settings().USEMOUSE != 0;
     if (mouse) screen::mouse_hide();
     screen::CursorState block = saved;
-    block.shape = SHAPE_BLOCK;
+    block.shape = screen::SHAPE_BLOCK;
     screen::screen_set_cursor_state(block);
     auto finish = [&]() {
         screen::screen_set_cursor_state(saved);
@@ -368,7 +231,7 @@ char* cmd_getstring(Script&, char* text) {
                 field[i] = static_cast<char>(screen::cell_character(screen::screen_read_cell(
                     saved.row, static_cast<std::int16_t>(saved.col + 1 + i))));
             field[length] = '\0';
-        } else if (edit_field(length, block, field) != 0) {
+        } else if (screen::edit_field(length, block, field) != 0) {
             finish();
             return nullptr;
         }

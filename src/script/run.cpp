@@ -12,6 +12,32 @@
 //                 current_line + 1, NEXT LINE
 //   END       --> release the buffer, give 0
 //
+// Transitions (the function that makes each):
+//   NEXT LINE -> DISPATCH  run_script: line_at gives the line, substitute_line
+//   NEXT LINE -> END       run_script: line_at gives nullptr (past the last line)
+//   DISPATCH  -> DISPATCH  run_script: command_index().find, then the handler in
+//                          SCRIPT_HANDLERS gives the position after what it used
+//   DISPATCH  -> NEXT LINE run_script: find gives -1; ++current_line
+//   DISPATCH  -> END       a handler gives nullptr: cmd_return, cmd_else and
+//                          cmd_endif (the end of a block), cmd_goto (label not
+//                          found), run_block (nested too deep, or no endif);
+//                          or run_guard refuses the command
+//   jumps                  cmd_goto sets current_line (and the line cache) to the
+//                          label; cmd_if passes over lines to else / endif;
+//                          run_block runs a block on a copy of the record, then
+//                          moves current_line past it to its endif
+//
+// Invariants:
+//   - 0 <= current_line <= line_count while the loop runs; line_at gives
+//     nullptr at line_count, which ends the run.
+//   - The buffer holds the substituted text of line current_line (until a
+//     handler jumps; then the rest of the buffer is still that line's).
+//   - script.context is set for the whole run: run_script installs its own
+//     (the line index) unless a caller's run (run_block) lent it one, and
+//     removes only the one it installed.
+//   - block_depth counts the blocks running at once over all invocations and
+//     stays <= MAX_BLOCK_DEPTH.
+//
 // A handler moves current_line itself when it jumps (goto) or passes over
 // lines (if, run_block); the loop then goes on with the line after the one
 // current_line names. The blocks of if ... then run through the same loop on a
@@ -23,9 +49,11 @@
 #include <string_view>
 #include <vector>
 
+#include "base/hooks.h"
 #include "base/messages.h"
 #include "base/settings.h"
 #include "pc/console.h"
+#include "pc/reset_registry.h"
 #include "script/cmd_execute.h"
 #include "script/conditions.h"
 #include "script/input_commands.h"
@@ -33,7 +61,6 @@
 #include "script/run_context.h"
 #include "script/script.h"
 #include "script/system_commands.h"
-#include "shell/main.h"
 #include "text/scanner.h"
 #include "values/substitute.h"
 
@@ -338,13 +365,13 @@ char* cmd_return(Script& script, char* text) {
 
 // runscript NAME [RESULT]
 char* cmd_runscript(Script&, char* text) {
-    shell::invoke_nested("script", text);
+    base::invoke_nested("script", text);
     return text::skip_to_space(text);
 }
 
 // runmenu NAME
 char* cmd_runmenu(Script&, char* text) {
-    shell::invoke_nested("menu", text);
+    base::invoke_nested("menu", text);
     return text::skip_to_space(text);
 }
 
@@ -365,10 +392,6 @@ int run_named_script(const char* name) {
     return result;
 }
 
-void install() {
-    shell::set_script_runner(run_named_script);
-}
-
 void set_run_guard(RunGuard guard) {
     run_guard = guard;
 }
@@ -378,5 +401,12 @@ void script_reset() {
     run_guard = nullptr;
     set_sedit_entry(nullptr);
 }
+
+namespace {
+
+[[maybe_unused]] const bool reset_registered =
+    pc::register_reset(pc::RESET_RELEASE, 30, "script engine", script_reset);
+
+} // namespace
 
 } // namespace script

@@ -3,10 +3,10 @@
 
 #include <cstring>
 
+#include "base/definition_files.h"
+#include "base/hooks.h"
 #include "base/messages.h"
 #include "script/run_context.h"
-#include "shell/definition_files.h"
-#include "shell/main.h"
 
 namespace script {
 
@@ -22,7 +22,7 @@ const char* following_line(const char* line) {
 }
 
 bool ends_body(const char* line) {
-    return line[0] == '\0' || text::find_keyword(line, shell::RUN_MODE_WORDS) >= 0;
+    return line[0] == '\0' || text::find_keyword(line, base::RUN_MODE_WORDS) >= 0;
 }
 
 // The header words after NAME: "name" redirects the result, others are reported.
@@ -116,7 +116,7 @@ const char* line_at(Script& script) {
 }
 
 int find_script(const char* wanted, Script& script) {
-    const shell::DefinitionFiles& files = shell::definition_files();
+    const base::DefinitionFiles& files = base::definition_files();
     return find_script(files.count, wanted, script, files.text);
 }
 

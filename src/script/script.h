@@ -122,8 +122,6 @@ int run_named_script(const char* name);
 using RunGuard = bool (*)(std::int16_t command);
 void set_run_guard(RunGuard guard);
 
-// Hooks the engine into the shell (script mode of invocations).
-void install();
 // Back to the fresh state.
 void script_reset();
 

@@ -7,15 +7,13 @@
 #include <memory>
 #include <new>
 
+#include "base/hooks.h"
 #include "base/messages.h"
-#include "menus/menu.h"
-#include "menus/menu_draw.h"
-#include "menus/menu_parser.h"
 #include "pc/dos.h"
 #include "pc/interrupts.h"
 #include "pc/memory.h"
 #include "pc/ports.h"
-#include "script/execute.h"
+#include "programs/programs.h"
 #include "sedit/sedit.h"
 #include "text/scanner.h"
 #include "values/variables.h"
@@ -107,14 +105,14 @@ char* cmd_sedit(Script&, char* text) {
     const std::size_t length = std::strlen(text);
     std::unique_ptr<char[]> command(new (std::nothrow) char[sizeof PREFIX + length]());
     if (!command) {
-        store_errorlevel(0);
+        programs::store_errorlevel(0);
         return end_of_line(text);
     }
     std::memcpy(command.get(), PREFIX, sizeof PREFIX - 1);
     std::memcpy(command.get() + sizeof PREFIX - 1, text, length + 1);
     const int result =
         sedit_entry != nullptr ? sedit_entry(command.get()) : sedit::sedit_command(command.get());
-    store_errorlevel(static_cast<std::int16_t>(result));
+    programs::store_errorlevel(static_cast<std::int16_t>(result));
     return end_of_line(text);
 }
 
@@ -144,26 +142,9 @@ char* cmd_unset(Script&, char* text) {
 }
 
 // display NAME [at R,C] [dims W,H] [background C] [textcolor C] [using FORMAT]
-// Draws the variable once in a decoration record that takes nothing from a
-// menu: without colours it is black on black, without at it starts at 0,0.
+// Drawn by the menu layer, through the display_variable hook.
 char* cmd_display(Script&, char* text) {
-    const char* name = text::skip_space(text);
-    menus::Menu menu{};
-    menus::MenuItem* item = menus::new_item(menu);
-    if (item == nullptr) return end_of_line(text);
-    item->flags = menus::ITEM_DECORATION;
-    item->kind = menus::DECORATION_DISPLAY;
-    if (*name != '\0') {
-        const std::size_t size = text::word_length(name) + 2;
-        item->text = static_cast<char*>(std::calloc(size, 1));
-        if (item->text != nullptr) text::copy_word(item->text, size, name);
-    }
-    menus::parse_text_words(text::skip_word(name), *item);
-    if (item->text != nullptr) {
-        if (const values::Value* v = values::lookup_variable(item->text))
-            menus::draw_value(v, *item);
-    }
-    menus::free_menu(menu);
+    base::display_variable(text);
     return end_of_line(text);
 }
 

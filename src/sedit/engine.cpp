@@ -1,6 +1,7 @@
 // sedit engine: one pass from the source to the output that finds the
 // requested section, keyword or command line and applies the action to it,
 // or adds what is missing.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -75,11 +76,7 @@ struct Edit {
     Action action;
     LineReader& src;
     LineWriter& out;
-    Line line;
-    // The found line whole (the buffer may have cut it), and whether its line
-    // end was CR LF; what the editing actions work on.
-    std::string whole;
-    bool whole_cr;
+    Line line; // the line in hand: a whole physical line
 };
 
 void progress(const Edit& e, const char* format, const char* a, const char* b = "",
@@ -89,13 +86,15 @@ void progress(const Edit& e, const char* format, const char* a, const char* b = 
 
 // Text made by the editor for a new line: the file's own line end.
 void emit_added(Edit& e, std::string_view text) {
+    edit_report().changed = true;
     e.out.set_crlf(e.src.crlf());
     e.out.write_text(text);
 }
 
 // Text that replaces the found line: that line's own line end.
 void emit_edited(Edit& e, std::string_view text) {
-    e.out.set_crlf(!e.whole.empty() && e.whole.back() == '\n' ? e.whole_cr : e.src.crlf());
+    if (text != e.line.view()) edit_report().changed = true;
+    e.out.set_crlf(e.line.has_newline() ? e.line.had_cr : e.src.crlf());
     e.out.write_text(text);
     e.out.set_crlf(e.src.crlf());
 }
@@ -110,7 +109,7 @@ void start_new_line(Edit& e) {
 class CommentCut {
   public:
     CommentCut(Line& line, bool active) {
-        if (active) at_ = static_cast<char*>(std::memchr(line.text, ';', line.length));
+        if (active) at_ = static_cast<char*>(std::memchr(line.text.data(), ';', line.length()));
         if (at_) *at_ = '\0';
     }
     ~CommentCut() {
@@ -128,7 +127,7 @@ class CommentCut {
 // [name] (after leading white space, before any ';') naming the section.
 bool is_section_header(Line& line, const char* section) {
     CommentCut cut(line, true);
-    const char* p = text::skip_space(line.text);
+    const char* p = text::skip_space(line.text.c_str());
     if (*p != '[') return false;
     const char* name = p + 1;
     const char* close = std::strchr(name, ']');
@@ -140,14 +139,18 @@ bool is_section_header(Line& line, const char* section) {
     return true;
 }
 
-bool find_section(Edit& e) {
+// Copies the lines before the section's header; the header itself is copied
+// too unless the whole section is to go.
+bool find_section(Edit& e, bool whole_section) {
     for (;;) {
         // Only a line whose first non-blank character is '[' can be a header.
         e.src.pass_lines_not_starting_with('[', e.out);
         if (!e.src.read_line(e.line)) return false;
-        e.out.write_line(e.line);
-        if (is_section_header(e.line, e.req.section)) {
-            progress(e, "Found Section: %s\n", e.line.text);
+        bool found = is_section_header(e.line, e.req.section);
+        if (!found || !whole_section) e.out.write_line(e.line);
+        if (found) {
+            progress(e, "Found Section: %s\n", e.line.text.c_str());
+            edit_report().section_found = true;
             return true;
         }
     }
@@ -203,6 +206,7 @@ long key_test(const Edit& e, const char* line) {
         }
     }
     if (*p != '=' && *p != ' ' && *p != '\t') return -1;
+    if (e.req.key_needs_equals && e.kind == KIND_INI && *text::skip_space(p) != '=') return -1;
     const char* name = std::strchr(e.req.keyword, '=');
     if (name && !name_matches(text::skip_space(p + 1), name + 1)) return -1;
     return p - line;
@@ -233,53 +237,50 @@ long command_test(const Edit& e, const char* line) {
 long test_line(Edit& e) {
     if (e.kind == KIND_INI) {
         CommentCut cut(e.line, true);
-        return key_test(e, e.line.text);
+        return key_test(e, e.line.text.c_str());
     }
-    const char* first = text::skip_space(e.line.text);
+    const char* line = e.line.text.c_str();
+    const char* first = text::skip_space(line);
     if (text::word_is(first, "rem")) return -1;
-    if (e.kind == KIND_BATCH) return *first == ':' ? -1 : command_test(e, e.line.text);
-    return key_test(e, e.line.text);
+    if (e.kind == KIND_BATCH) return *first == ':' ? -1 : command_test(e, line);
+    return key_test(e, line);
 }
 
 // ---- the found line ---------------------------------------------------------
 
-bool whole_has_newline(const Edit& e) {
-    return !e.whole.empty() && e.whole.back() == '\n';
-}
-
 std::string_view content_of(const Edit& e) {
-    return std::string_view(e.whole).substr(0, e.whole.size() - (whole_has_newline(e) ? 1 : 0));
+    std::string_view line = e.line.view();
+    return line.substr(0, line.size() - (e.line.has_newline() ? 1 : 0));
 }
 
 std::string line_end_of(const Edit& e) {
-    return whole_has_newline(e) ? "\n" : "";
+    return e.line.has_newline() ? "\n" : "";
 }
 
-// The part of the found line that a replacement keeps.
+// The part of the found line that a replacement keeps: for a key, the line up
+// to and including its separator. Where blanks and then '=' follow the key
+// ("port = 9090"), the '=' and the blanks after it belong to the prefix too,
+// so that the line stays key, '=' and value.
 std::string prefix_of(const Edit& e, long found) {
-    if (e.kind == KIND_BATCH)
-        return std::string(e.line.text, text::skip_space(e.line.text) - e.line.text);
+    const std::string& line = e.line.text;
+    if (e.kind == KIND_BATCH) return line.substr(0, text::skip_space(line.c_str()) - line.c_str());
     if (found == 0) return {};
-    return std::string(e.line.text, static_cast<std::size_t>(found) + 1);
+    std::size_t end = static_cast<std::size_t>(found);
+    std::size_t eq = end;
+    while (eq < line.size() && text::is_space(line[eq]) && line[eq] != '\n')
+        ++eq;
+    bool blanks_before = eq > end || (line[end] == '=' && text::is_space(line[end - 1]));
+    if (blanks_before && eq < line.size() && line[eq] == '=') {
+        end = eq + 1;
+        while (end < line.size() && text::is_space(line[end]) && line[end] != '\n')
+            ++end;
+        return line.substr(0, end);
+    }
+    return line.substr(0, end + 1);
 }
 
 std::string replacement_line(const Edit& e, long found) {
     return prefix_of(e, found) + e.req.value + line_end_of(e);
-}
-
-// A found line that filled the line buffer without its line end goes on in
-// the next pieces: they are taken in, so that an edit replaces, comments out
-// or removes the whole line and leaves no piece behind as a line of its own.
-void take_whole_line(Edit& e) {
-    e.whole.assign(e.line.view());
-    e.whole_cr = e.line.had_cr;
-    Line piece;
-    bool cut = !e.line.has_newline() && e.line.length == LINE_SIZE - 1;
-    while (cut && e.src.read_line(piece)) {
-        e.whole.append(piece.view());
-        e.whole_cr = piece.had_cr;
-        cut = !piece.has_newline() && piece.length == LINE_SIZE - 1;
-    }
 }
 
 int found_unchanged(Edit& e, long) {
@@ -294,24 +295,25 @@ int found_report(Edit& e, long) {
 
 int found_store(Edit& e, long) {
     e.out.write_line(e.line);
-    return store_found_line(e.line.text, e.line.length, 1);
+    return store_found_line(e.line.text.data(), e.line.length(), 1);
 }
 
 int found_display(Edit& e, long) {
-    emit_edited(e, e.whole);
-    write_out(pc::CONSOLE_STDOUT, e.whole.data(), e.whole.size());
+    emit_edited(e, e.line.text);
+    write_out(pc::CONSOLE_STDOUT, e.line.text.data(), e.line.length());
     return 0;
 }
 
 int found_disable(Edit& e, long) {
     std::string text = e.marker;
-    if (!text::is_space(e.whole[0])) text += ' ';
-    text.append(e.whole);
+    if (!text::is_space(e.line.text[0])) text += ' ';
+    text.append(e.line.text);
     emit_edited(e, text);
     return 0;
 }
 
 int found_erase(Edit&, long) {
+    edit_report().changed = true;
     return 0;
 }
 
@@ -333,7 +335,7 @@ int found_add(Edit& e, long) {
     std::string_view content = content_of(e);
     const char* value = e.req.value;
     if (value_present(content, value)) {
-        emit_edited(e, e.whole);
+        emit_edited(e, e.line.text);
         return 0;
     }
     std::string text(content);
@@ -384,16 +386,13 @@ constexpr std::array<FoundHandler, ACT_COUNT> FOUND_HANDLERS = {
     found_unchanged, // ACT_PLAIN
 };
 
-// Actions that edit or show the found line.
-bool takes_whole_line(Action action) {
-    return action == ACT_DISABLE || action == ACT_ADD || action == ACT_COMMENT ||
-           action == ACT_REPLACE || action == ACT_ERASE || action == ACT_DISPLAY;
-}
-
 int apply_found(Edit& e, long found) {
     if (e.action != ACT_REPORT && e.action != ACT_STORE)
-        progress(e, "Found Line: '%s'\n", e.line.text);
-    if (takes_whole_line(e.action)) take_whole_line(e);
+        progress(e, "Found Line: '%s'\n", e.line.text.c_str());
+    EditReport& report = edit_report();
+    report.line_found = true;
+    report.found_line = e.line.text;
+    report.found_position = found;
     return FOUND_HANDLERS[e.action](e, found);
 }
 
@@ -405,7 +404,9 @@ std::string keyword_line(const Edit& e) {
     std::string_view keyword(e.req.keyword);
     std::string text(keyword.substr(0, keyword.find('=')));
     const char* value = e.req.value;
-    if (const char* eq = std::strchr(value, '='))
+    if (e.req.literal_value)
+        ;
+    else if (const char* eq = std::strchr(value, '='))
         value = eq + 1;
     else if (is_punct(value[0]))
         ++value;
@@ -487,6 +488,19 @@ int scan_and_edit(Edit& e) {
     return result;
 }
 
+// Skips the lines of the section whose header was just read, up to the next
+// header in column 1, which stays.
+int drop_section(Edit& e) {
+    edit_report().changed = true;
+    while (e.src.read_line(e.line)) {
+        if (e.line.text[0] == '[') {
+            e.out.write_line(e.line);
+            break;
+        }
+    }
+    return 0;
+}
+
 // The edit mark's format with the date in place of its "%s" ("%%" is a '%').
 std::string format_edit_mark(const char* format, const char* date) {
     std::string text;
@@ -513,6 +527,7 @@ int store_found_line(const char* line, std::size_t length, int found) {
         if (found) write_out(pc::CONSOLE_STDOUT, line, length);
         return found;
     }
+    if (receive_mode() == RECEIVE_NONE) return found;
     const char* address = request().receive_address;
     if (!address) return found;
     std::uint32_t number = 0, segment = 0;
@@ -540,7 +555,8 @@ int store_found_line(const char* line, std::size_t length, int found) {
         if (number >= pc::MEMORY_SIZE) return found;
         target = pc::far_from_linear(pc::LinearAddr(number));
     }
-    std::string stored(line, found ? length : 0);
+    // The script's buffer holds a line of LINE_SIZE - 1 characters and a NUL.
+    std::string stored(line, found ? std::min(length, LINE_SIZE - 1) : 0);
     stored += '\0';
     pc::copy_to_memory(target, stored.data(), stored.size());
     return found;
@@ -571,13 +587,16 @@ int ends_with_newline(const char* text) {
 
 int edit_file(LineReader& source, LineWriter& output, FileKind kind) {
     const SeditRequest& req = request();
-    Edit e{
-        req, kind, kind == KIND_INI ? ";" : "rem", classify_action(req.action), source, output, {},
-        {},  false};
+    Edit e{req,    kind, kind == KIND_INI ? ";" : "rem", classify_action(req.action), source,
+           output, {}};
+    edit_report() = EditReport{};
     if (source.skip_bom()) output.write_bom();
     output.set_crlf(source.crlf());
+    bool whole_section = kind == KIND_INI && !req.keyword;
     int result;
-    if (kind == KIND_INI && !find_section(e))
+    if (whole_section)
+        result = find_section(e, true) ? drop_section(e) : 0;
+    else if (kind == KIND_INI && !find_section(e, false))
         result = add_section(e);
     else
         result = scan_and_edit(e);

@@ -35,11 +35,15 @@ int sys_close(int fd) {
 int sys_rename(const char* from, const char* to) {
     return ::rename(from, to);
 }
-int sys_link(const char* from, const char* to) {
-    return ::link(from, to);
+int sys_linkat(int from_dir, const char* from, int to_dir, const char* to, int flags) {
+    return ::linkat(from_dir, from, to_dir, to, flags);
+}
+int sys_open(const char* path, int flags, mode_t mode) {
+    return ::open(path, flags, mode);
 }
 
-constexpr FileOps SYSTEM_OPS = {sys_read, sys_write, sys_fsync, sys_close, sys_rename, sys_link};
+constexpr FileOps SYSTEM_OPS = {sys_read,   sys_write,  sys_fsync, sys_close,
+                                sys_rename, sys_linkat, sys_open};
 const FileOps* current_ops = &SYSTEM_OPS;
 
 } // namespace
@@ -108,43 +112,29 @@ bool LineReader::fill() {
     }
 }
 
-int LineReader::peek() {
-    if (!fill()) return -1;
-    return static_cast<unsigned char>(buf_[pos_]);
-}
-
 bool LineReader::read_line(Line& line) {
-    line.length = 0;
+    line.text.clear();
     line.had_cr = false;
-    line.text[0] = '\0';
-    constexpr std::size_t ROOM = LINE_SIZE - 1; // characters, the line feed included
-    while (line.length < ROOM && fill()) {
-        std::size_t n = std::min(len_ - pos_, ROOM - line.length);
+    while (fill()) {
         const char* from = buf_.data() + pos_;
+        std::size_t n = len_ - pos_;
         const void* nl = std::memchr(from, '\n', n);
-        std::size_t take = nl ? static_cast<const char*>(nl) - from + 1 : n;
-        std::memcpy(line.text + line.length, from, take);
-        line.length += take;
+        std::size_t take =
+            nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - from) + 1 : n;
+        line.text.append(from, take);
         pos_ += take;
         if (nl) break;
     }
-    // A full line whose last character is the CR of a CR LF still gets its line end.
-    if (line.length == ROOM && line.text[ROOM - 1] == '\r' && peek() == '\n') {
-        line.text[ROOM - 1] = '\n';
-        line.had_cr = true;
-        ++pos_;
-    } else if (line.length >= 2 && line.text[line.length - 1] == '\n' &&
-               line.text[line.length - 2] == '\r') {
-        line.text[line.length - 2] = '\n';
-        --line.length;
+    std::size_t length = line.text.size();
+    if (length >= 2 && line.text[length - 1] == '\n' && line.text[length - 2] == '\r') {
+        line.text.erase(length - 2, 1);
         line.had_cr = true;
     }
-    line.text[line.length] = '\0';
     if (!eol_known_ && line.has_newline()) {
         crlf_ = line.had_cr;
         eol_known_ = true;
     }
-    return line.length > 0;
+    return !line.text.empty();
 }
 
 bool LineReader::skip_bom() {
@@ -177,9 +167,8 @@ void LineReader::pass_lines_not_starting_with(char first, LineWriter& out) {
             std::size_t q = line_start;
             while (q < at && text::is_space(base[q]))
                 ++q;
-            // A line that qualifies, or one so long that read_line splits it
-            // before the hit: stop at its start and leave it to read_line.
-            if (q == at || at - line_start >= LINE_SIZE - 1) {
+            // A line that qualifies: stop at its start and leave it to read_line.
+            if (q == at) {
                 stop = line_start;
                 break;
             }
@@ -282,7 +271,7 @@ void LineWriter::write_line(const Line& line) {
         put(line.view());
         return;
     }
-    put(std::string_view(line.text, line.length - 1));
+    put(std::string_view(line.text).substr(0, line.length() - 1));
     put(line.had_cr ? "\r\n" : "\n");
 }
 

@@ -3,8 +3,8 @@
 // which tests inject read and write failures.
 //
 // Bytes are opaque: a line is the bytes up to and including a line feed (a CR
-// directly before it is remembered, not kept in the text), at most 511
-// characters; a longer line comes out as several. Lines copied unchanged are
+// directly before it is remembered, not kept in the text), whatever its
+// length: a physical line is always one line. Lines copied unchanged are
 // written back exactly as read, so CR LF, LF, a missing last line end, NUL
 // bytes and any code page survive.
 #pragma once
@@ -28,21 +28,23 @@ struct FileOps {
     int (*fsync)(int fd);
     int (*close)(int fd);
     int (*rename)(const char* from, const char* to);
-    int (*link)(const char* from, const char* to);
+    int (*linkat)(int from_dir, const char* from, int to_dir, const char* to, int flags);
+    int (*open)(const char* path, int flags, mode_t mode); // files the editor creates
 };
 // nullptr restores the system calls.
 void set_file_ops(const FileOps* ops);
 const FileOps& file_ops();
 
-// Room for a line of 511 characters (its line feed included) and a NUL.
+// The most characters of a line that the script command stores at a receive
+// address (its line feed included), and the NUL after them.
 constexpr std::size_t LINE_SIZE = 512;
 
 struct Line {
-    char text[LINE_SIZE]; // NUL-terminated; may hold NUL bytes before length
-    std::size_t length;   // characters in text, the line feed included
-    bool had_cr;          // the line feed was preceded by a CR in the file
-    std::string_view view() const { return {text, length}; }
-    bool has_newline() const { return length > 0 && text[length - 1] == '\n'; }
+    std::string text; // the whole line, its line feed included; may hold NUL bytes
+    bool had_cr;      // the line feed was preceded by a CR in the file
+    std::string_view view() const { return text; }
+    std::size_t length() const { return text.size(); }
+    bool has_newline() const { return !text.empty() && text.back() == '\n'; }
 };
 
 class LineReader {
@@ -60,9 +62,9 @@ class LineReader {
     bool read_line(Line& line);
     // Skips a UTF-8 byte-order mark at the current position; true when there was one.
     bool skip_bom();
-    // Writes out, exactly as read, the whole lines (of at most LINE_SIZE - 1
-    // bytes) whose first non-blank character is not first, and stops at the
-    // start of any other line. What read_line would give, only faster.
+    // Writes out, exactly as read, the lines whose first non-blank character
+    // is not first, and stops at the start of any other line. What read_line
+    // would give, only faster.
     void pass_lines_not_starting_with(char first, LineWriter& out);
     // Hands out the rest of the input in blocks: a view of the next bytes, or
     // an empty view at the end or on error.
@@ -75,7 +77,6 @@ class LineReader {
 
   private:
     bool fill();
-    int peek();
 
     int fd_ = -1;
     std::string_view memory_;

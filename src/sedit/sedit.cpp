@@ -26,7 +26,9 @@
 
 #include "pc/console.h"
 #include "pc/dos.h"
+#include "pc/reset_registry.h"
 #include "sedit/file_io.h"
+#include "sedit/file_job.h"
 #include "sedit/sedit_internal.h"
 #include "text/scanner.h"
 
@@ -39,26 +41,17 @@ constexpr const char* USAGE =
 constexpr const char* USAGE_STDOUT_NOTE =
     "action p writes the found line to standard output (no receive address is needed)\n";
 
-struct RunState {
+struct EditorRun {
     SeditRequest request;
     std::string command;                          // the split command text
     std::array<char*, SEDIT_MAX_WORDS + 1> words; // pointers into command
+    EditReport report;                            // what the last engine pass met
 };
 
-RunState state;
+EditorRun editor_run;
 ReceiveMode current_receive_mode = RECEIVE_MEMORY;
+PathMode current_path_mode = PATHS_DOS;
 OutputHook output_hook = nullptr;
-
-// error comes from a host call of this file; the DOS services raise their own
-// critical errors, so raise is false after one of them.
-void error_text(const char* what, const char* name, int error, bool raise = true) {
-    if (raise) pc::dos_report_host_error(error);
-    print_out(pc::CONSOLE_STDERR, "sedit: %s %s: %s\n", what, name, std::strerror(error));
-}
-
-void progress(const char* format, const char* a, const char* b = "") {
-    if (request().show_progress) print_out(pc::CONSOLE_STDOUT, format, a, b);
-}
 
 // ---- argument parsing -------------------------------------------------------
 
@@ -100,351 +93,64 @@ const char** next_field(SeditRequest& req, bool* ignore) {
     return nullptr;
 }
 
-// ---- numbered files ---------------------------------------------------------
-
-struct NumberedFile {
-    char name[pc::PATH_SIZE]; // as shown to the user (NAME.nnn)
-    char host[PATH_MAX];      // host path
-    int fd = -1;
-    bool created = false;
-};
-
-// Creates NAME.nnn exclusively from NAME.000 on, never over an existing file
-// or link: opened with O_EXCL, or, with link_from, made a hard link to that
-// file. DOS naming (file in the current DOS directory) or, with host_dir, host
-// naming in that directory. 0; -1 with errno, and *none_free when every
-// number is taken.
-int create_numbered(const char* file, const char* host_dir, NumberedFile& out, bool* none_free,
-                    const char* link_from = nullptr) {
-    *none_free = false;
-    for (int n = 0; n <= 999; ++n) {
-        numbered_name(file, n, out.name, sizeof out.name);
-        if (host_dir) {
-            int len = std::snprintf(out.host, sizeof out.host, "%s/%s", host_dir, out.name);
-            if (len < 0 || static_cast<std::size_t>(len) >= sizeof out.host) {
-                errno = ENAMETOOLONG;
-                return -1;
-            }
-        } else if (pc::dos_to_host(out.name, out.host, sizeof out.host) != 0) {
-            errno = ENOENT;
-            return -1;
-        }
-        if (link_from) {
-            if (file_ops().link(link_from, out.host) == 0) {
-                out.created = true;
-                return 0;
-            }
-        } else {
-            int fd = ::open(out.host, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-            if (fd >= 0) {
-                out.fd = fd;
-                out.created = true;
-                return 0;
-            }
-        }
-        if (errno != EEXIST) return -1;
-    }
-    *none_free = true;
-    return -1;
-}
-
-// ---- the file job -----------------------------------------------------------
-
-// Everything one run opens and creates; whatever is still marked at the end
-// is closed and removed.
-struct FileJob {
-    char host[PATH_MAX];   // the file as named
-    char target[PATH_MAX]; // the file actually edited (links resolved)
-    bool through_link = false;
-    int source_fd = -1;
-    struct stat source_stat {};
-    NumberedFile backup;
-    NumberedFile output;
-    LineReader reader;
-    LineWriter writer;
-
-    FileJob() = default;
-    FileJob(const FileJob&) = delete;
-    FileJob& operator=(const FileJob&) = delete;
-    ~FileJob() {
-        discard(output);
-        discard(backup);
-        if (source_fd >= 0) ::close(source_fd); // also releases the lock
-    }
-    static void discard(NumberedFile& f) {
-        if (f.fd >= 0) ::close(f.fd);
-        f.fd = -1;
-        if (f.created) ::unlink(f.host);
-        f.created = false;
-    }
-};
-
-// Opens the file to edit; with lock, holds an exclusive lock on it and makes
-// sure the path still names the locked file. 0 or SEDIT_CANNOT_READ.
-int open_source(FileJob& job, const char* file, bool lock) {
-    if (pc::dos_to_host(file, job.host, sizeof job.host) != 0) {
-        error_text("cannot read", file, ENOENT);
-        return SEDIT_CANNOT_READ;
-    }
-    struct stat link_stat {};
-    job.through_link = ::lstat(job.host, &link_stat) == 0 && S_ISLNK(link_stat.st_mode);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        if (!::realpath(job.host, job.target)) {
-            error_text("cannot read", file, errno);
-            return SEDIT_CANNOT_READ;
-        }
-        int fd = ::open(job.target, O_RDONLY | O_CLOEXEC);
-        if (fd < 0) {
-            error_text("cannot read", file, errno);
-            return SEDIT_CANNOT_READ;
-        }
-        job.source_fd = fd;
-        if (::fstat(fd, &job.source_stat) != 0 || !S_ISREG(job.source_stat.st_mode)) {
-            error_text("cannot read", file, S_ISDIR(job.source_stat.st_mode) ? EISDIR : EINVAL);
-            return SEDIT_CANNOT_READ;
-        }
-        if (!lock) return 0;
-        while (::flock(fd, LOCK_EX) != 0) {
-            if (errno != EINTR) {
-                error_text("cannot lock", file, errno);
-                return SEDIT_CANNOT_READ;
-            }
-        }
-        // Another run may have replaced the file while this one waited.
-        char again[PATH_MAX];
-        struct stat now {};
-        if (::realpath(job.host, again) && std::strcmp(again, job.target) == 0 &&
-            ::stat(job.target, &now) == 0 && now.st_dev == job.source_stat.st_dev &&
-            now.st_ino == job.source_stat.st_ino) {
-            ::fstat(fd, &job.source_stat);
-            return 0;
-        }
-        ::close(fd);
-        job.source_fd = -1;
-    }
-    error_text("cannot lock", file, EAGAIN);
-    return SEDIT_CANNOT_READ;
-}
-
-int rewind_source(FileJob& job) {
-    if (::lseek(job.source_fd, 0, SEEK_SET) != 0) return -1;
-    job.reader.attach(job.source_fd);
-    return 0;
-}
-
-// Gives a finished file the owner (where allowed) and permission bits of the
-// file it copies or replaces, then flushes it to disk and closes it.
-int finish_file(FileJob& job, NumberedFile& f) {
-    if (::fchown(f.fd, job.source_stat.st_uid, job.source_stat.st_gid) != 0 && errno != EPERM)
-        return -1;
-    // Where the file system keeps no permission bits the file stays private (0600).
-    if (::fchmod(f.fd, job.source_stat.st_mode & 07777) != 0 && errno != EPERM &&
-        errno != EOPNOTSUPP)
-        return -1;
-    if (file_ops().fsync(f.fd) != 0) return -1;
-    int fd = f.fd;
-    f.fd = -1;
-    return file_ops().close(fd);
-}
-
-// Flushes the directory that holds path, so that a rename in it is durable.
-int sync_directory(const char* path) {
-    std::string dir(path);
-    std::size_t slash = dir.rfind('/');
-    dir = slash == std::string::npos ? "." : slash == 0 ? "/" : dir.substr(0, slash);
-    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return -1;
-    int rc = file_ops().fsync(fd);
-    int saved = errno;
-    ::close(fd);
-    errno = saved;
-    return rc;
-}
-
-std::string directory_of(const char* path) {
-    std::string dir(path);
-    std::size_t slash = dir.rfind('/');
-    return slash == std::string::npos ? "." : slash == 0 ? "/" : dir.substr(0, slash);
-}
-
-const char* base_name_of(const char* path) {
-    const char* slash = std::strrchr(path, '/');
-    return slash ? slash + 1 : path;
-}
-
-// Reports that NAME.000 to NAME.999 all exist (f holds the last name tried).
-int no_free_name(const NumberedFile& f) {
-    print_out(pc::CONSOLE_STDERR, "sedit: every name up to %s is taken\n", f.name);
-    return SEDIT_NO_BACKUP_NAME;
-}
-
-// The backup of the file. The file itself is never written (the run
-// renames a new file over it), so a hard link keeps its contents, owner,
-// permission bits and times at no cost. A file with further links, or on a
-// file system without links, is copied instead. 0 or a code.
-int make_backup(FileJob& job, const SeditRequest& req) {
-    bool none_free = false;
-    progress("Source file: %s\n", req.file);
-    if (job.source_stat.st_nlink == 1 &&
-        create_numbered(req.file, nullptr, job.backup, &none_free, job.target) == 0) {
-        progress("Backup file: %s\n", job.backup.name);
-        return 0;
-    }
-    if (none_free) return no_free_name(job.backup);
-    if (create_numbered(req.file, nullptr, job.backup, &none_free) != 0) {
-        if (none_free) return no_free_name(job.backup);
-        error_text("cannot create", job.backup.name, errno);
-        return SEDIT_CANNOT_BACKUP;
-    }
-    progress("Backup file: %s\n", job.backup.name);
-    int rc = rewind_source(job);
-    job.writer.attach(job.backup.fd);
-    if (rc == 0) rc = copy_lines(job.reader, job.writer);
-    if (rc == 0) rc = job.writer.flush();
-    if (rc != 0) errno = job.writer.failed() ? job.writer.error() : job.reader.error();
-    if (rc == 0) rc = finish_file(job, job.backup);
-    if (rc != 0) {
-        error_text("cannot write", job.backup.name, errno);
-        return SEDIT_BACKUP_FAILED;
-    }
-    return 0; // still marked for removal: it stays only when the run succeeds
-}
-
-// The output file (or the discarding sink of a dry run). 0 or a code.
-int open_output(FileJob& job, const SeditRequest& req) {
-    if (!req.write_back) {
-        job.writer.attach_sink();
-        progress("Output file: %s\n", "nul");
-        return 0;
-    }
-    bool none_free = false;
-    std::string dir = directory_of(job.target);
-    // Through a link, the output goes next to the file the link names, so that
-    // the rename replaces that file and the link stays a link.
-    int rc = job.through_link
-                 ? create_numbered(base_name_of(job.target), dir.c_str(), job.output, &none_free)
-                 : create_numbered(req.file, nullptr, job.output, &none_free);
-    if (rc != 0) {
-        if (none_free) {
-            no_free_name(job.output);
-            return SEDIT_NO_OUTPUT_NAME;
-        }
-        error_text("cannot create", job.output.name, errno);
-        return SEDIT_CANNOT_WRITE;
-    }
-    progress("Output file: %s\n", job.output.name);
-    job.writer.attach(job.output.fd);
-    return 0;
-}
-
-// A batch or CONFIG 'm' whose command is missing puts value first.
-int insert_at_top(FileJob& job, const SeditRequest& req) {
-    progress("Inserting command: %s\n", req.value);
-    if (rewind_source(job) != 0) return -1;
-    if (job.output.fd >= 0 &&
-        (::ftruncate(job.output.fd, 0) != 0 || ::lseek(job.output.fd, 0, SEEK_SET) != 0))
-        return -1;
-    job.writer.restart();
-    if (job.reader.skip_bom()) job.writer.write_bom();
-    job.writer.set_crlf(job.reader.crlf());
-    if (req.edit_mark) write_edit_mark(job.writer);
-    job.writer.write_text(std::string(req.value) + "\n");
-    return copy_lines(job.reader, job.writer);
-}
-
-// Rereads the file and the output: 1 when they are the same, 0 when not, -1
-// when one of them cannot be read.
-int compare_output(FileJob& job) {
-    LineReader output_reader;
-    if (rewind_source(job) != 0 || ::lseek(job.output.fd, 0, SEEK_SET) != 0) return -1;
-    output_reader.attach(job.output.fd);
-    int same = same_lines(job.reader, output_reader);
-    if (job.reader.failed() || output_reader.failed()) return -1;
-    return same;
-}
-
-void remove_unchanged(FileJob& job, const SeditRequest& req) {
-    progress("No changes, removing %s file: %s\n", "output", job.output.name);
-    FileJob::discard(job.output);
-    if (!req.no_backup) {
-        progress("No changes, removing %s file: %s\n", "backup", job.backup.name);
-        FileJob::discard(job.backup);
-    }
-}
-
-// The output replaces the file in one atomic rename. 0 or -1.
-int replace_file(FileJob& job) {
-    if (finish_file(job, job.output) != 0) {
-        error_text("cannot write", job.output.name, errno);
-        return -1;
-    }
-    if (file_ops().rename(job.output.host, job.target) != 0) {
-        error_text("cannot replace", job.target, errno);
-        return -1;
-    }
-    job.output.created = false;
-    if (sync_directory(job.target) != 0 ||
-        (job.through_link && job.backup.created && sync_directory(job.backup.host) != 0))
-        error_text("warning: cannot flush the directory of", job.target, errno);
-    return 0;
+// The host path of the file named in the request, in the current DOS
+// directory. In the standalone tool a name that DOS would take for a device
+// (aux.ini, con.cfg) is the host file of that name. 0 or -1.
+int host_path_of(const char* file, char* host, std::size_t size) {
+    if (pc::dos_to_host(file, host, size) != 0) return -1;
+    if (current_path_mode != PATHS_HOST) return 0;
+    pc::DosStat st{};
+    if (pc::dos_stat(file, &st) != 0 || st.kind != pc::DOS_DEVICE) return 0;
+    // The directory part as DOS finds it, the name exactly as written.
+    const char* base = file;
+    for (const char* p = file; *p != '\0'; ++p)
+        if (*p == '\\' || *p == '/' || *p == ':') base = p + 1;
+    std::string dir(file, static_cast<std::size_t>(base - file));
+    char dir_host[PATH_MAX];
+    int rc = dir.empty() || dir.back() == ':'
+                 ? pc::dos_host_cwd(dir_host, sizeof dir_host)
+                 : pc::dos_to_host(dir.c_str(), dir_host, sizeof dir_host);
+    if (rc != 0) return -1;
+    int n = std::snprintf(host, size, "%s/%s", dir_host, base);
+    return n < 0 || static_cast<std::size_t>(n) >= size ? -1 : 0;
 }
 
 // Everything done in the file's directory: backup, output, edit and replacement.
 // Gives the result.
 int edit_in_directory(const SeditRequest& req) {
-    FileJob job;
-    bool backup_wanted = req.write_back && !req.no_backup;
-    if (backup_wanted) {
+    bool dos_names = current_path_mode == PATHS_DOS;
+    if (dos_names && req.write_back && !req.no_backup) {
         char name[pc::PATH_SIZE];
         if (!make_numbered_name(req.file, name, sizeof name)) {
             print_out(pc::CONSOLE_STDERR, "sedit: every name up to %s is taken\n", name);
             return SEDIT_NO_BACKUP_NAME;
         }
     }
-    if (int rc = open_source(job, req.file, req.write_back); rc != 0) return rc;
-    if (backup_wanted)
-        if (int rc = make_backup(job, req); rc != 0) return rc;
-    if (rewind_source(job) != 0) {
-        error_text("cannot read", req.file, errno);
+    char host[PATH_MAX];
+    if (host_path_of(req.file, host, sizeof host) != 0) {
+        report_error("cannot read", req.file, ENOENT);
         return SEDIT_CANNOT_READ;
     }
-    if (int rc = open_output(job, req); rc != 0) return rc;
-
-    int result = edit_file(job.reader, job.writer, req.kind);
-    if (result == 1 && req.kind != KIND_INI && text::upper_case(req.action[0]) == 'M')
-        result = insert_at_top(job, req) == 0 ? 1 : -1;
-    if (job.writer.flush() != 0 || job.reader.failed()) result = -1;
-    if (result == -1) {
-        int error = job.reader.failed() ? job.reader.error() : job.writer.error();
-        if (job.reader.failed())
-            error_text("cannot read", req.file, error ? error : EIO);
-        else
-            error_text("cannot write", req.write_back ? job.output.name : "nul",
-                       error ? error : EIO);
-        return -1; // the job removes the output and the backup
-    }
-    if (!req.write_back) return result;
-
-    if (req.check_changes) {
-        int same = compare_output(job);
-        if (same < 0) {
-            error_text("cannot read", job.output.name, errno ? errno : EIO);
-            return -1;
-        }
-        if (same == 1) {
-            remove_unchanged(job, req);
-            return 1;
-        }
-    }
-    if (replace_file(job) != 0) return -1;
-    job.backup.created = false; // the backup stays
-    return 0;
+    return run_file_job(req, JobFile{req.file, host, dos_names, -1});
 }
 
 } // namespace
 
 SeditRequest& request() {
-    return state.request;
+    return editor_run.request;
+}
+
+EditReport& edit_report() {
+    return editor_run.report;
+}
+
+void report_error(const char* what, const char* name, int error, bool raise) {
+    if (raise) pc::dos_report_host_error(error);
+    print_out(pc::CONSOLE_STDERR, "sedit: %s %s: %s\n", what, name, std::strerror(error));
+}
+
+void set_path_mode(PathMode mode) {
+    current_path_mode = mode;
 }
 
 ReceiveMode receive_mode() {
@@ -484,11 +190,13 @@ void set_receive_mode(ReceiveMode mode) {
 }
 
 void sedit_reset() {
-    state.request = SeditRequest{};
+    editor_run.request = SeditRequest{};
     current_receive_mode = RECEIVE_MEMORY;
-    state.command.clear();
-    state.command.shrink_to_fit();
-    state.words.fill(nullptr);
+    current_path_mode = PATHS_DOS;
+    editor_run.report = EditReport{};
+    editor_run.command.clear();
+    editor_run.command.shrink_to_fit();
+    editor_run.words.fill(nullptr);
 }
 
 int sedit_fail(int code) {
@@ -498,8 +206,8 @@ int sedit_fail(int code) {
 
 int sedit_command(const char* command_text) {
     sedit_reset();
-    state.command = command_text ? command_text : "";
-    char* p = state.command.data();
+    editor_run.command = command_text ? command_text : "";
+    char* p = editor_run.command.data();
     int count = 0;
     for (;;) {
         p = text::skip_space(p);
@@ -513,11 +221,11 @@ int sedit_command(const char* command_text) {
             write_out(pc::CONSOLE_STDERR, start, static_cast<std::size_t>(end - start));
             return sedit_fail(SEDIT_BAD_ARGUMENT);
         }
-        state.words[static_cast<std::size_t>(count++)] = start;
+        editor_run.words[static_cast<std::size_t>(count++)] = start;
         p = end;
         if (*p != '\0') *p++ = '\0';
     }
-    return sedit_main(count, state.words.data());
+    return sedit_main(count, editor_run.words.data());
 }
 
 int sedit_parse_arguments(int word_count, char** words) {
@@ -579,10 +287,9 @@ int sedit_main(int word_count, char** words) {
     }
     char drive_directory[pc::PATH_SIZE] = "";
     pc::dos_getcwd(drive_directory, sizeof drive_directory);
-    // A bare "D:" names the drive's current directory.
-    bool drive_only = req.path[0] != '\0' && req.path[1] == ':' && req.path[2] == '\0';
-    if (!drive_only && pc::dos_chdir(req.path) != 0) {
-        error_text("cannot change to", req.path, errno ? errno : ENOENT, false);
+    // A bare "D:" names the drive's current directory, which must be there too.
+    if (pc::dos_chdir(req.path) != 0) {
+        report_error("cannot change to", req.path, errno ? errno : ENOENT, false);
         pc::dos_return_to(start_directory); // the drive's directory did not change
         return sedit_fail(SEDIT_BAD_DIRECTORY);
     }
@@ -641,5 +348,12 @@ int same_lines(LineReader& first, LineReader& second) {
         b.remove_prefix(n);
     }
 }
+
+namespace {
+
+[[maybe_unused]] const bool reset_registered =
+    pc::register_reset(pc::RESET_MODULES, 50, "editor", sedit_reset);
+
+} // namespace
 
 } // namespace sedit

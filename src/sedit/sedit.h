@@ -55,21 +55,33 @@ struct SeditRequest {
     bool no_backup;     // -q
     bool write_back;    // -w
     bool edit_mark;     // -a
+    // Long-option front: value is written as given, also in an added key line
+    // (the DOS-style grammar drops a leading '=' or punctuation character there).
+    bool literal_value;
+    // Long-option front, KIND_INI: a key is only found where blanks and '='
+    // follow it, so that "log" never finds the line of "log file = x".
+    bool key_needs_equals;
 };
 
 SeditRequest& request();
 
 // Clears the request and the split command text, and puts the receive mode
-// back to RECEIVE_MEMORY. The test seams (set_output_hook, set_file_ops) stay
-// as they are.
+// back to RECEIVE_MEMORY and the path mode to PATHS_DOS. The test seams (set_output_hook,
+// set_file_ops) stay as they are.
 void sedit_reset();
 
 // Where action 'p' puts the found line.
 enum ReceiveMode : int {
     RECEIVE_MEMORY = 0, // at receive_address in the virtual PC's memory (script command)
     RECEIVE_STDOUT = 1, // written to standard output (standalone tool; no address needed)
+    RECEIVE_NONE = 2,   // kept in the engine's report only (long-option front)
 };
 void set_receive_mode(ReceiveMode mode);
+
+// What the file name means: a DOS name (device names included) in the menu
+// program, a host file in the standalone tool. sedit_reset gives PATHS_DOS.
+enum PathMode : int { PATHS_DOS = 0, PATHS_HOST = 1 };
+void set_path_mode(PathMode mode);
 
 // Receives everything sedit writes to standard output (stream 1) and standard
 // error (stream 2) instead of the console device; nullptr restores the console.
@@ -103,7 +115,9 @@ int same_lines(LineReader& first, LineReader& second);
 
 // The engine: one pass from source to output for the request. 0; 1 for the
 // found report of 'l' and 'p' and for a missing batch command with 'm'; -1
-// when reading the source or writing the output fails.
+// when reading the source or writing the output fails. A KIND_INI request
+// without a keyword removes the whole section (its header up to the next
+// header in column 1).
 int edit_file(LineReader& source, LineWriter& output, FileKind kind);
 
 // Stores the found line (or an empty text when not found) where the receive

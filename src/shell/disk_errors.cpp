@@ -6,6 +6,7 @@
 
 #include "base/messages.h"
 #include "pc/dos.h"
+#include "pc/reset_registry.h"
 #include "values/variables.h"
 
 namespace shell {
@@ -46,5 +47,12 @@ void on_disk_error(int error_code) {
 void install_disk_error_handler() {
     pc::set_critical_error_handler(on_disk_error);
 }
+
+namespace {
+
+[[maybe_unused]] const bool reset_registered =
+    pc::register_reset(pc::RESET_MODULES, 35, "disk error handler", [] { in_handler = false; });
+
+} // namespace
 
 } // namespace shell

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <new>
 
+#include "base/definition_files.h"
 #include "base/messages.h"
 #include "base/settings.h"
 #include "menus/menu.h"
@@ -25,11 +26,12 @@
 #include "pc/dos.h"
 #include "pc/interrupts.h"
 #include "pc/memory.h"
+#include "pc/reset_registry.h"
 #include "screen/graphics_mode.h"
 #include "screen/input.h"
 #include "screen/text_screen.h"
+#include "script/script.h"
 #include "shell/defaults_block.h"
-#include "shell/definition_files.h"
 #include "shell/disk_errors.h"
 #include "shell/display.h"
 #include "shell/file_directory.h"
@@ -39,16 +41,12 @@
 
 namespace shell {
 
-const char* const RUN_MODE_WORDS[4] = {"unknown", "menu", "script", ""};
-
 namespace {
-
-ScriptRunner script_runner = nullptr;
 
 // The one-time preparation of the outermost invocation.
 void prepare_outermost(const char* program_path) {
     base::Settings& s = base::settings();
-    DefinitionFiles& files = definition_files();
+    base::DefinitionFiles& files = base::definition_files();
     text::copy_text(files.path[0], pc::PATH_SIZE, program_path);
     text::replace_extension(files.path[0], ".dat", pc::PATH_SIZE);
     compose_edit_mark_format(program_path);
@@ -76,12 +74,6 @@ int start_up(bool* failed) {
         screen::read_key();
         return -1;
     }
-    if (s.GRAPHICS != 0 && !screen::graphics_available()) {
-        // Say so rather than show an empty screen; the menus work in text mode.
-        pc::console_printf(pc::CONSOLE_STDERR,
-                           "warning: graphics mode is not available; using text mode\n");
-        s.GRAPHICS = 0;
-    }
     if (s.GRAPHICS != 0) {
         int code = screen::graphics_setup();
         if (code != 0) {
@@ -103,7 +95,10 @@ int start_up(bool* failed) {
 void teardown() {
     base::Settings& s = base::settings();
     menus::close_status_box("Unloading.");
-    if (s.USEMOUSE != 0) screen::mouse_hide();
+    if (s.USEMOUSE != 0) {
+        screen::mouse_hide();
+        screen::mouse_stop();
+    }
     values::free_all_variables();
     if (s.file_option_given != 0) {
         char path[pc::PATH_SIZE + 4];
@@ -132,18 +127,10 @@ int run_menu(const char* name) {
 }
 
 int run_script_mode(const char* name) {
-    if (script_runner == nullptr) {
-        base::show_message("error: can not find script: %s", name != nullptr ? name : "");
-        return -1;
-    }
-    return script_runner(name);
+    return script::run_named_script(name);
 }
 
 } // namespace
-
-void set_script_runner(ScriptRunner runner) {
-    script_runner = runner;
-}
 
 void compose_edit_mark_format(const char* program_path) {
     char* out = base::settings().edit_mark_format;
@@ -164,9 +151,9 @@ void compose_edit_mark_format(const char* program_path) {
 int menu_main(int argc, char** argv) {
     if (argc < 1 || argv == nullptr || argv[0] == nullptr) return -1;
     base::Settings& s = base::settings();
-    int mode = text::find_keyword(argv[0], RUN_MODE_WORDS);
+    int mode = text::find_keyword(argv[0], base::RUN_MODE_WORDS);
     if (mode < 0) {
-        mode = RUN_MODE_MENU;
+        mode = base::RUN_MODE_MENU;
         prepare_outermost(argv[0]);
     }
     int first_name = 0;
@@ -182,7 +169,7 @@ int menu_main(int argc, char** argv) {
     }
     ++s.nesting_depth;
     const char* name = first_name > 0 ? argv[first_name] : nullptr;
-    int result = mode == RUN_MODE_SCRIPT ? run_script_mode(name) : run_menu(name);
+    int result = mode == base::RUN_MODE_SCRIPT ? run_script_mode(name) : run_menu(name);
     result = static_cast<std::int16_t>(result);
     --s.nesting_depth;
     if (s.nesting_depth > 0) return result;
@@ -209,5 +196,12 @@ int invoke_nested(const char* mode_word, const char* name) {
 }
 
 void main_reset() {}
+
+namespace {
+
+[[maybe_unused]] const bool reset_registered =
+    pc::register_reset(pc::RESET_MODULES, 30, "invocation", main_reset);
+
+} // namespace
 
 } // namespace shell

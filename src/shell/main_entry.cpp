@@ -15,6 +15,7 @@
 #include "pc/presenter.h"
 #include "shell/main.h"
 #include "shell/run_state.h"
+#include "version.h"
 
 namespace {
 
@@ -47,6 +48,13 @@ class NoTerminal : public pc::Presenter {
 } // namespace
 
 int main(int argc, char** argv) {
+    // --version answers before anything is set up, wherever it stands.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::fputs("menu " MENU_VERSION "\n", stdout);
+            return 0;
+        }
+    }
     shell::RunState state;
 
     std::string error;

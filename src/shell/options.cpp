@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/definition_files.h"
 #include "base/settings.h"
 #include "pc/console.h"
 #include "pc/dos.h"
-#include "shell/definition_files.h"
 #include "shell/file_directory.h"
 #include "text/scanner.h"
 #include "values/variables.h"
@@ -66,10 +66,10 @@ void with_dat_extension(char* out, const char* name) {
 int take_file_option(const char* name, bool separate) {
     base::Settings& s = base::settings();
     s.file_option_given = 1;
-    DefinitionFiles& files = definition_files();
+    base::DefinitionFiles& files = base::definition_files();
     // A name that does not fit a path buffer is refused rather than cut to
     // another name.
-    if (name == nullptr || name[0] == '\0' || files.count >= MAX_DEFINITION_FILES ||
+    if (name == nullptr || name[0] == '\0' || files.count >= base::MAX_DEFINITION_FILES ||
         std::strlen(name) >= pc::PATH_SIZE)
         return EXIT_NO_MENU_FILE;
     char* path = files.path[files.count];
@@ -98,7 +98,7 @@ int take_file_option(const char* name, bool separate) {
         text::copy_text(path, pc::PATH_SIZE, candidates[found]);
     }
     change_to_file_directory(path);
-    return load_definition_file() == 0 ? EXIT_NO_MENU_FILE : 0;
+    return base::load_definition_file() == 0 ? EXIT_NO_MENU_FILE : 0;
 }
 
 // delay := "D" [ number ] ; the number as parse_number reads it (decimal, or
@@ -166,7 +166,8 @@ int parse_options(int argc, char** argv, int* first_name_index) {
             }
         }
     }
-    if (definition_files().count == 0 && load_definition_file() == 0) return EXIT_NO_MENU_FILE;
+    if (base::definition_files().count == 0 && base::load_definition_file() == 0)
+        return EXIT_NO_MENU_FILE;
     return 0;
 }
 

@@ -12,10 +12,10 @@
 
 #include <array>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "pc/console.h"
 #include "text/scanner.h"
 
 namespace text {
@@ -26,26 +26,47 @@ constexpr int MAX_DEPTH = 1024;
 constexpr std::size_t MEMO_WORDS = PATTERN_BUFFER_SIZE / 64;
 constexpr char SPECIALS[] = "*?[]!$\\";
 
-struct MatcherState {
+// The record of the current (or last) call and its working options: callers
+// read the record after the call, and compile_pattern / match_at go on with it.
+struct LastCall {
     PatternMatch record;
     std::uint16_t options;
+};
+
+// How the matcher runs: the memo switch (for tests and benchmarks) and the
+// trace sink installed by the upper layer.
+struct MatcherSetup {
+    bool memo_off; // plain walk, for comparison
+    PatternTrace trace;
+    void* trace_context;
+};
+
+LastCall last_call;
+MatcherSetup setup;
+
+// The working state of one walk, on the caller's stack and passed down it.
+// The memo arrays are cleared by clear_memo for the rows and words in use
+// only, so the record is not zero-filled on construction.
+struct MatchState {
+    MatchState(PatternMatch& r, std::uint16_t o, const char* s)
+        : record(r), options(o), start(s), memo_off(setup.memo_off), depth(0), cutoffs(0) {}
+    PatternMatch& record;
+    std::uint16_t options;
     const char* start; // subject position being tried (for the trace)
-    bool memo_off;     // plain walk, for comparison
-    int depth;         // current recursion depth
-    int cutoffs;       // branches failed by the depth bound (never remembered)
+    bool memo_off;
+    int depth;   // current recursion depth
+    int cutoffs; // branches failed by the depth bound (never remembered)
     // Walks known to fail, by (pattern position, subject position); and for each
     // '*', the lowest subject position from which it is known to fail.
     std::uint64_t failed[PATTERN_BUFFER_SIZE][MEMO_WORDS];
     int star_fails_from[PATTERN_BUFFER_SIZE];
 };
 
-MatcherState g;
-
 // ---- preparing ----
 
 // A character as the match options fold it (upper, lower or as it is).
 char fold_by_options(char c) {
-    switch ((g.options & OPT_CASE_MASK) >> 2) {
+    switch ((last_call.options & OPT_CASE_MASK) >> 2) {
     case 1:
     case 3: return upper_case(c);
     case 2: return lower_case(c);
@@ -164,20 +185,21 @@ bool compile_into(char* dest, const char* source, bool for_pattern) {
     const char* src = source ? source : "";
     if (*src == '^') {
         ++src;
-        g.options |= OPT_ANCHOR_START;
+        last_call.options |= OPT_ANCHOR_START;
     }
-    bool escapes = !(g.options & (OPT_NO_ESCAPES | OPT_RAW_PATTERN));
+    bool escapes = !(last_call.options & (OPT_NO_ESCAPES | OPT_RAW_PATTERN));
     while (src && *src && !out.cut) {
         if (*src == '\\' && escapes && src[1] != '\0') {
             src = put_escape(out, src);
-        } else if (*src == '%' && !(g.options & OPT_NO_ENVIRONMENT)) {
+        } else if (*src == '%' && !(last_call.options & OPT_NO_ENVIRONMENT)) {
             src = put_environment(out, src, for_pattern);
         } else {
             out.put(fold_by_options(*src++));
         }
     }
     dest[out.len] = '\0';
-    if (out.len > 0 && dest[out.len - 1] == '$' && !out.last_escaped) g.options |= OPT_ANCHOR_END;
+    if (out.len > 0 && dest[out.len - 1] == '$' && !out.last_escaped)
+        last_call.options |= OPT_ANCHOR_END;
     return !out.cut;
 }
 
@@ -205,23 +227,25 @@ Step decide(const char* result) {
     return {nullptr, nullptr, result};
 }
 
-const char* walk(const char* p, const char* s, const char* stop);
+const char* walk(MatchState& ms, const char* p, const char* s, const char* stop);
 
 bool is_top(const char* stop) {
     return *stop == '\0';
 }
 
-std::size_t pattern_index(const char* p) {
-    return static_cast<std::size_t>(p - g.record.pattern);
+std::size_t pattern_index(MatchState& ms, const char* p) {
+    return static_cast<std::size_t>(p - ms.record.pattern);
 }
-std::size_t subject_index(const char* s) {
-    return static_cast<std::size_t>(s - g.record.subject);
+std::size_t subject_index(MatchState& ms, const char* s) {
+    return static_cast<std::size_t>(s - ms.record.subject);
 }
 
-void trace(const char* p, const char* s) {
-    if (!(g.options & OPT_TRACE)) return;
-    int done = static_cast<int>(s - g.start) + (*s ? 1 : 0);
-    pc::console_printf(pc::CONSOLE_STDOUT, "%.*s     %s     %s\n", done, g.start, s, p);
+void trace(MatchState& ms, const char* p, const char* s) {
+    if (!(ms.options & OPT_TRACE) || setup.trace == nullptr) return;
+    int done = static_cast<int>(s - ms.start) + (*s ? 1 : 0);
+    std::array<char, 3 * PATTERN_BUFFER_SIZE + 16> line{};
+    std::snprintf(line.data(), line.size(), "%.*s     %s     %s\n", done, ms.start, s, p);
+    setup.trace(setup.trace_context, line.data());
 }
 
 // The ']' that closes the set opened before p, within the region ending at
@@ -278,23 +302,23 @@ int match_members(const char* m, const char* close, const char* s) {
     return -1;
 }
 
-Step star_handler(const char* p, const char* s, const char* stop) {
+Step star_handler(MatchState& ms, const char* p, const char* s, const char* stop) {
     const char* star = p;
     while (p < stop && *p == '*')
         ++p;
-    int& fails_from = g.star_fails_from[pattern_index(star)];
-    if (g.memo_off) fails_from = INT_MAX;
-    int cutoffs = g.cutoffs;
-    for (const char* t = s; static_cast<int>(subject_index(t)) < fails_from; ++t) {
-        if (const char* r = walk(p, t, stop)) return decide(r);
+    int& fails_from = ms.star_fails_from[pattern_index(ms, star)];
+    if (ms.memo_off) fails_from = INT_MAX;
+    int cutoffs = ms.cutoffs;
+    for (const char* t = s; static_cast<int>(subject_index(ms, t)) < fails_from; ++t) {
+        if (const char* r = walk(ms, p, t, stop)) return decide(r);
         if (*t == '\0') break;
     }
     // Every position from s on fails (those past fails_from were known to).
-    if (g.cutoffs == cutoffs && !g.memo_off) fails_from = static_cast<int>(subject_index(s));
+    if (ms.cutoffs == cutoffs && !ms.memo_off) fails_from = static_cast<int>(subject_index(ms, s));
     return decide(nullptr);
 }
 
-Step any_handler(const char* p, const char* s, const char* stop) {
+Step any_handler(MatchState&, const char* p, const char* s, const char* stop) {
     while (p < stop && *p == '?') {
         if (*s == '\0') return decide(nullptr);
         ++p;
@@ -303,17 +327,17 @@ Step any_handler(const char* p, const char* s, const char* stop) {
     return go_on(p, s);
 }
 
-Step set_handler(const char* p, const char* s, const char* stop) {
+Step set_handler(MatchState& ms, const char* p, const char* s, const char* stop) {
     const char* first = p + 1;
     bool group = first < stop && (*first == '!' || *first == '*');
     const char* close = group ? find_close(first + 1, stop, true) : find_close(first, stop, false);
     if (!close) return decide(nullptr);
     if (*first == '!') { // negative look-ahead
-        if (walk(first + 1, s, close)) return decide(nullptr);
+        if (walk(ms, first + 1, s, close)) return decide(nullptr);
         return go_on(close + 1, s);
     }
     if (*first == '*') { // repetition: as often as the group matches, using characters
-        while (const char* r = walk(first + 1, s, close)) {
+        while (const char* r = walk(ms, first + 1, s, close)) {
             if (r == s) break;
             s = r;
         }
@@ -324,26 +348,26 @@ Step set_handler(const char* p, const char* s, const char* stop) {
     return go_on(close + 1, s + used);
 }
 
-Step literal(const char* p, const char* s) {
-    trace(p, s);
+Step literal(MatchState& ms, const char* p, const char* s) {
+    trace(ms, p, s);
     if (*p != *s) return decide(nullptr);
     return go_on(p + 1, s + 1);
 }
 
 // A ']' outside any set is an ordinary character.
-Step close_handler(const char* p, const char* s, const char*) {
-    return literal(p, s);
+Step close_handler(MatchState& ms, const char* p, const char* s, const char*) {
+    return literal(ms, p, s);
 }
 
-Step not_handler(const char* p, const char* s, const char* stop) {
-    if (p + 1 >= stop) return literal(p, s); // a '!' at the end is an ordinary character
+Step not_handler(MatchState& ms, const char* p, const char* s, const char* stop) {
+    if (p + 1 >= stop) return literal(ms, p, s); // a '!' at the end is an ordinary character
     char c = p[1];
     if (c == '*') {
         if (*s != '*') return decide(nullptr);
         return go_on(p + 2, s + 1);
     }
     if (c == '[') { // negated set: fails where the set and the rest would match
-        if (walk(p + 1, s, stop)) return decide(nullptr);
+        if (walk(ms, p + 1, s, stop)) return decide(nullptr);
         bool group = p + 2 < stop && (p[2] == '!' || p[2] == '*');
         const char* close = group ? find_close(p + 3, stop, true) : find_close(p + 2, stop, false);
         if (!close) return decide(nullptr);
@@ -353,19 +377,19 @@ Step not_handler(const char* p, const char* s, const char* stop) {
     return go_on(p + 2, s + 1);
 }
 
-Step end_handler(const char* p, const char* s, const char* stop) {
+Step end_handler(MatchState& ms, const char* p, const char* s, const char* stop) {
     if (is_top(stop) && p + 1 == stop) return decide(*s == '\0' ? s : nullptr);
-    return literal(p, s);
+    return literal(ms, p, s);
 }
 
-Step escape_handler(const char* p, const char* s, const char* stop) {
-    if (p + 1 >= stop) return literal(p, s);
+Step escape_handler(MatchState& ms, const char* p, const char* s, const char* stop) {
+    if (p + 1 >= stop) return literal(ms, p, s);
     int used = match_escaped(p[1], s);
     if (used < 0) return decide(nullptr);
     return go_on(p + 2, s + used);
 }
 
-using Handler = Step (*)(const char* p, const char* s, const char* stop);
+using Handler = Step (*)(MatchState& ms, const char* p, const char* s, const char* stop);
 // In the order of SPECIALS.
 constexpr std::array<Handler, 7> HANDLERS = {star_handler,  any_handler, set_handler,
                                              close_handler, not_handler, end_handler,
@@ -373,20 +397,20 @@ constexpr std::array<Handler, 7> HANDLERS = {star_handler,  any_handler, set_han
 static_assert(HANDLERS.size() == sizeof(SPECIALS) - 1);
 
 // The walk of one region (the whole pattern, or a group up to its ']').
-const char* walk_region(const char* p, const char* s, const char* stop) {
+const char* walk_region(MatchState& ms, const char* p, const char* s, const char* stop) {
     bool specials =
-        (g.options & (OPT_NO_ESCAPES | OPT_RAW_PATTERN)) != (OPT_NO_ESCAPES | OPT_RAW_PATTERN);
+        (ms.options & (OPT_NO_ESCAPES | OPT_RAW_PATTERN)) != (OPT_NO_ESCAPES | OPT_RAW_PATTERN);
     for (;;) {
         if (p >= stop) {
-            if (is_top(stop) && (g.options & OPT_ANCHOR_END) && *s != '\0') return nullptr;
+            if (is_top(stop) && (ms.options & OPT_ANCHOR_END) && *s != '\0') return nullptr;
             return s;
         }
         Step step;
         const char* special = specials && *p ? std::strchr(SPECIALS, *p) : nullptr;
         if (special) {
-            step = HANDLERS[static_cast<std::size_t>(special - SPECIALS)](p, s, stop);
+            step = HANDLERS[static_cast<std::size_t>(special - SPECIALS)](ms, p, s, stop);
         } else {
-            step = literal(p, s);
+            step = literal(ms, p, s);
         }
         if (!step.p) return step.result;
         p = step.p;
@@ -394,36 +418,36 @@ const char* walk_region(const char* p, const char* s, const char* stop) {
     }
 }
 
-bool known_failed(std::size_t pi, std::size_t si) {
-    return (g.failed[pi][si / 64] >> (si % 64)) & 1U;
+bool known_failed(MatchState& ms, std::size_t pi, std::size_t si) {
+    return (ms.failed[pi][si / 64] >> (si % 64)) & 1U;
 }
 
 // Gives the subject position just after the match of the region from p, or nullptr.
-const char* walk(const char* p, const char* s, const char* stop) {
-    std::size_t pi = pattern_index(p), si = subject_index(s);
-    if (known_failed(pi, si)) return nullptr;
-    if (g.depth >= MAX_DEPTH) {
-        ++g.cutoffs;
+const char* walk(MatchState& ms, const char* p, const char* s, const char* stop) {
+    std::size_t pi = pattern_index(ms, p), si = subject_index(ms, s);
+    if (known_failed(ms, pi, si)) return nullptr;
+    if (ms.depth >= MAX_DEPTH) {
+        ++ms.cutoffs;
         return nullptr;
     }
-    int cutoffs = g.cutoffs;
-    ++g.depth;
-    const char* r = walk_region(p, s, stop);
-    --g.depth;
-    if (!r && g.cutoffs == cutoffs && !g.memo_off)
-        g.failed[pi][si / 64] |= std::uint64_t{1} << (si % 64);
+    int cutoffs = ms.cutoffs;
+    ++ms.depth;
+    const char* r = walk_region(ms, p, s, stop);
+    --ms.depth;
+    if (!r && ms.cutoffs == cutoffs && !ms.memo_off)
+        ms.failed[pi][si / 64] |= std::uint64_t{1} << (si % 64);
     return r;
 }
 
-void clear_memo() {
-    std::size_t rows = std::strlen(g.record.pattern) + 1;
-    std::size_t words = std::strlen(g.record.subject) / 64 + 1;
+void clear_memo(MatchState& ms) {
+    std::size_t rows = std::strlen(ms.record.pattern) + 1;
+    std::size_t words = std::strlen(ms.record.subject) / 64 + 1;
     for (std::size_t i = 0; i < rows; ++i) {
-        std::memset(g.failed[i], 0, words * sizeof(std::uint64_t));
-        g.star_fails_from[i] = INT_MAX;
+        std::memset(ms.failed[i], 0, words * sizeof(std::uint64_t));
+        ms.star_fails_from[i] = INT_MAX;
     }
-    g.depth = 0;
-    g.cutoffs = 0;
+    ms.depth = 0;
+    ms.cutoffs = 0;
 }
 
 bool in_buffer(const char* p, const char* buffer) {
@@ -441,25 +465,26 @@ void compile_pattern(char* dest, const char* source) {
 }
 
 int match_at(const char* p, const char* s, char* matched) {
-    if (!in_buffer(p, g.record.pattern) || !in_buffer(s, g.record.subject)) return 0;
-    g.start = s;
-    if (in_buffer(matched, g.record.matched)) {
-        std::size_t back = static_cast<std::size_t>(matched - g.record.matched);
-        g.start = back <= subject_index(s) ? s - back : g.record.subject;
+    PatternMatch& record = last_call.record;
+    if (!in_buffer(p, record.pattern) || !in_buffer(s, record.subject)) return 0;
+    MatchState ms(record, last_call.options, s);
+    if (in_buffer(matched, record.matched)) {
+        std::size_t back = static_cast<std::size_t>(matched - record.matched);
+        ms.start = back <= subject_index(ms, s) ? s - back : record.subject;
     }
-    g.record.pattern[LAST] = '\0';
-    g.record.subject[LAST] = '\0';
-    clear_memo();
-    const char* r = walk(p, s, p + std::strlen(p));
+    record.pattern[LAST] = '\0';
+    record.subject[LAST] = '\0';
+    clear_memo(ms);
+    const char* r = walk(ms, p, s, p + std::strlen(p));
     if (!r) return 0;
-    g.record.end = static_cast<int>(subject_index(r)) - 1;
+    record.end = static_cast<int>(subject_index(ms, r)) - 1;
     return 1;
 }
 
 const PatternMatch* match_pattern(const char* pattern, const char* subject, std::uint16_t options) {
-    g.options = options;
-    std::memset(&g.record, 0, sizeof g.record);
-    PatternMatch& m = g.record;
+    last_call.options = options;
+    std::memset(&last_call.record, 0, sizeof last_call.record);
+    PatternMatch& m = last_call.record;
     // A pattern cut to fit its buffer would mean something else: it matches nothing.
     const bool pattern_fits = (options & OPT_RAW_PATTERN) ? copy_folded_into(m.pattern, pattern)
                                                           : compile_into(m.pattern, pattern, true);
@@ -476,28 +501,29 @@ const PatternMatch* match_pattern(const char* pattern, const char* subject, std:
         m.end = -1;
         return &m;
     }
-    clear_memo();
-    std::size_t tries = (g.options & OPT_ANCHOR_START) ? 1 : slen;
+    MatchState ms(m, last_call.options, m.subject);
+    clear_memo(ms);
+    std::size_t tries = (ms.options & OPT_ANCHOR_START) ? 1 : slen;
     // A plain first character rules out most positions at once (the trace
     // wants every comparison, so not while tracing).
     bool specials =
-        (g.options & (OPT_NO_ESCAPES | OPT_RAW_PATTERN)) != (OPT_NO_ESCAPES | OPT_RAW_PATTERN);
+        (ms.options & (OPT_NO_ESCAPES | OPT_RAW_PATTERN)) != (OPT_NO_ESCAPES | OPT_RAW_PATTERN);
     char first = m.pattern[0];
-    bool quick = !(g.options & OPT_TRACE) && !(specials && is_special(first));
+    bool quick = !(ms.options & OPT_TRACE) && !(specials && is_special(first));
     for (std::size_t i = 0; i < tries; ++i) {
         if (quick && m.subject[i] != first) continue;
-        g.start = m.subject + i;
-        const char* r = walk(m.pattern, m.subject + i, m.pattern + plen);
+        ms.start = m.subject + i;
+        const char* r = walk(ms, m.pattern, m.subject + i, m.pattern + plen);
         if (!r) continue;
         // The prepared subject has the caller's length unless it was compiled;
         // keep the positions inside the caller's text either way.
         int caller_len = static_cast<int>(subject ? strnlen(subject, PATTERN_BUFFER_SIZE) : 0);
         int start = static_cast<int>(i);
-        int end = static_cast<int>(subject_index(r)) - 1;
+        int end = static_cast<int>(subject_index(ms, r)) - 1;
         if (start > caller_len) start = caller_len;
         if (end >= caller_len) end = caller_len - 1;
         if (end < start - 1) end = start - 1;
-        std::size_t len = static_cast<std::size_t>(subject_index(r) - i);
+        std::size_t len = static_cast<std::size_t>(subject_index(ms, r) - i);
         std::memcpy(m.matched, m.subject + i, len);
         m.matched[len] = '\0';
         m.start = start;
@@ -508,23 +534,24 @@ const PatternMatch* match_pattern(const char* pattern, const char* subject, std:
 }
 
 void set_pattern_memo(bool on) {
-    g.memo_off = !on;
+    setup.memo_off = !on;
+}
+
+void set_pattern_trace(PatternTrace trace, void* context) {
+    setup.trace = trace;
+    setup.trace_context = trace != nullptr ? context : nullptr;
 }
 
 std::uint16_t pattern_options() {
-    return g.options;
+    return last_call.options;
 }
 void set_pattern_options(std::uint16_t options) {
-    g.options = options;
+    last_call.options = options;
 }
 
 void pattern_reset() {
-    std::memset(&g.record, 0, sizeof g.record);
-    g.options = 0;
-    g.memo_off = false;
-    g.start = g.record.subject;
-    g.depth = 0;
-    g.cutoffs = 0;
+    last_call = LastCall{};
+    setup = MatcherSetup{};
 }
 
 } // namespace text

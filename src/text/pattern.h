@@ -57,7 +57,13 @@ void set_pattern_options(std::uint16_t options);
 // plain exponential walk (same results), for comparison in tests and benchmarks.
 void set_pattern_memo(bool on);
 
-// Returns the matcher's static state to its fresh state.
+// The trace of OPT_TRACE: each literal comparison as one line (done part,
+// subject rest, pattern rest, five spaces apart, ending in a line feed), given
+// to the installed sink with its context. nullptr: no trace (the default).
+using PatternTrace = void (*)(void* context, const char* line);
+void set_pattern_trace(PatternTrace trace, void* context);
+
+// Returns the matcher's last record, options, memo switch and trace to their fresh state.
 void pattern_reset();
 
 } // namespace text

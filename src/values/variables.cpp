@@ -14,6 +14,7 @@
 
 #include "base/messages.h"
 #include "pc/dos.h"
+#include "pc/reset_registry.h"
 #include "text/scanner.h"
 
 namespace values {
@@ -434,5 +435,12 @@ const char* make_str_value(const char* p, Value* v) {
     v->cell = block;
     return text::copy_word(dest, size, p);
 }
+
+namespace {
+
+[[maybe_unused]] const bool reset_registered =
+    pc::register_reset(pc::RESET_RELEASE, 40, "variables", values_reset);
+
+} // namespace
 
 } // namespace values

@@ -82,7 +82,7 @@ class Emulator {
 
 struct TestFrame {
     std::array<std::uint16_t, CELLS> cells{};
-    pc::Frame frame() const { return {cells.data(), cursor_row, cursor_column, 6, 7, visible}; }
+    pc::Frame frame() const { return {cells.data(), cursor_row, cursor_column, 6, 7, visible, nullptr}; }
     int cursor_row = 0, cursor_column = 0;
     bool visible = false;
 };

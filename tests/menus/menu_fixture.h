@@ -112,7 +112,7 @@ class ProgramTest : public MenuTest {
         frontend::HeadlessOptions o;
         o.keys = keys;
         o.esc_limit = 4;
-        presenter_ = std::make_unique<frontend::HeadlessPresenter>(o);
+        presenter_ = make_presenter(o);
         EXPECT_EQ(presenter_->load_keys(), 0) << presenter_->error();
         presenter_->install();
         std::string self = program_path();
@@ -127,6 +127,11 @@ class ProgramTest : public MenuTest {
     }
 
     frontend::HeadlessPresenter& presenter() { return *presenter_; }
+    // The presenter of the next run; a fixture may hand one that records more.
+    virtual std::unique_ptr<frontend::HeadlessPresenter>
+    make_presenter(const frontend::HeadlessOptions& o) {
+        return std::make_unique<frontend::HeadlessPresenter>(o);
+    }
 
     // Between the cases of one test: a fresh run state, recorder reinstalled.
     void reset_run_state_for_next_case() {

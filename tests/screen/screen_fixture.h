@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <deque>
 
 #include "base/settings.h"
@@ -65,6 +66,18 @@ class ScreenTest : public ::testing::Test {
     }
     static std::uint16_t page_cell(int page, int row, int col) {
         return pc::video_cell(page, row, col);
+    }
+    // Fills page 0 with a pattern that differs in every cell.
+    static void pattern_page0() {
+        for (int r = 0; r < 25; ++r)
+            for (int c = 0; c < 80; ++c)
+                pc::video_put_cell(
+                    0, r, c, static_cast<std::uint16_t>(((r + c) & 0x7F) << 8 | ('0' + c % 40)));
+    }
+    static bool page1_equals_page0(std::uint16_t segment) {
+        const std::uint8_t* p0 = pc::host_span(pc::linear(pc::far_ptr(segment, 0)), 4000);
+        const std::uint8_t* p1 = pc::host_span(pc::linear(pc::far_ptr(segment, 0x1000)), 4000);
+        return std::memcmp(p0, p1, 4000) == 0;
     }
 };
 

@@ -5,9 +5,9 @@
 #include <fstream>
 #include <string>
 
+#include "base/definition_files.h"
 #include "fixture.h"
 #include "frontend/headless.h"
-#include "shell/definition_files.h"
 #include "shell/main.h"
 
 namespace script_test {
@@ -31,10 +31,10 @@ class NestedTest : public ScriptTest {
     // Writes a definition file and loads it as the run's definition text.
     void load(const std::string& content) {
         std::ofstream(dir_ / "T.DAT") << content;
-        shell::DefinitionFiles& files = shell::definition_files();
+        base::DefinitionFiles& files = base::definition_files();
         const std::string dos = "C:\\TMP\\" + dir_.filename().string() + "\\T.DAT";
         text::copy_text(files.path[files.count], sizeof files.path[0], dos.c_str());
-        ASSERT_GT(shell::load_definition_file(), 0);
+        ASSERT_GT(base::load_definition_file(), 0);
     }
 
     std::filesystem::path dir_;

@@ -1,6 +1,8 @@
 // The sedit command line: splitting, flags and positional words, result codes
 // and their messages, drives and directories, backups and numbered names,
 // the receive address and the edit mark.
+#include <vector>
+
 #include "fixture.h"
 
 namespace sedit_test {
@@ -93,7 +95,7 @@ TEST_F(SeditCommand, QuotedValueIsOneWordWithItsBlanks) {
     EXPECT_EQ(read_file("T"), "FILES=a  b\n");          // display action
 }
 
-TEST_F(SeditCommand, BackupAndOutputTakeFreeNumbers) {
+TEST_F(SeditCommand, BackupTakesTheFirstFreeNumber) {
     write_file("CONFIG.SYS", "FILES=30\n");
     write_file("config.000", "old backup\n"); // another letter case is the same name
     EXPECT_EQ(run("sedit -Cwd D:\\ CONFIG.SYS files 40 s"), 0) << captured_err;
@@ -101,8 +103,9 @@ TEST_F(SeditCommand, BackupAndOutputTakeFreeNumbers) {
     EXPECT_EQ(read_file("CONFIG.SYS"), "FILES=40\n");
     EXPECT_EQ(read_file("CONFIG.001"), "FILES=30\n");
     EXPECT_EQ(read_file("config.000"), "old backup\n");
+    // The output waits under a hidden name that no backup can have.
     EXPECT_NE(captured_out.find("Source file: CONFIG.SYS\nBackup file: CONFIG.001\n"
-                                "Output file: CONFIG.002\n"),
+                                "Output file: .CONFIG.SYS.sedit-new\n"),
               std::string::npos)
         << captured_out;
 }
@@ -112,7 +115,8 @@ TEST_F(SeditCommand, UnchangedFileIsLeftAlone) {
     struct stat before {};
     ::stat(host("T").c_str(), &before);
     EXPECT_EQ(run("sedit -Cwnqd D:\\ T files 40 l"), 1);
-    EXPECT_NE(captured_out.find("No changes, removing output file: T.000\n"), std::string::npos);
+    EXPECT_NE(captured_out.find("No changes, removing output file: .T.sedit-new\n"),
+              std::string::npos);
     EXPECT_EQ(run("sedit -Cwn D:\\ T files 30 r"), 1);
     EXPECT_EQ(names(), std::set<std::string>{"T"});
     struct stat after {};
@@ -131,11 +135,12 @@ TEST_F(SeditCommand, AllNumbersTaken) {
         write_file(name, "");
     }
     EXPECT_EQ(run("sedit -Cw D:\\ T.INI files 40 s"), sedit::SEDIT_NO_BACKUP_NAME);
-    EXPECT_EQ(run("sedit -Cwq D:\\ T.INI files 40 s"), sedit::SEDIT_NO_OUTPUT_NAME);
-    EXPECT_EQ(captured_err, "sedit: every name up to T.999 is taken\nUnknown error.\n"
-                            "sedit: every name up to T.999 is taken\nUnknown error.\n");
+    EXPECT_EQ(captured_err, "sedit: every name up to T.999 is taken\nUnknown error.\n");
     EXPECT_EQ(read_file("T.INI"), "FILES=30\n");
     EXPECT_EQ(names().size(), 1001u);
+    // The output needs no number.
+    EXPECT_EQ(run("sedit -Cwq D:\\ T.INI files 40 s"), 0);
+    EXPECT_EQ(read_file("T.INI"), "FILES=40\n");
 }
 
 TEST_F(SeditCommand, NumberedNames) {
@@ -218,6 +223,19 @@ TEST_F(SeditCommand, ReceiveAddressNeverWritesPastMemory) {
     EXPECT_EQ(run("sedit -C D:\\ T files x p FFFFF"), 1);
     EXPECT_EQ(pc::peek8(pc::far_from_linear(pc::LinearAddr(0xFFFFF))), 'F');
     EXPECT_EQ(run("sedit -C D:\\ T files x p 123456"), 1); // outside: nothing written
+}
+
+// A found line longer than the script's line buffer is stored cut to it.
+TEST_F(SeditCommand, ReceiveAddressGetsAtMostALineBuffer) {
+    write_file("T", "FILES=" + std::string(700, 'x') + "\nB=1\n");
+    std::vector<char> fill(800, '#');
+    pc::copy_to_memory(pc::far_ptr(0x2000, 0), fill.data(), fill.size());
+    EXPECT_EQ(run("sedit -C D:\\ T files x p 2000:0000"), 1);
+    std::vector<char> stored(800);
+    pc::copy_from_memory(stored.data(), pc::far_ptr(0x2000, 0), stored.size());
+    EXPECT_EQ(std::string(stored.data(), 511), "FILES=" + std::string(505, 'x'));
+    EXPECT_EQ(stored[511], '\0');
+    EXPECT_EQ(stored[512], '#');
 }
 
 TEST_F(SeditCommand, EditMarkBeforeAddedLines) {

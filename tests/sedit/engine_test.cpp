@@ -64,7 +64,7 @@ const EditCase INI_CASES[] = {
      "[Win] ; main\nk=2\n", 0, ""},
     {"HeaderWithoutCloseIsNoHeader", "[a\nk=1\n[a]\nk=1\n", "-Iwq D:\\ T a k 2 s",
      "[a\nk=1\n[a]\nk=2\n", 0, ""},
-    {"BlankBeforeEqualsFoundByBareKey", "[a]\nkey = 1\n", "-Iwq D:\\ T a key 2 s", "[a]\nkey 2\n",
+    {"BlankBeforeEqualsFoundByBareKey", "[a]\nkey = 1\n", "-Iwq D:\\ T a key 2 s", "[a]\nkey = 2\n",
      0, ""},
     {"BlankBeforeEqualsNotFoundWithName", "[a]\nkey = 1\n", "-Iwq D:\\ T a key=1 2 s",
      "[a]\nkey = 1\nkey=2\n\n", 0, ""},
@@ -97,12 +97,12 @@ const EditCase INI_CASES[] = {
     {"LastLineWithoutEndDisable", "[a]\nx=1", "-Iwq D:\\ T a x 2 disable", "[a]\n; x=1", 0, ""},
     {"LastLineWithoutEndCommentOut", "[a]\nx=1", "-Iwq D:\\ T a x 2 c", "[a]\n; x=1 \nx=2", 0, ""},
     {"ProgressMessages", "[a]\nx=1\n", "-Iwqd D:\\ T a x 2 c", "[a]\n; x=1 \nx=2\n", 0,
-     "Output file: T.000\nFound Section: [a]\n\nFound Line: 'x=1\n'\n"
+     "Output file: .T.sedit-new\nFound Section: [a]\n\nFound Line: 'x=1\n'\n"
      "Commented out line: '; x=1 \n'\nAdded new line:     'x=2\n'\n"},
     {"ProgressOfNewSection", "", "-Iwqd D:\\ T s k v x", "\n[s]\nk=v\n", 0,
-     "Output file: T.000\nCreating Section: [s]\nAdding Value: v\nCreating Keyword: k=v\n"},
+     "Output file: .T.sedit-new\nCreating Section: [s]\nAdding Value: v\nCreating Keyword: k=v\n"},
     {"ProgressOfMissingKey", "[a]\n", "-Iwqd D:\\ T a k v x", "[a]\nk=v\n\n", 0,
-     "Output file: T.000\nFound Section: [a]\n\nCreating Keyword: k=v\n\n"},
+     "Output file: .T.sedit-new\nFound Section: [a]\n\nCreating Keyword: k=v\n\n"},
     {"OnlyTheFirstPlusOfTheNameIsSpecial", "[a]\nk=axbxc\nk=axb+c\n", "-Iwq D:\\ T a k=a+b+c 9 s",
      "[a]\nk=axbxc\nk=9\n", 0, ""},
     {"BlanksAtTheEndOfTheNameIgnored", "[a]\nk=abc\n", "-Iwq D:\\ T a \"k=ab  \" 9 s", "[a]\nk=9\n",
@@ -113,7 +113,8 @@ const EditCase INI_CASES[] = {
     {"MakeMissingSectionCreatesIt", "[a]\n", "-Iwq D:\\ T new k v m", "[a]\n\n[new]\nk=v\n", 0, ""},
     {"ReportMissingSectionAddsNothing", "[a]\nx=1\n", "-I D:\\ T b x v l", "[a]\nx=1\n", 0, ""},
     {"DisableMissingKeywordSaysSo", "[a]\n", "-Iwqd D:\\ T a k v disable", "[a]\n", 0,
-     "Output file: T.000\nFound Section: [a]\n\nKeyword not found, but disabling, ignoring: k\n"},
+     "Output file: .T.sedit-new\nFound Section: [a]\n\nKeyword not found, but disabling, ignoring: "
+     "k\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Ini, EditTable, ::testing::ValuesIn(INI_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -126,7 +127,7 @@ const EditCase CONFIG_CASES[] = {
     {"AddToLineAlreadyThere", "FILES=30 40\n", "-Cwq D:\\ T files 40 r", "FILES=30 40\n", 0, ""},
     {"CommentOut", "FILES=30\n", "-Cwq D:\\ T files 40 c", "rem FILES=30 \nFILES=40\n", 0, ""},
     {"Replace", "BUFFERS=9\nFILES=30\n", "-Cwq D:\\ T files 40 s", "BUFFERS=9\nFILES=40\n", 0, ""},
-    {"BlanksAroundEquals", "FILES = 30\n", "-Cwq D:\\ T files 40 s", "FILES =40\n", 0, ""},
+    {"BlanksAroundEquals", "FILES = 30\n", "-Cwq D:\\ T files 40 s", "FILES = 40\n", 0, ""},
     {"KeyBlankValue", "SHELL C:\\COMMAND.COM\n", "-Cwq D:\\ T shell D:\\X s", "SHELL D:\\X\n", 0,
      ""},
     {"IndentationKept", "  files=30\n", "-Cwq D:\\ T files 40 s", "  files=40\n", 0, ""},
@@ -138,7 +139,7 @@ const EditCase CONFIG_CASES[] = {
     {"RemLineNeverFound", "rem files=1\n", "-Cwq D:\\ T files 2 s", "rem files=1\nfiles=2\n\n", 0,
      ""},
     {"DisableMissingSaysSo", "A=1\n", "-Cwqd D:\\ T files 2 disable", "A=1\n", 0,
-     "Output file: T.000\nKeyword not found, but disabling, ignoring: files\n"},
+     "Output file: .T.sedit-new\nKeyword not found, but disabling, ignoring: files\n"},
     {"AsciiCaseOnly", "\xC9T\xC9=1\n", "-Cwq D:\\ T \xE9t\xE9 2 s", "\xC9T\xC9=1\n\xE9t\xE9=2\n\n",
      0, ""},
     {"ByteOrderMarkAlone", "\xEF\xBB\xBF", "-Cwq D:\\ T k v s", "\xEF\xBB\xBFk=v\n\n", 0, ""},
@@ -205,14 +206,78 @@ const EditCase BATCH_CASES[] = {
     {"DisplayWritesTheLine", "echo hi\n  mouse /x\n", "-Bwq D:\\ T mouse x",
      "echo hi\n  mouse /x\n", 0, "  mouse /x\n"},
     {"DisableMissingSaysSo", "echo hi\n", "-Bwqd D:\\ T mouse x disable", "echo hi\n", 0,
-     "Output file: T.000\nCommand not found, but disabling, ignoring: mouse\n"},
+     "Output file: .T.sedit-new\nCommand not found, but disabling, ignoring: mouse\n"},
     {"ProgressOfAddedCommand", "echo hi\n", "-Bwqd D:\\ T mouse MOUSE s", "echo hi\nMOUSE\n", 0,
-     "Output file: T.000\nCreating Command: MOUSE\n"},
+     "Output file: .T.sedit-new\nCreating Command: MOUSE\n"},
     {"ProgressOfInsertedCommand", "echo hi\n", "-Bwqd D:\\ T mouse MOUSE m", "MOUSE\necho hi\n", 0,
-     "Output file: T.000\nInserting command: MOUSE\n"},
+     "Output file: .T.sedit-new\nInserting command: MOUSE\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Batch, EditTable, ::testing::ValuesIn(BATCH_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A physical line is one line, whatever its length: nothing past the first
+// 511 characters is taken for a key, a header or a command of its own.
+struct LongLineCase {
+    const char* name;
+    std::string before;
+    const char* arguments; // after "sedit "; the file is D:\T
+    std::string after;
+};
+
+using SeditLongLines = SeditFixture;
+
+TEST_F(SeditLongLines, KeysAndHeadersOnlyAtLineStart) {
+    const std::string x509(509, 'x');
+    const std::string d600(600, 'd');
+    const LongLineCase cases[] = {
+        {"ConfigEraseFindsNothingInsideALine", "y=" + x509 + "FILES=30\nB=2\n",
+         "-Cwq D:\\ T files 40 erase", "y=" + x509 + "FILES=30\nB=2\n"},
+        {"ConfigReplaceAddsTheMissingKey", "y=" + x509 + "FILES=30\nB=2\n",
+         "-Cwq D:\\ T files 40 s", "y=" + x509 + "FILES=30\nB=2\nfiles=40\n\n"},
+        {"IniNoHeaderInsideALine", "[a]\nz=" + x509 + "[b]\nk=1\n", "-Iwq D:\\ T a k 2 s",
+         "[a]\nz=" + x509 + "[b]\nk=2\n"},
+        {"IniSectionSearchSkipsTheTail", "[a]\nz=" + x509 + "[b]\nk=1\n", "-Iwq D:\\ T b k 2 s",
+         "[a]\nz=" + x509 + "[b]\nk=1\n\n[b]\nk=2\n"},
+        {"IniCommentPastTheFirstPiece", "[a]\nk=" + x509 + ";x\n", "-Iwq D:\\ T a k=+x;x 2 s",
+         "[a]\nk=" + x509 + ";x\nk=2\n\n"},
+        {"BatchPatternFoundPastThePiece", "PATH " + d600 + " C:\\WIN\r\n",
+         "-Bwq D:\\ T path+c:\\win NEW s", "NEW\r\n"},
+        {"ValueFoundPastThePiece", "[a]\nk=" + d600 + " v2\n", "-Iwq D:\\ T a k=+v2 3 s",
+         "[a]\nk=3\n"},
+    };
+    for (const LongLineCase& c : cases) {
+        write_file("T", c.before);
+        EXPECT_EQ(run(std::string("sedit ") + c.arguments), 0) << c.name << captured_err;
+        EXPECT_TRUE(read_file("T") == c.after) << c.name;
+    }
+}
+
+// Replacing a value keeps the file's own "key = value" form.
+TEST_F(SeditLongLines, KeyFollowedByBlanksAndEqualsKeepsTheEquals) {
+    const struct {
+        const char* before;
+        const char* arguments;
+        const char* after;
+    } cases[] = {
+        {"[s]\nport = 9090\n", "-Iwq D:\\ T s port 7070 s", "[s]\nport = 7070\n"},
+        {"[s]\nhost\t=\tx\n", "-Iwq D:\\ T s host y s", "[s]\nhost\t=\ty\n"},
+        {"[s]\nport = 9090\n", "-Iwq D:\\ T s port 7070 c", "[s]\n; port = 9090 \nport = 7070\n"},
+        {"[s]\n  port  =  9090\n", "-Iwq D:\\ T s port 7070 s", "[s]\n  port  =  7070\n"},
+        {"[s]\nport=9090\n", "-Iwq D:\\ T s port 7070 s", "[s]\nport=7070\n"},
+        {"[s]\nport= 9090\n", "-Iwq D:\\ T s port 7070 s", "[s]\nport=7070\n"},
+        {"[s]\nport 9090\n", "-Iwq D:\\ T s port 7070 s", "[s]\nport 7070\n"},
+        {"port = 9090\n", "-Cwq D:\\ T port 7070 s", "port = 7070\n"},
+        {"port =9090\n", "-Cwq D:\\ T port 7070 s", "port =7070\n"},
+        {"FILES=30\n", "-Cwq D:\\ T files 40 s", "FILES=40\n"},
+        {"FILES 30\n", "-Cwq D:\\ T files 40 s", "FILES 40\n"},
+        {"DEVICE   C:\\X.SYS\n", "-Cwq D:\\ T device C:\\Y.SYS s", "DEVICE   C:\\Y.SYS\n"},
+    };
+    for (const auto& c : cases) {
+        write_file("T", c.before);
+        EXPECT_EQ(run(std::string("sedit ") + c.arguments), 0) << c.before << captured_err;
+        EXPECT_EQ(read_file("T"), c.after) << c.before;
+    }
+}
 
 } // namespace
 } // namespace sedit_test

@@ -5,6 +5,11 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdint>
 
 #include <cerrno>
 #include <vector>
@@ -69,15 +74,23 @@ int faulty_rename(const char* from, const char* to) {
     }
     return ::rename(from, to);
 }
-int faulty_link(const char* from, const char* to) {
+int faulty_linkat(int from_dir, const char* from, int to_dir, const char* to, int flags) {
     if (faults.no_links) {
         errno = EPERM;
         return -1;
     }
-    return ::link(from, to);
+    return ::linkat(from_dir, from, to_dir, to, flags);
 }
-constexpr sedit::FileOps FAULTY_OPS = {faulty_read,  faulty_write,  faulty_fsync,
-                                       faulty_close, faulty_rename, faulty_link};
+// A file system without links has no O_TMPFILE either.
+int faulty_open(const char* path, int flags, mode_t mode) {
+    if (faults.no_links && (flags & O_TMPFILE) == O_TMPFILE) {
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    return ::open(path, flags, mode);
+}
+constexpr sedit::FileOps FAULTY_OPS = {faulty_read,   faulty_write,  faulty_fsync, faulty_close,
+                                       faulty_rename, faulty_linkat, faulty_open};
 
 struct FaultCase {
     const char* name;
@@ -162,7 +175,8 @@ TEST_F(SeditSafety, WriteFailureMessageNamesTheCause) {
     faults = Faults{.write_budget = 0};
     sedit::set_file_ops(&FAULTY_OPS);
     EXPECT_EQ(run("sedit -Cwq D:\\ T files 40 s"), -1);
-    EXPECT_EQ(captured_err, "sedit: cannot write T.000: No space left on device\nUnknown error.\n");
+    EXPECT_EQ(captured_err,
+              "sedit: cannot write .T.sedit-new: No space left on device\nUnknown error.\n");
 }
 
 std::vector<int> critical_errors;
@@ -180,9 +194,12 @@ TEST_F(SeditSafety, DiskErrorsReachTheCriticalErrorHandlerOnce) {
     sedit::set_file_ops(nullptr);
     EXPECT_EQ(critical_errors, std::vector<int>{pc::CRIT_GENERAL_FAILURE});
 
-    critical_errors.clear();
-    EXPECT_EQ(run("sedit -Cwq A:\\ T files 40 s"), sedit::SEDIT_BAD_DIRECTORY); // no disk
-    EXPECT_EQ(critical_errors, std::vector<int>{pc::CRIT_NOT_READY});
+    // A drive with no disk, with and without its root named.
+    for (const char* command : {"sedit -Cwq A:\\ T files 40 s", "sedit -Cwq A: T files 40 s"}) {
+        critical_errors.clear();
+        EXPECT_EQ(run(command), sedit::SEDIT_BAD_DIRECTORY) << command;
+        EXPECT_EQ(critical_errors, std::vector<int>{pc::CRIT_NOT_READY}) << command;
+    }
     pc::set_critical_error_handler(nullptr);
     EXPECT_EQ(read_file("T"), "FILES=30\n");
 }
@@ -315,6 +332,190 @@ TEST_F(SeditSafety, ConcurrentRunsLoseNoUpdate) {
     EXPECT_EQ(names(), std::set<std::string>{"CONFIG.SYS"});
 }
 
+// Runs command in a child process, which ends after limit seconds at most;
+// gives its result, or -2 when it had to be stopped.
+int run_in_child(const std::string& command, unsigned limit = 10) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::alarm(limit);
+        ::_exit(sedit::sedit_command(command.c_str()) & 0xFF);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status)) return -2;
+    return static_cast<signed char>(WEXITSTATUS(status));
+}
+
+TEST_F(SeditSafety, PipesAndDevicesRefusedWithoutWaiting) {
+    ASSERT_EQ(::mkfifo(host("FIFO.INI").c_str(), 0644), 0);
+    ASSERT_EQ(::symlink("FIFO.INI", host("LINK.INI").c_str()), 0);
+    const char* commands[] = {
+        "sedit -Iw D:\\ FIFO.INI a k 2 s",
+        "sedit -Iwq D:\\ LINK.INI a k 2 s",
+        "sedit -I D:\\ FIFO.INI a k 2 p",
+    };
+    for (const char* command : commands)
+        ASSERT_EQ(run_in_child(command), sedit::SEDIT_CANNOT_READ) << command;
+    EXPECT_EQ(run("sedit -Iw D:\\ FIFO.INI a k 2 s"), sedit::SEDIT_CANNOT_READ);
+    EXPECT_EQ(captured_err, "sedit: cannot read FIFO.INI: not a regular file\nUnknown error.\n");
+    EXPECT_EQ(names(), (std::set<std::string>{"FIFO.INI", "LINK.INI"}));
+}
+
+// ---- killed runs -------------------------------------------------------------
+
+// Where the child kills itself: after so many bytes written, at an fsync, at
+// the rename over the file.
+struct KillCase {
+    const char* name;
+    long write_budget; // -1: no kill while writing
+    int kill_at_fsync; // 1-based fsync call; 0 none
+    bool kill_at_rename;
+    bool no_links; // neither hard links nor O_TMPFILE (faults.no_links): hidden names are used
+    const char* flags;
+};
+KillCase kill_case;
+long kill_written = 0;
+int kill_fsyncs = 0;
+
+ssize_t killing_write(int fd, const void* buf, std::size_t len) {
+    if (kill_case.write_budget >= 0) {
+        len = std::min<std::size_t>(len, 65536);
+        if (kill_written + static_cast<long>(len) > kill_case.write_budget) ::raise(SIGKILL);
+        kill_written += static_cast<long>(len);
+    }
+    return ::write(fd, buf, len);
+}
+int killing_fsync(int fd) {
+    if (++kill_fsyncs == kill_case.kill_at_fsync) ::raise(SIGKILL);
+    return ::fsync(fd);
+}
+int killing_rename(const char* from, const char* to) {
+    if (kill_case.kill_at_rename) ::raise(SIGKILL);
+    return ::rename(from, to);
+}
+// Links and O_TMPFILE as faults.no_links says.
+constexpr sedit::FileOps KILLING_OPS = {faulty_read,    killing_write, killing_fsync, faulty_close,
+                                        killing_rename, faulty_linkat, faulty_open};
+
+void PrintTo(const KillCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// NAME.nnn, the form of every backup.
+bool looks_like_backup(const std::string& name) {
+    std::size_t dot = name.find('.');
+    if (dot == std::string::npos || dot > 8 || name.size() != dot + 4) return false;
+    return std::all_of(name.begin() + static_cast<long>(dot) + 1, name.end(),
+                       [](char c) { return c >= '0' && c <= '9'; });
+}
+
+class KillTable : public SeditFixture, public ::testing::WithParamInterface<KillCase> {};
+
+// After a kill at any moment the directory holds the old file and only
+// complete backups; whatever else is left is hidden and goes with the next run.
+TEST_P(KillTable, LeavesTheOldFileAndCompleteBackupsOnly) {
+    const KillCase& c = GetParam();
+    const std::string before = big_config();
+    write_file("CONFIG.SYS", before);
+    write_file("CONFIG.000", before); // an older backup
+    kill_case = c;
+    faults = Faults{.no_links = c.no_links};
+    kill_written = 0;
+    kill_fsyncs = 0;
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        sedit::set_file_ops(&KILLING_OPS);
+        ::_exit(run(std::string("sedit ") + c.flags + " D:\\ CONFIG.SYS key39999 new s") & 0xFF);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child was not killed";
+
+    EXPECT_TRUE(read_file("CONFIG.SYS") == before);
+    for (const std::string& name : names()) {
+        if (name == "CONFIG.SYS") continue;
+        if (looks_like_backup(name)) {
+            EXPECT_TRUE(read_file(name) == before) << name << " is no complete backup";
+        } else {
+            EXPECT_EQ(name.rfind(".CONFIG.SYS.sedit-", 0), 0u) << name;
+        }
+    }
+    // The next run finishes the job and leaves nothing hidden behind.
+    kill_case = KillCase{};
+    kill_case.write_budget = -1;
+    sedit::set_file_ops(&KILLING_OPS);
+    EXPECT_EQ(run(std::string("sedit ") + c.flags + " D:\\ CONFIG.SYS key39999 new s"), 0)
+        << captured_err;
+    sedit::set_file_ops(nullptr);
+    for (const std::string& name : names())
+        EXPECT_TRUE(name == "CONFIG.SYS" || looks_like_backup(name)) << name;
+    EXPECT_EQ(read_file("CONFIG.SYS").substr(before.size() - 29), "KEY39999=new\r\n");
+}
+
+const KillCase KILL_CASES[] = {
+    {"WhileWritingTheOutput", 500000, 0, false, false, "-Cwq"},
+    {"WhileWritingTheOutputUnderAHiddenName", 500000, 0, false, true, "-Cwq"},
+    {"WhileCopyingTheBackup", 500000, 0, false, true, "-Cw"},
+    {"AfterCopyingTheBackup", 1200000, 0, false, true, "-Cw"},
+    {"AtTheBackupFsync", -1, 1, false, true, "-Cw"},
+    {"AtTheOutputFsync", -1, 1, false, false, "-Cw"},
+    {"AtTheRename", -1, 0, true, false, "-Cw"},
+    {"AtTheRenameUnderAHiddenName", -1, 0, true, true, "-Cw"},
+};
+INSTANTIATE_TEST_SUITE_P(Killed, KillTable, ::testing::ValuesIn(KILL_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- attributes --------------------------------------------------------------
+
+std::string attribute(const std::string& path, const char* name) {
+    char value[256];
+    ssize_t n = ::getxattr(path.c_str(), name, value, sizeof value);
+    return n < 0 ? std::string("<none>") : std::string(value, static_cast<std::size_t>(n));
+}
+
+// A POSIX access ACL in the kernel's form: owner rw, user 4242 r, group r,
+// mask r, others nothing.
+std::string access_acl() {
+    struct Entry {
+        std::uint16_t tag, perm;
+        std::uint32_t id;
+    };
+    const Entry entries[] = {
+        {0x01, 6, 0xFFFFFFFF}, {0x02, 4, 4242},       {0x04, 4, 0xFFFFFFFF},
+        {0x10, 4, 0xFFFFFFFF}, {0x20, 0, 0xFFFFFFFF},
+    };
+    std::uint32_t version = 2;
+    std::string acl(reinterpret_cast<const char*>(&version), sizeof version);
+    acl.append(reinterpret_cast<const char*>(entries), sizeof entries);
+    return acl;
+}
+
+TEST_F(SeditSafety, ExtendedAttributesAndAclKept) {
+    write_file("T", "FILES=30\n");
+    const std::string path = host("T");
+    if (::setxattr(path.c_str(), "user.origin", "kept", 4, 0) != 0)
+        GTEST_SKIP() << "no user attributes here";
+    const std::string acl = access_acl();
+    bool has_acl =
+        ::setxattr(path.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) == 0;
+    const std::string acl_before = attribute(path, "system.posix_acl_access");
+    // Replaced with a linked backup, then with a copied one (a second link).
+    EXPECT_EQ(run("sedit -Cw D:\\ T files 40 s"), 0) << captured_err;
+    ASSERT_EQ(::link(path.c_str(), host("OTHER").c_str()), 0);
+    EXPECT_EQ(run("sedit -Cw D:\\ T files 50 s"), 0) << captured_err;
+    EXPECT_EQ(read_file("T"), "FILES=50\n");
+    for (const char* name : {"T", "T.000", "T.001"}) {
+        EXPECT_EQ(attribute(host(name), "user.origin"), "kept") << name;
+        if (has_acl) {
+            EXPECT_TRUE(attribute(host(name), "system.posix_acl_access") == acl_before) << name;
+        }
+    }
+    if (has_acl) {
+        EXPECT_EQ(mode_of(path) & 070, 040u); // the group bits show the ACL's mask
+    }
+}
+
 // ---- lines come back byte for byte -----------------------------------------
 
 TEST(SeditLines, CopiedLinesComeBackExactly) {
@@ -337,14 +538,13 @@ TEST(SeditLines, CopiedLinesComeBackExactly) {
         writer.attach_string(&output);
         sedit::Line line;
         while (reader.read_line(line)) {
-            EXPECT_LE(line.length, sedit::LINE_SIZE - 1);
             writer.write_line(line);
         }
         EXPECT_TRUE(output == input) << input.size();
     }
 }
 
-TEST_F(SeditSafety, LongLinesSplitButKeptAndEditedLinesWrittenWhole) {
+TEST_F(SeditSafety, LongLinesKeptAndEditedWhole) {
     std::string long_line = "COMMENT=" + std::string(700, 'c') + "\n";
     write_file("T", "[a]\n" + long_line + "key=1\n");
     EXPECT_EQ(run("sedit -Iwq D:\\ T a key 2 s"), 0);
@@ -415,7 +615,9 @@ TEST(SeditLines, PassingLinesAgreesWithReadingThem) {
         std::string("\0[x]\n [y]\n", 10) + "abc\n[x]",
         "no brackets at all\nstill none\n",
     };
-    auto candidate = [](const sedit::Line& line) { return *text::skip_space(line.text) == '['; };
+    auto candidate = [](const sedit::Line& line) {
+        return *text::skip_space(line.text.c_str()) == '[';
+    };
     for (const std::string& input : inputs) {
         for (std::size_t block : {3u, 7u, 64u, 511u, 512u, 1000u, 262144u}) {
             FILE* f = std::tmpfile();
@@ -428,7 +630,8 @@ TEST(SeditLines, PassingLinesAgreesWithReadingThem) {
             ::lseek(fileno(f), 0, SEEK_SET);
             sedit::LineReader slow(block);
             slow.attach(fileno(f));
-            for (std::size_t offset = 0; slow.read_line(line); offset += line.length + line.had_cr)
+            for (std::size_t offset = 0; slow.read_line(line);
+                 offset += line.length() + line.had_cr)
                 if (candidate(line)) expected.insert(offset);
 
             std::set<std::size_t> seen;

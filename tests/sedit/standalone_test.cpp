@@ -2,6 +2,7 @@
 #include <sys/wait.h>
 
 #include "fixture.h"
+#include "version.h"
 
 namespace sedit_test {
 namespace {
@@ -56,6 +57,45 @@ TEST_F(SeditTool, FailureStatusAndMessage) {
     EXPECT_EQ(err, "sedit: cannot read missing.sys: No such file or directory\nUnknown error.\n");
     EXPECT_EQ(tool_run("-Cy . x files 40"), 1);
     EXPECT_EQ(err, "y in -Cy: Unknown error.\n");
+}
+
+// Host paths mean host files: DOS device names are no devices here.
+TEST_F(SeditTool, HostFilesNamedLikeDevices) {
+    for (const char* name : {"aux.ini", "con.cfg", "nul.txt", "NUL", "lpt1.conf"}) {
+        write_file(name, "[a]\nk=1\n");
+        EXPECT_EQ(tool_run(std::string("-Iw . ") + name + " a k 2 s"), 0) << name << err;
+        EXPECT_EQ(read_file(name), "[a]\nk=2\n") << name;
+        EXPECT_EQ(tool_run(std::string("-I ") + dir + " " + name + " a k v p"), 1) << name;
+        EXPECT_EQ(out, "k=2\n") << name;
+    }
+    EXPECT_EQ(read_file("aux.000"), "[a]\nk=1\n");
+    EXPECT_EQ(read_file("NUL.000"), "[a]\nk=1\n");
+    EXPECT_EQ(tool_run("-Iw . prn.ini a k 2 s"), 11); // no such host file
+    EXPECT_EQ(err, "sedit: cannot read prn.ini: No such file or directory\nUnknown error.\n");
+}
+
+TEST_F(SeditTool, LongOptionFront) {
+    EXPECT_EQ(tool_run("--version"), 0);
+    EXPECT_EQ(out, std::string("sedit ") + MENU_VERSION + "\n");
+    EXPECT_EQ(tool_run("-h"), 0);
+    EXPECT_EQ(out.rfind("Usage: sedit --get FILE SECTION KEY\n", 0), 0u);
+    EXPECT_EQ(err, "");
+    write_file("my app.conf", "[main]\nport = 9090\n");
+    EXPECT_EQ(tool_run("--set 'my app.conf' main port 7070"), 0) << err;
+    EXPECT_EQ(read_file("my app.conf"), "[main]\nport = 7070\n");
+    EXPECT_EQ(tool_run("--get 'my app.conf' main port"), 0);
+    EXPECT_EQ(out, "7070\n");
+    EXPECT_EQ(tool_run("--get 'my app.conf' main host"), 1);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(err, "sedit: my app.conf: no key host in section [main]\n");
+    EXPECT_EQ(tool_run("--get 'my app.conf' main"), 2);
+    EXPECT_EQ(tool_run("--get nothere.ini main port"), 3);
+    EXPECT_EQ(err, "sedit: cannot read nothere.ini: No such file or directory\n");
+}
+
+TEST_F(SeditTool, DriveWithoutDiskAlone) {
+    EXPECT_EQ(tool_run("-Cw A: T files 40 s"), 9);
+    EXPECT_EQ(tool_run("-Cw A:\\ T files 40 s"), 9);
 }
 
 } // namespace

@@ -244,9 +244,13 @@ TEST_F(PatternTest, MemoGivesThePlainWalkResults) {
 }
 
 TEST_F(PatternTest, TracePrintsEveryLiteralComparison) {
-    testing::internal::CaptureStdout();
+    std::string out;
+    text::set_pattern_trace(
+        [](void* context, const char* line) { *static_cast<std::string*>(context) += line; }, &out);
     text::match_pattern("ab", "xab", OPT_TRACE);
-    std::string out = testing::internal::GetCapturedStdout();
+    text::match_pattern("ab", "xab", 0); // without OPT_TRACE: nothing
+    text::set_pattern_trace(nullptr, nullptr);
+    text::match_pattern("ab", "xab", OPT_TRACE); // no sink: nothing
     EXPECT_EQ(out, "x     xab     ab\n"
                    "a     ab     ab\n"
                    "ab     b     b\n");

@@ -8,7 +8,13 @@
 
 #include <cstdint>
 
-namespace shell {
+namespace base {
+
+enum RunMode : int { RUN_MODE_UNKNOWN = 0, RUN_MODE_MENU = 1, RUN_MODE_SCRIPT = 2 };
+
+// "unknown", "menu", "script", "": the run modes by index, and the words that
+// open and end a menu or script block.
+extern const char* const RUN_MODE_WORDS[4];
 
 constexpr int MAX_DEFINITION_FILES = 8;
 constexpr int DEFINITION_PATH_SIZE = 260;
@@ -28,12 +34,14 @@ int load_definition_file();
 // In place: inversion, comment removal, trimming, collapsing of white space.
 void normalise_line(char* line);
 
-// Frees every text block; count 0, paths cleared, default set-line runner.
+// Frees every text block; count 0, paths cleared.
 void definition_files_reset();
 
-// Runs the text after the word set of a top-level set line.
+// Runs the text after the word set of a top-level set line: the set_line
+// hook (base/hooks.h), which the run state fills with the set statement.
 using SetLineRunner = const char* (*)(const char* statement);
-// nullptr restores the default, values::set_statement.
+// Installs a runner without context in the current hook record; nullptr: set
+// lines are not run.
 void set_set_line_runner(SetLineRunner runner);
 
-} // namespace shell
+} // namespace base

@@ -2,7 +2,7 @@
 // action of menu items, the script command execute and the sedit command.
 #pragma once
 
-namespace script {
+namespace programs {
 
 // Which standard streams silence_streams and restore_streams act on.
 enum : int {
@@ -29,4 +29,4 @@ void store_errorlevel(int code);
 // Every stream back on "con".
 void execute_reset();
 
-} // namespace script
+} // namespace programs

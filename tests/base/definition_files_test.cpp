@@ -1,6 +1,6 @@
 // Definition file reader: normalisation tables, and whole files read from a
 // temporary directory (absolute host paths are DOS paths on drive C:).
-#include "shell/definition_files.h"
+#include "base/definition_files.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +32,7 @@ void record_message(const char* text) {
 std::string normalised(std::string line) {
     std::vector<char> buf(line.begin(), line.end());
     buf.push_back('\0');
-    shell::normalise_line(buf.data());
+    base::normalise_line(buf.data());
     return buf.data();
 }
 
@@ -71,8 +71,8 @@ class DefinitionFilesTest : public testing::Test {
   protected:
     void SetUp() override {
         pc::dos_reset();
-        shell::definition_files_reset();
-        shell::set_set_line_runner(record_set);
+        base::definition_files_reset();
+        base::set_set_line_runner(record_set);
         base::set_message_box_presenter(record_message);
         g_set_lines.clear();
         g_messages.clear();
@@ -81,7 +81,7 @@ class DefinitionFilesTest : public testing::Test {
         dir_ = tmpl;
     }
     void TearDown() override {
-        shell::definition_files_reset();
+        base::definition_files_reset();
         base::set_message_box_presenter(nullptr);
         std::string cmd = "rm -rf '" + dir_ + "'";
         ASSERT_EQ(std::system(cmd.c_str()), 0);
@@ -97,16 +97,16 @@ class DefinitionFilesTest : public testing::Test {
     }
 
     int load(const std::string& path) {
-        shell::DefinitionFiles& d = shell::definition_files();
-        if (d.count >= shell::MAX_DEFINITION_FILES) return shell::load_definition_file();
+        base::DefinitionFiles& d = base::definition_files();
+        if (d.count >= base::MAX_DEFINITION_FILES) return base::load_definition_file();
         std::snprintf(d.path[d.count], sizeof d.path[0], "%s", path.c_str());
-        return shell::load_definition_file();
+        return base::load_definition_file();
     }
 
     // The stored lines of a slot, up to its empty line.
     static std::vector<std::string> lines(int slot) {
         std::vector<std::string> out;
-        for (const char* p = shell::definition_files().text[slot]; *p; p += std::strlen(p) + 1)
+        for (const char* p = base::definition_files().text[slot]; *p; p += std::strlen(p) + 1)
             out.emplace_back(p);
         return out;
     }
@@ -127,7 +127,7 @@ TEST_F(DefinitionFilesTest, StoresNormalisedLinesAndRunsTopLevelSets) {
                                          "script s\n"
                                          "set d = 4");
     EXPECT_EQ(load(path), 6);
-    EXPECT_EQ(shell::definition_files().count, 1);
+    EXPECT_EQ(base::definition_files().count, 1);
     EXPECT_EQ(lines(0),
               (Lines{"MENU main", "item \"a   b\" x", "set c = 3", "script s", "set d = 4"}));
     EXPECT_EQ(g_set_lines, (Lines{"a = 1", "b = \"x  y\""}));
@@ -137,13 +137,13 @@ TEST_F(DefinitionFilesTest, StoresNormalisedLinesAndRunsTopLevelSets) {
 TEST_F(DefinitionFilesTest, BlockEndsWithFourNulBytes) {
     std::string path = write("only.dat", "# nothing\n\nset x = 1\n   \n");
     EXPECT_EQ(load(path), 1);
-    const char* t = shell::definition_files().text[0];
+    const char* t = base::definition_files().text[0];
     EXPECT_EQ(std::memcmp(t, "\0\0\0\0", 4), 0);
     EXPECT_EQ(g_set_lines, (Lines{"x = 1"}));
 
     path = write("one.dat", "a\n");
     EXPECT_EQ(load(path), 2);
-    EXPECT_EQ(std::memcmp(shell::definition_files().text[1], "a\0\0\0\0\0", 6), 0);
+    EXPECT_EQ(std::memcmp(base::definition_files().text[1], "a\0\0\0\0\0", 6), 0);
 }
 
 TEST_F(DefinitionFilesTest, IncludesLoadIntoFollowingSlotsInOrder) {
@@ -155,7 +155,7 @@ TEST_F(DefinitionFilesTest, IncludesLoadIntoFollowingSlotsInOrder) {
                                              "INCLUDE " +
                                              dir_ + "/d.dat\n");
     EXPECT_EQ(load(main), 3);
-    const shell::DefinitionFiles& d = shell::definition_files();
+    const base::DefinitionFiles& d = base::definition_files();
     ASSERT_EQ(d.count, 4);
     EXPECT_EQ(lines(0), (Lines{"menu main", "item m"}));
     EXPECT_EQ(lines(1), (Lines{"menu b", "item b"}));
@@ -178,20 +178,20 @@ TEST_F(DefinitionFilesTest, UnreadableIncludesAreReportedAndLoadingGoesOn) {
                                              "include\n"
                                              "menu main\n");
     EXPECT_EQ(load(main), 2);
-    EXPECT_EQ(shell::definition_files().count, 1);
+    EXPECT_EQ(base::definition_files().count, 1);
     EXPECT_EQ(lines(0), (Lines{"menu main"}));
     ASSERT_EQ(g_messages.size(), 4U);
     EXPECT_EQ(g_messages[0], dir_ + "/missing.dat: can not read include file. ");
     EXPECT_EQ(g_messages[1], dir_ + ": can not read include file. ");
     EXPECT_EQ(g_messages[2].substr(0, 10), "nnnnnnnnnn");
     EXPECT_EQ(g_messages[3], ": can not read include file. ");
-    EXPECT_EQ(shell::definition_files().text[1], nullptr);
+    EXPECT_EQ(base::definition_files().text[1], nullptr);
 }
 
 TEST_F(DefinitionFilesTest, MissingMainFileGivesZero) {
     EXPECT_EQ(load(dir_ + "/nothere.dat"), 0);
-    EXPECT_EQ(shell::definition_files().count, 0);
-    EXPECT_EQ(shell::definition_files().text[0], nullptr);
+    EXPECT_EQ(base::definition_files().count, 0);
+    EXPECT_EQ(base::definition_files().text[0], nullptr);
     EXPECT_TRUE(g_messages.empty());
 }
 
@@ -199,8 +199,8 @@ TEST_F(DefinitionFilesTest, SelfIncludeStopsAtEightSlots) {
     std::string path = dir_ + "/loop.dat";
     write("loop.dat", "menu loop\ninclude " + path + "\nitem after\n");
     EXPECT_EQ(load(path), 3);
-    EXPECT_EQ(shell::definition_files().count, shell::MAX_DEFINITION_FILES);
-    for (int i = 0; i < shell::MAX_DEFINITION_FILES; ++i)
+    EXPECT_EQ(base::definition_files().count, base::MAX_DEFINITION_FILES);
+    for (int i = 0; i < base::MAX_DEFINITION_FILES; ++i)
         EXPECT_EQ(lines(i), (Lines{"menu loop", "item after"}));
     ASSERT_EQ(g_messages.size(), 1U);
     EXPECT_EQ(g_messages[0], path + ": can not read include file. ");
@@ -253,15 +253,15 @@ TEST_F(DefinitionFilesTest, BinaryGarbageStaysInsideTheBuffer) {
         junk += static_cast<char>(x >> 16);
     }
     EXPECT_GE(load(write("junk.dat", junk)), 1);
-    EXPECT_EQ(shell::definition_files().count, 1);
+    EXPECT_EQ(base::definition_files().count, 1);
 }
 
 TEST_F(DefinitionFilesTest, ResetFreesEverything) {
     load(write("a.dat", "menu a\n"));
-    shell::definition_files_reset();
-    EXPECT_EQ(shell::definition_files().count, 0);
-    EXPECT_EQ(shell::definition_files().text[0], nullptr);
-    EXPECT_EQ(shell::definition_files().path[0][0], '\0');
+    base::definition_files_reset();
+    EXPECT_EQ(base::definition_files().count, 0);
+    EXPECT_EQ(base::definition_files().text[0], nullptr);
+    EXPECT_EQ(base::definition_files().path[0][0], '\0');
 }
 
 } // namespace

@@ -1,12 +1,13 @@
 // Starting programs and keeping their exit codes.
-#include "script/execute.h"
+#include "programs/programs.h"
 
 #include <cstdio>
 
 #include "pc/exec.h"
+#include "pc/reset_registry.h"
 #include "values/variables.h"
 
-namespace script {
+namespace programs {
 
 int start_program(const char* const* argv) {
     if (argv == nullptr || argv[0] == nullptr || argv[0][0] == '\0') return -1;
@@ -38,4 +39,11 @@ void execute_reset() {
     restore_streams(STREAM_STDOUT | STREAM_STDERR);
 }
 
-} // namespace script
+namespace {
+
+[[maybe_unused]] const bool reset_registered =
+    pc::register_reset(pc::RESET_MODULES, 40, "program streams", execute_reset);
+
+} // namespace
+
+} // namespace programs

@@ -1,19 +1,22 @@
 // Definition file reader: lines are read straight into the file's text block,
 // normalised in place and packed; include lines load further files into the
 // following slots, top-level set lines run at once.
-#include "shell/definition_files.h"
+#include "base/definition_files.h"
 
 #include <array>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 
+#include "base/hooks.h"
 #include "base/messages.h"
 #include "pc/dos.h"
+#include "pc/reset_registry.h"
 #include "text/scanner.h"
-#include "values/variables.h"
 
-namespace shell {
+namespace base {
+
+const char* const RUN_MODE_WORDS[4] = {"unknown", "menu", "script", ""};
 
 namespace {
 
@@ -28,7 +31,16 @@ constexpr const char* INCLUDE_FAILED = "can not read include file.\n";
 
 DefinitionFiles g_files{};
 std::array<Block, MAX_DEFINITION_FILES> g_blocks;
-SetLineRunner g_runner = values::set_statement;
+
+// A runner without a context: the function itself rides in the context slot.
+const char* call_plain_runner(void* context, const char* statement) {
+    return reinterpret_cast<SetLineRunner>(context)(statement);
+}
+
+void run_set_line(const char* statement) {
+    Hooks& h = hooks();
+    if (h.set_line != nullptr) h.set_line(h.set_line_context, statement);
+}
 
 // ---- normalising ----
 
@@ -149,7 +161,7 @@ bool handle_line(const char* line, bool* block_begun) {
         return false;
     }
     if (!*block_begun && text::word_is(line, "set")) {
-        g_runner(text::next_word(line));
+        run_set_line(text::next_word(line));
         return false;
     }
     if (text::word_is(line, "menu") || text::word_is(line, "script")) *block_begun = true;
@@ -219,11 +231,24 @@ void definition_files_reset() {
     for (Block& b : g_blocks)
         b.reset();
     g_files = DefinitionFiles{};
-    g_runner = values::set_statement;
 }
 
 void set_set_line_runner(SetLineRunner runner) {
-    g_runner = runner ? runner : values::set_statement;
+    Hooks& h = hooks();
+    if (runner == nullptr) {
+        h.set_line = nullptr;
+        h.set_line_context = nullptr;
+        return;
+    }
+    h.set_line = call_plain_runner;
+    h.set_line_context = reinterpret_cast<void*>(runner);
 }
 
-} // namespace shell
+namespace {
+
+[[maybe_unused]] const bool reset_registered =
+    pc::register_reset(pc::RESET_RELEASE, 50, "definition texts", definition_files_reset);
+
+} // namespace
+
+} // namespace base

@@ -1,0 +1,119 @@
+// Fonts and text drawing of the graphics kit.
+#include "gx/text.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "gx/graphics.h"
+#include "gx/kit.h"
+#include "pc/graphics_display.h"
+#include "pc/interrupts.h"
+
+namespace gx {
+
+namespace {
+
+struct TextState {
+    const Font* font = nullptr;
+    int foreground = 15;
+    int background = 0;
+    int clip_x1 = 0, clip_y1 = 0, clip_x2 = pc::GRAPHICS_WIDTH, clip_y2 = pc::GRAPHICS_HEIGHT;
+    bool clipping = false;
+};
+
+TextState text;
+
+bool valid_colour(int c) {
+    return c >= 0 && c < pc::GRAPHICS_COLOURS;
+}
+
+// The drawable span [lo, hi) of one axis: the display, narrowed by the clip.
+void axis_limits(int clip_lo, int clip_hi, int size, int* lo, int* hi) {
+    *lo = text.clipping ? std::max(clip_lo, 0) : 0;
+    *hi = text.clipping ? std::min(clip_hi, size) : size;
+}
+
+} // namespace
+
+int font_build_rom(Font& font, std::uint8_t selector) {
+    pc::Registers r{};
+    r.ax = 0x1130;
+    r.set_bh(selector);
+    pc::int86(0x10, r);
+    const pc::FarPtr table = pc::far_ptr(r.es, r.bp);
+    if (r.cx != GLYPH_HEIGHT || table == 0) return GX_NO_FONT;
+    if (pc::copy_from_memory(font.glyphs, table, sizeof font.glyphs) != sizeof font.glyphs)
+        return GX_NO_FONT;
+    font.height = GLYPH_HEIGHT;
+    font.built = true;
+    return GX_SUCCESS;
+}
+
+int font_make_current(const Font* font) {
+    if (!font || !font->built) return GX_NO_FONT;
+    text.font = font;
+    return GX_SUCCESS;
+}
+
+int font_release(Font& font) {
+    if (text.font == &font) text.font = nullptr;
+    std::memset(&font, 0, sizeof font);
+    return GX_SUCCESS;
+}
+
+int set_text_colours(int foreground, int background) {
+    if (!valid_colour(foreground) || !valid_colour(background)) return GX_BAD_ARGUMENT;
+    text.foreground = foreground;
+    text.background = background;
+    return GX_SUCCESS;
+}
+
+int draw_char(unsigned char c, int x, int y) {
+    if (!text.font) return GX_NO_FONT;
+    int x_lo, x_hi, y_lo, y_hi;
+    axis_limits(text.clip_x1, text.clip_x2, pc::GRAPHICS_WIDTH, &x_lo, &x_hi);
+    axis_limits(text.clip_y1, text.clip_y2, pc::GRAPHICS_HEIGHT, &y_lo, &y_hi);
+    std::uint8_t* surface = drawing_surface();
+    const std::uint8_t* glyph = text.font->glyphs + c * GLYPH_HEIGHT;
+    const auto fg = static_cast<std::uint8_t>(text.foreground);
+    const auto bg = static_cast<std::uint8_t>(text.background);
+    for (int row = 0; row < GLYPH_HEIGHT; ++row) {
+        int py = y + row;
+        if (py < y_lo || py >= y_hi) continue;
+        std::uint8_t* line = surface + py * pc::GRAPHICS_WIDTH;
+        for (int bit = 0; bit < GLYPH_WIDTH; ++bit) {
+            int px = x + bit;
+            if (px < x_lo || px >= x_hi) continue;
+            line[px] = (glyph[row] & (0x80 >> bit)) ? fg : bg;
+        }
+    }
+    return GX_SUCCESS;
+}
+
+int draw_text(const char* s, int x, int y) {
+    if (!s) return GX_BAD_ARGUMENT;
+    if (!text.font) return GX_NO_FONT;
+    // Glyphs wholly right of the display are skipped, not drawn off it.
+    for (; *s && x < pc::GRAPHICS_WIDTH; ++s, x += GLYPH_WIDTH)
+        draw_char(static_cast<unsigned char>(*s), x, y);
+    return GX_SUCCESS;
+}
+
+int set_text_clip(int x1, int y1, int x2, int y2) {
+    text.clip_x1 = std::min(x1, x2);
+    text.clip_x2 = std::max(x1, x2);
+    text.clip_y1 = std::min(y1, y2);
+    text.clip_y2 = std::max(y1, y2);
+    return GX_SUCCESS;
+}
+
+int text_clip_on(bool on) {
+    text.clipping = on;
+    return GX_SUCCESS;
+}
+
+void text_reset() {
+    text = TextState{};
+}
+
+} // namespace gx

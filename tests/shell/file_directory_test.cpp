@@ -1,0 +1,30 @@
+// Changing to the directory of a definition file.
+#include "shell/file_directory.h"
+
+#include "shell_fixture.h"
+
+namespace {
+
+using namespace shell_test;
+
+TEST(ChangeToFileDirectory, DrivesAndDirectories) {
+    shell::RunState state;
+    auto root = std::filesystem::temp_directory_path() / ("menu_cd_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root / "a");
+    std::string base = dos_path(root);
+    shell::change_to_file_directory((base + "\\a\\menu.dat").c_str());
+    char cwd[260];
+    pc::dos_getcwd(cwd, sizeof cwd);
+    EXPECT_EQ(std::string(cwd), base + "\\a");
+    shell::change_to_file_directory("menu.dat"); // no directory part: nothing changes
+    pc::dos_getcwd(cwd, sizeof cwd);
+    EXPECT_EQ(std::string(cwd), base + "\\a");
+    shell::change_to_file_directory("C:\\");
+    pc::dos_getcwd(cwd, sizeof cwd);
+    EXPECT_STREQ(cwd, "C:\\");
+    shell::change_to_file_directory(nullptr);
+    shell::change_to_file_directory("");
+    std::filesystem::remove_all(root);
+}
+
+} // namespace

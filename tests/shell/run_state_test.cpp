@@ -1,0 +1,152 @@
+// The run state: after a reset, a whole run sees exactly what a first run sees.
+#include "shell/run_state.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/messages.h"
+#include "base/settings.h"
+#include "frontend/headless.h"
+#include "pc/dos.h"
+#include "pc/ports.h"
+#include "pc/reset_registry.h"
+#include "shell/main.h"
+#include "text/pattern.h"
+#include "values/variables.h"
+
+namespace {
+
+// A menu that shows a counter a script bumps and a printer latch it reads.
+constexpr const char* DEFINITION = "set counter type int 0\n"
+                                   "menu main name \" Main \" at 2,2 dims 10,40 border single\n"
+                                   "display counter at 1,2 dims 1,10\n"
+                                   "display latch at 1,14 dims 1,6\n"
+                                   "item \"&Bump\" at 3,2 script bump\n"
+                                   "item \"&Quit\" return 7\n"
+                                   "script bump\n"
+                                   "set counter type int ${counter} + 1\n"
+                                   "inp 888 latch\n"
+                                   "return 0\n";
+
+struct RunResult {
+    int exit_code;
+    std::string screen, attributes;
+    int cursor_row, cursor_column;
+};
+
+class RunStateTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = std::filesystem::temp_directory_path() /
+               ("menu_run_state_test_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir_);
+        std::ofstream(dir_ / "menu.dat") << DEFINITION;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+
+    RunResult run(const std::string& keys, std::vector<std::string> options = {}) {
+        frontend::HeadlessOptions o;
+        o.keys = keys;
+        o.esc_limit = 4;
+        frontend::HeadlessPresenter presenter(o);
+        EXPECT_EQ(presenter.load_keys(), 0) << presenter.error();
+        presenter.install();
+        std::string self = "C:" + (dir_ / "menu").string();
+        for (char& c : self)
+            if (c == '/') c = '\\';
+        std::vector<std::string> args = {self};
+        args.insert(args.end(), options.begin(), options.end());
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        RunResult r{};
+        r.exit_code = shell::menu_main(static_cast<int>(args.size()), argv.data());
+        r.screen = presenter.screen_text();
+        r.attributes = presenter.attribute_text();
+        r.cursor_row = presenter.cursor_row();
+        r.cursor_column = presenter.cursor_column();
+        return r;
+    }
+
+    std::filesystem::path dir_;
+};
+
+void expect_same(const RunResult& a, const RunResult& b) {
+    EXPECT_EQ(a.exit_code, b.exit_code);
+    EXPECT_EQ(a.screen, b.screen);
+    EXPECT_EQ(a.attributes, b.attributes);
+    EXPECT_EQ(a.cursor_row, b.cursor_row);
+    EXPECT_EQ(a.cursor_column, b.cursor_column);
+}
+
+TEST_F(RunStateTest, RunAfterResetSeesWhatTheFirstRunSaw) {
+    shell::RunState state;
+    const RunResult first = run("{Enter}{Down}{Enter}");
+    EXPECT_EQ(first.exit_code, 7);
+    EXPECT_NE(first.screen.find("1"), std::string::npos) << first.screen;
+
+    // A run that changes more: other options, more bumps, a message box
+    // presenter of its own; then drives, directory, ports, variables, the
+    // matcher and the settings changed by hand after it.
+    base::set_message_box_presenter([](const char*) {});
+    const RunResult other = run("{Enter}{Enter}{Enter}{Down}{Enter}", {"-o", "-D3", "-m"});
+    EXPECT_EQ(other.exit_code, 7);
+    pc::dos_chdir("\\");
+    pc::dos_set_drive(1);
+    pc::outp(0x378, 9);
+    pc::outp(0x70, 0x0E);
+    pc::outp(0x71, 0x5A);
+    values::set_statement("leftover type int 42");
+    text::match_pattern("a*", "abc", text::OPT_ANCHOR_START);
+    text::set_pattern_memo(false);
+    base::settings().USEMOUSE = 1;
+    base::settings().nesting_depth = 3;
+
+    shell::reset_run_state();
+    const RunResult again = run("{Enter}{Down}{Enter}");
+    expect_same(first, again);
+    EXPECT_EQ(values::lookup_variable("leftover"), nullptr);
+
+    // And a second reset gives the same once more.
+    shell::reset_run_state();
+    expect_same(first, run("{Enter}{Down}{Enter}"));
+}
+
+TEST(ResetRegistry, StagesRunInOrderAndEveryModuleIsListed) {
+    shell::RunState state; // links the whole program, so every module registered
+    std::vector<std::string> names;
+    for (int i = 0; i < pc::reset_count(); ++i)
+        names.emplace_back(pc::reset_name(i));
+    auto position = [&](const char* name) {
+        for (std::size_t i = 0; i < names.size(); ++i)
+            if (names[i] == name) return static_cast<int>(i);
+        ADD_FAILURE() << "no reset registered as " << name;
+        return -1;
+    };
+    // What lives in the heap goes before the machine powers on; the machine
+    // in power-on order; the rest after it.
+    EXPECT_LT(position("variables"), position("memory and heap"));
+    EXPECT_LT(position("memory and heap"), position("video BIOS"));
+    EXPECT_LT(position("DOS"), position("console"));
+    EXPECT_LT(position("console"), position("settings"));
+    // The screen gives its kit buffers back before the kit forgets them.
+    EXPECT_LT(position("graphics-mode resources"), position("graphics kit"));
+    for (const char* name :
+         {"status box", "script engine", "definition texts", "text screen", "graphics display",
+          "keyboard", "timer", "mouse", "ports", "child streams", "pattern matcher",
+          "program streams", "editor", "presenter frame"})
+        position(name);
+    EXPECT_EQ(pc::reset_name(pc::reset_count()), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,96 @@
+// Shared fixture of the shell tests: a fresh run state, recorded message
+// boxes, a directory of definition files, and whole program runs through the
+// headless presenter.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/definition_files.h"
+#include "base/messages.h"
+#include "base/settings.h"
+#include "frontend/headless.h"
+#include "pc/dos.h"
+#include "shell/defaults_block.h"
+#include "shell/file_directory.h"
+#include "shell/main.h"
+#include "shell/options.h"
+#include "shell/run_state.h"
+#include "values/variables.h"
+
+namespace shell_test {
+
+inline std::vector<std::string>* recorded = nullptr;
+inline void record(const char* text) {
+    recorded->emplace_back(text);
+}
+
+inline std::string dos_path(const std::filesystem::path& p) {
+    std::string s = "C:" + p.string();
+    for (char& c : s)
+        if (c == '/') c = '\\';
+    return s;
+}
+
+class MainTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        static int counter = 0;
+        dir_ = std::filesystem::temp_directory_path() /
+               ("menu_main_test_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+        std::filesystem::create_directories(dir_);
+        recorded = &messages;
+        base::set_message_box_presenter(record);
+    }
+    void TearDown() override {
+        presenter_.reset();
+        base::set_message_box_presenter(nullptr);
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+
+    void write(const std::string& name, const std::string& text) {
+        std::ofstream(dir_ / name) << text;
+    }
+
+    int run(std::vector<std::string> options, const std::string& keys = "") {
+        frontend::HeadlessOptions o;
+        o.keys = keys;
+        o.esc_limit = 4;
+        presenter_ = std::make_unique<frontend::HeadlessPresenter>(o);
+        EXPECT_EQ(presenter_->load_keys(), 0);
+        presenter_->install();
+        std::vector<std::string> args = {dos_path(dir_ / "menu")};
+        args.insert(args.end(), options.begin(), options.end());
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        return shell::menu_main(static_cast<int>(args.size()), argv.data());
+    }
+
+    // Only the option parsing of an outermost invocation (no screen).
+    int options(std::vector<std::string> opts) {
+        std::vector<std::string> args = {"prog"};
+        args.insert(args.end(), opts.begin(), opts.end());
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        int first = 0;
+        return shell::parse_options(static_cast<int>(argv.size()), argv.data(), &first);
+    }
+
+    shell::RunState state_;
+    std::filesystem::path dir_;
+    std::vector<std::string> messages;
+    std::unique_ptr<frontend::HeadlessPresenter> presenter_;
+};
+
+} // namespace shell_test
