@@ -85,75 +85,68 @@ void write_to_child(int fd, const char* data, std::size_t len) {
 }
 
 // Control sequences with more arguments than libvterm holds. Its parser (as
-// shipped in Debian 12, 0.1.4) writes past its 16-slot argument array when a
-// CSI sequence has more, so a child's output could crash this program: such a
-// sequence (and one longer than HOLD_LIMIT bytes) is dropped whole before it
-// reaches the emulator. A sequence is held until it ends, also across reads;
-// everything else passes unchanged and in order.
+// shipped in Debian 12) counts the arguments of a CSI sequence into a 16-slot
+// array without a bound, so a child's output could write past it and crash
+// this program. This filter follows the parser's Esc and CSI states byte by
+// byte; at the argument that would not fit it sends CAN instead (the parser
+// drops the sequence, which has done nothing yet) and leaves out the rest of
+// the sequence. Every other byte passes unchanged and in order.
 class CsiLimiter {
   public:
-    static constexpr int MAX_ARGUMENTS = 16;
+    static constexpr int MAX_SEPARATORS = 15; // 16 arguments
 
     // Gives the bytes on to write(data, length), in runs.
     template <typename Write> void feed(const char* data, std::size_t len, Write write) {
-        std::size_t run = 0; // first byte of the plain run not yet given on
-        std::size_t i = 0;
-        while (i < len) {
-            const auto c = static_cast<unsigned char>(data[i]);
-            if (state_ == State::PLAIN) {
-                if (c == ESC) {
-                    write(data + run, i - run);
-                    held_.assign(1, static_cast<char>(c));
-                    state_ = State::ESCAPE;
-                    run = i + 1;
-                }
-                ++i;
-                continue;
-            }
-            if (state_ == State::ESCAPE) {
-                if (c != '[') { // not a CSI sequence: the Esc and this byte go on as they are
-                    end_sequence(write, true);
-                    run = i;
-                    continue;
-                }
-                held_.push_back('[');
-                separators_ = 0;
-                state_ = State::CSI;
-            } else if (c == ESC || c == CAN || c == SUB) { // cancels the sequence
-                end_sequence(write, state_ == State::CSI);
-                run = i;
-                continue;
-            } else if (c >= 0x40 && c <= 0x7E) { // the final byte
-                held_.push_back(static_cast<char>(c));
-                end_sequence(write, state_ == State::CSI);
-            } else if (state_ == State::CSI) {
-                // Parameters, intermediates, and controls the emulator runs inside.
-                if ((c == ';' || c == ':') && ++separators_ >= MAX_ARGUMENTS)
-                    state_ = State::DROP;
-                else if (held_.size() >= HOLD_LIMIT)
-                    state_ = State::DROP;
-                else
-                    held_.push_back(static_cast<char>(c));
-            }
-            run = ++i;
+        std::size_t run = 0; // first byte not yet given on
+        for (std::size_t i = 0; i < len; ++i) {
+            const Action a = step(static_cast<unsigned char>(data[i]));
+            if (a == Action::PASS) continue;
+            write(data + run, i - run);
+            if (a == Action::CANCEL) write(&CAN, 1);
+            run = i + 1;
         }
-        if (state_ == State::PLAIN) write(data + run, len - run);
+        write(data + run, len - run);
     }
 
   private:
     enum class State { PLAIN, ESCAPE, CSI, DROP };
-    static constexpr unsigned char ESC = 0x1B, CAN = 0x18, SUB = 0x1A;
-    static constexpr std::size_t HOLD_LIMIT = 4096;
+    enum class Action { PASS, SKIP, CANCEL };
+    static constexpr char CAN = 0x18;
 
-    template <typename Write> void end_sequence(Write write, bool keep) {
-        if (keep) write(held_.data(), held_.size());
-        held_.clear();
-        state_ = State::PLAIN;
+    // One byte as the emulator's parser takes it.
+    Action step(unsigned char c) {
+        const Action pass = state_ == State::DROP ? Action::SKIP : Action::PASS;
+        if (c == 0x00 || c == 0x7F) return pass; // ignored in every state
+        if (c == 0x18 || c == 0x1A) return to(State::PLAIN, Action::PASS);
+        if (c == 0x1B) return to(State::ESCAPE, Action::PASS); // also cancels a sequence
+        if (c < 0x20) return Action::PASS;                     // run in place, state kept
+        switch (state_) {
+        case State::PLAIN: return Action::PASS;
+        case State::ESCAPE:
+            if (c == '[') {
+                separators_ = 0;
+                return to(State::CSI, Action::PASS);
+            }
+            if (c >= 0x30 && c <= 0x7E) return to(State::PLAIN, Action::PASS);
+            return Action::PASS; // intermediates and stray bytes keep the Esc
+        case State::CSI:
+            if ((c == ';' || c == ':') && ++separators_ > MAX_SEPARATORS)
+                return to(State::DROP, Action::CANCEL);
+            if (c >= 0x40) return to(State::PLAIN, Action::PASS); // final or invalid byte
+            return Action::PASS;
+        case State::DROP:
+            if (c >= 0x40) return to(State::PLAIN, Action::SKIP);
+            return Action::SKIP;
+        }
+        return Action::PASS;
+    }
+    Action to(State next, Action action) {
+        state_ = next;
+        return action;
     }
 
     State state_ = State::PLAIN;
     int separators_ = 0;
-    std::string held_;
 };
 
 // The VT emulator between the pty and text page 0.

@@ -166,23 +166,28 @@ TEST_F(ExecTest, ChildOutputWithoutAChild) {
 
 // A control sequence with more arguments than the emulator holds is dropped
 // whole (the emulator would write past its argument array); the text around
-// it and shorter sequences are kept.
+// it, controls inside it and shorter sequences are kept.
 TEST_F(ExecTest, OverlongControlSequencesAreDropped) {
     std::string many;
     for (int i = 0; i < 40; ++i)
         many += "1;";
-    const std::string cases[] = {
-        "a\033[" + many + "31mb",                         // too many arguments
-        "a\033[?" + std::string(20, ':') + "hb",          // sub-parameters count too
-        "a\033[1;1;1;1;1;1;1;\n1;1;1;1;1;1;1;1;1;1;31mb", // with a control inside
-        "a\033[" + std::string(5000, '1') + "mb",         // longer than it is held
+    struct Case {
+        std::string bytes;
+        int b_row, b_col;
     };
-    for (const std::string& c : cases) {
+    const Case cases[] = {
+        {"a\033[" + many + "31mb", 3, 1},                         // too many arguments
+        {"a\033[?" + std::string(20, ':') + "hb", 3, 1},          // sub-parameters count too
+        {"a\033[1;1;1;1;1;1;1;\n1;1;1;1;1;1;1;1;1;1;31mb", 4, 1}, // the line feed still runs
+        {std::string("a\033\t\0\xff[", 6) + many + "31mb", 3, 8}, // these keep the Esc
+    };
+    for (const Case& c : cases) {
         memory_reset();
         set_cursor(3, 0);
-        write_child_output(c.data(), c.size());
-        EXPECT_EQ(row_text(3, 0, 2), "ab") << c.substr(0, 20);
-        EXPECT_EQ(attr_at(3, 1), 0x07) << c.substr(0, 20);
+        write_child_output(c.bytes.data(), c.bytes.size());
+        EXPECT_EQ(row_text(3, 0, 1), "a") << c.bytes.substr(0, 20);
+        EXPECT_EQ(row_text(c.b_row, c.b_col, 1), "b") << c.bytes.substr(0, 20);
+        EXPECT_EQ(attr_at(c.b_row, c.b_col), 0x07) << c.bytes.substr(0, 20);
     }
     memory_reset();
     set_cursor(3, 0);
