@@ -288,8 +288,9 @@ class Case:
                 w.append(flag)
         if self.chance(0.07):
             # An onkey item whose action leaves the key is run again while the
-            # key waits, an endless loop of the definition: its script reads it.
-            w = [x for x in w if not x.startswith(("execute", "menu", "script"))]
+            # key waits, an endless loop of the definition: its script reads
+            # it (and no using word takes the action's place).
+            w = [x for x in w if not x.startswith(("execute", "menu", "script", "using"))]
             w += ["onkey", "script keyreader"]
         if self.chance(0.2):
             w.append(self.pick(["dims", "length"]) + " " + self.pair())
