@@ -294,7 +294,7 @@ class Case:
             w += ["onkey", "script keyreader"]
         if self.chance(0.2):
             w.append(self.pick(["dims", "length"]) + " " + self.pair())
-        if self.chance(0.1):
+        if self.chance(0.1) and "onkey" not in w:
             w.append("using " + self.pick(FORMATS))
         return " ".join(w + self.colour_words())
 
