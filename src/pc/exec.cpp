@@ -84,14 +84,18 @@ void write_to_child(int fd, const char* data, std::size_t len) {
     write_whole(fd, data, len, WRITE_NO_WAIT);
 }
 
-// Control sequences with more arguments than libvterm holds. Its parser (as
-// shipped in Debian 12) counts the arguments of a CSI sequence into a 16-slot
-// array without a bound, so a child's output could write past it and crash
-// this program. This filter follows the parser's Esc and CSI states byte by
-// byte; at the argument that would not fit it sends CAN instead (the parser
-// drops the sequence, which has done nothing yet) and leaves out the rest of
-// the sequence. Every other byte passes unchanged and in order.
-class CsiLimiter {
+// Guards libvterm (as shipped in Debian 12) against two faults a child's
+// output could reach, each a crash of this program:
+// - its parser counts the arguments of a CSI sequence into a 16-slot array
+//   without a bound. The filter follows the parser's Esc and CSI states byte
+//   by byte; at the argument that would not fit it sends CAN instead (the
+//   parser drops the sequence, which has done nothing yet) and leaves out the
+//   rest of the sequence;
+// - a C1 single shift written as UTF-8 (U+008E, U+008F) before some control
+//   sequences makes it follow a null pointer. C1 controls written as UTF-8
+//   (U+0080 to U+009F) are left out; no DOS program writes them.
+// Every other byte passes unchanged and in order.
+class OutputFilter {
   public:
     static constexpr int MAX_SEPARATORS = 15; // 16 arguments
 
@@ -99,7 +103,22 @@ class CsiLimiter {
     template <typename Write> void feed(const char* data, std::size_t len, Write write) {
         std::size_t run = 0; // first byte not yet given on
         for (std::size_t i = 0; i < len; ++i) {
-            const Action a = step(static_cast<unsigned char>(data[i]));
+            const auto c = static_cast<unsigned char>(data[i]);
+            if (lead_held_) { // the byte before was a held C2 lead byte (run == i)
+                lead_held_ = false;
+                if (c >= 0x80 && c <= 0x9F) { // a C1 control: both bytes left out
+                    run = i + 1;
+                    continue;
+                }
+                write(&C1_LEAD, 1);
+            }
+            if (state_ == State::PLAIN && c == 0xC2) {
+                write(data + run, i - run);
+                lead_held_ = true; // decided by the next byte, also in the next read
+                run = i + 1;
+                continue;
+            }
+            const Action a = step(c);
             if (a == Action::PASS) continue;
             write(data + run, i - run);
             if (a == Action::CANCEL) write(&CAN, 1);
@@ -112,6 +131,7 @@ class CsiLimiter {
     enum class State { PLAIN, ESCAPE, CSI, DROP };
     enum class Action { PASS, SKIP, CANCEL };
     static constexpr char CAN = 0x18;
+    static constexpr char C1_LEAD = static_cast<char>(0xC2); // UTF-8 lead of U+0080-U+00BF
 
     // One byte as the emulator's parser takes it.
     Action step(unsigned char c) {
@@ -147,6 +167,7 @@ class CsiLimiter {
 
     State state_ = State::PLAIN;
     int separators_ = 0;
+    bool lead_held_ = false;
 };
 
 // The VT emulator between the pty and text page 0.
@@ -210,7 +231,7 @@ class Emulator {
     }
 
     void feed(const char* data, std::size_t len) {
-        limiter_.feed(data, len, [this](const char* bytes, std::size_t n) {
+        filter_.feed(data, len, [this](const char* bytes, std::size_t n) {
             if (n > 0) vterm_input_write(vt_, bytes, n);
         });
     }
@@ -246,7 +267,7 @@ class Emulator {
   private:
     VTerm* vt_ = nullptr;
     VTermScreen* screen_ = nullptr;
-    CsiLimiter limiter_;
+    OutputFilter filter_;
     int master_ = -1;
     bool seeding_ = false;
     std::array<bool, ROWS> damaged_{};

@@ -196,6 +196,17 @@ TEST_F(ExecTest, OverlongControlSequencesAreDropped) {
     EXPECT_EQ(attr_at(3, 0), 0x0C); // bold red: the sequence applies
 }
 
+// C1 controls written as UTF-8 are left out (a single shift among them made
+// the emulator crash); other characters of that lead byte stay.
+TEST_F(ExecTest, ChildOutputWithoutC1Controls) {
+    set_cursor(3, 0);
+    const std::string out = "a\xc2\x8f\033[Jb\xc2\x8e\033[Jc\xc2\xa0\xc3\xa9\xc2";
+    write_child_output(out.data(), out.size());
+    EXPECT_EQ(row_text(3, 0, 3), "abc");
+    EXPECT_EQ(static_cast<unsigned char>(row_text(3, 3, 1)[0]), 0xFF); // no-break space
+    EXPECT_EQ(static_cast<unsigned char>(row_text(3, 4, 1)[0]), 0x82); // e acute
+}
+
 TEST_F(ExecTest, OutputOnTheLastRowScrollsTheScreen) {
     put_text(0, 0, "row0", 0x07);
     put_text(1, 0, "row1", 0x70);
