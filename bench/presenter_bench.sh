@@ -10,6 +10,7 @@
 #          (Down key), and the number of write() calls for it (with strace)
 #   start  time from fork and exec to the first complete frame (median of
 #          RUNS, on an 80x25 pty of python3's), and its ratio to each peer
+#   frame  bytes of the first frame: written until the output rests after it
 #
 # Usage: presenter_bench.sh BUILD_DIR   (the demo is BUILD_DIR/screen_demo)
 # Environment: IDLE_S (default 10), RUNS (default 7).
@@ -91,7 +92,7 @@ import os, pty, re, select, signal, struct, sys, time, fcntl, termios
 runs, argv = int(sys.argv[1]), sys.argv[2:]
 items = [b"Word processor", b"Spreadsheet", b"Disk utilities", b"Network setup", b"DOS prompt"]
 csi = re.compile(rb"\x1b(\[[0-?]*[ -/]*[@-~]|[()][0-9A-Za-z]|[=>78])")
-times = []
+times, sizes = [], []
 for _ in range(runs):
     os.environ["TERM"] = "tmux-256color"
     t0 = time.monotonic()
@@ -111,6 +112,17 @@ for _ in range(runs):
         text = csi.sub(b"", out)
         if all(i in text for i in items):
             done = time.monotonic()
+    # The frame's size: everything written until the output rests.
+    while done is not None:
+        r, _, _ = select.select([fd], [], [], 0.3)
+        if not r:
+            break
+        try:
+            out += os.read(fd, 65536)
+        except OSError:
+            break
+    if done is not None:
+        sizes.append(len(out))
     os.kill(pid, signal.SIGTERM)
     try:
         while os.read(fd, 65536):
@@ -122,11 +134,12 @@ for _ in range(runs):
     if done is not None:
         times.append((done - t0) * 1000)
 times.sort()
-print("%.1f" % times[len(times) // 2] if times else "-")
+sizes.sort()
+print("%.1f %d" % (times[len(times) // 2], sizes[len(sizes) // 2]) if times else "- -")
 PY
 }
 
-declare -A idle_ctx idle_cpu esc_ms move_bytes move_writes start_ms
+declare -A idle_ctx idle_cpu esc_ms move_bytes move_writes start_ms frame_bytes
 
 for name in "${programs[@]}"; do
     # ---- idle ----
@@ -163,7 +176,7 @@ for name in "${programs[@]}"; do
     esc_ms[$name]=$(printf '%s\n' "${samples[@]}" | median | awk '{printf "%.1f", $1 / 1000}')
 
     # ---- exec to first complete frame ----
-    start_ms[$name]=$(first_frame_ms "$name")
+    read -r start_ms[$name] frame_bytes[$name] <<<"$(first_frame_ms "$name")"
 
     # ---- write() calls for one highlight move ----
     move_writes[$name]="-"
@@ -179,12 +192,12 @@ for name in "${programs[@]}"; do
 done
 tm kill-session -t bench
 
-printf '\n%-15s %12s %12s %10s %12s %12s %12s\n' program "idle ctxsw" "idle cpu ms" "esc ms" \
-    "move bytes" "move writes" "start ms"
+printf '\n%-15s %12s %12s %10s %12s %12s %12s %12s\n' program "idle ctxsw" "idle cpu ms" \
+    "esc ms" "move bytes" "move writes" "start ms" "frame bytes"
 for name in "${programs[@]}"; do
-    printf '%-15s %12s %12s %10s %12s %12s %12s\n' "$name" "${idle_ctx[$name]:--}" \
+    printf '%-15s %12s %12s %10s %12s %12s %12s %12s\n' "$name" "${idle_ctx[$name]:--}" \
         "${idle_cpu[$name]:--}" "${esc_ms[$name]:--}" "${move_bytes[$name]:--}" \
-        "${move_writes[$name]:--}" "${start_ms[$name]:--}"
+        "${move_writes[$name]:--}" "${start_ms[$name]:--}" "${frame_bytes[$name]:--}"
 done
 echo
 for ours in screen_demo screen_demo_16 screen_demo_tc; do
@@ -192,6 +205,10 @@ for ours in screen_demo screen_demo_16 screen_demo_tc; do
         if [ -n "${start_ms[$ours]:-}" ] && [ -n "${start_ms[$peer]:-}" ]; then
             awk -v a="${start_ms[$ours]}" -v b="${start_ms[$peer]}" -v o="$ours" -v p="$peer" \
                 'BEGIN {if (b > 0) printf "start time %s/%s: %.2f\n", o, p, a / b}'
+        fi
+        if [ -n "${frame_bytes[$ours]:-}" ] && [ -n "${frame_bytes[$peer]:-}" ]; then
+            awk -v a="${frame_bytes[$ours]}" -v b="${frame_bytes[$peer]}" -v o="$ours" -v p="$peer" \
+                'BEGIN {if (b > 0) printf "frame bytes %s/%s: %.2f\n", o, p, a / b}'
         fi
         if [ -n "${move_bytes[$ours]:-}" ] && [ -n "${move_bytes[$peer]:-}" ]; then
             awk -v a="${move_bytes[$ours]}" -v b="${move_bytes[$peer]}" -v o="$ours" -v p="$peer" \

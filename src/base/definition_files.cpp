@@ -7,11 +7,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "base/hooks.h"
 #include "base/messages.h"
 #include "pc/dos.h"
 #include "pc/reset_registry.h"
+#include "text/cp437.h"
 #include "text/scanner.h"
 
 namespace base {
@@ -31,6 +33,17 @@ constexpr const char* INCLUDE_FAILED = "can not read include file.\n";
 
 DefinitionFiles g_files{};
 std::array<Block, MAX_DEFINITION_FILES> g_blocks;
+
+// Where reading stands (the slot and source line), for reports made while a
+// line is handled; slot -1 outside loading.
+struct LoadPosition {
+    int slot;
+    std::int32_t line;
+};
+LoadPosition g_position{-1, 0};
+// Source line numbers of the stored lines, kept only while recording is on.
+bool g_record_lines = false;
+std::array<std::vector<std::int32_t>, MAX_DEFINITION_FILES> g_line_numbers;
 
 // A runner without a context: the function itself rides in the context slot.
 const char* call_plain_runner(void* context, const char* statement) {
@@ -134,6 +147,51 @@ std::size_t normalise(char* line) {
 
 // ---- reading ----
 
+// The raw parts of a file, one NUL-terminated string each (its line feed
+// removed), one after the other from the start of the buffer.
+struct RawText {
+    std::size_t length; // bytes the parts take, NULs included
+    text::Utf8Fit fit;  // how the parts read as UTF-8
+};
+
+// Reads every part of the file into buffer, as the reader's lines of at most
+// limit - 1 characters; a NUL inside a part ends it. part_lines, when given,
+// receives the source line number of each part.
+RawText read_raw_parts(pc::DosTextReader& reader, char* buffer, std::size_t capacity,
+                       std::size_t limit, std::vector<std::int32_t>* part_lines) {
+    RawText raw{0, text::UTF8_ASCII};
+    std::int32_t line_number = 1;
+    for (;;) {
+        // Never beyond the buffer, even when the file grew since the stat.
+        std::size_t room = capacity - END_MARKER - raw.length;
+        std::size_t n = room < limit ? room : limit;
+        if (n < 2 || reader.read_line(buffer + raw.length, n) == 0) break;
+        char* part = buffer + raw.length;
+        std::size_t length = std::strlen(part);
+        const bool line_ends = length > 0 && part[length - 1] == '\n';
+        if (line_ends) part[--length] = '\0';
+        // A part is judged on its own: a sequence cut by a part boundary
+        // does not fit, so such a file is read as code page 437.
+        raw.fit = text::utf8_fit_join(raw.fit, text::utf8_fit(part, length));
+        if (part_lines != nullptr) part_lines->push_back(line_number);
+        if (line_ends) ++line_number;
+        raw.length += length + 1;
+    }
+    return raw;
+}
+
+// MENU_ENCODING: "utf8" or "cp437" forces a reading; otherwise a file is read
+// as UTF-8 when it fits (valid, with a character above ASCII, every one of
+// which CP437 has).
+bool read_as_utf8(text::Utf8Fit fit) {
+    const char* forced = std::getenv("MENU_ENCODING");
+    if (forced != nullptr) {
+        if (text::word_is(forced, "utf8") || text::word_is(forced, "utf-8")) return true;
+        if (text::word_is(forced, "cp437")) return false;
+    }
+    return fit == text::UTF8_CP437;
+}
+
 void report_include(const char* name) {
     base::show_message2("%s: %s", name, INCLUDE_FAILED);
 }
@@ -200,24 +258,40 @@ int load_definition_file() {
     g_files.count = static_cast<std::int16_t>(i + 1);
     g_files.text[i] = block.get();
     g_blocks[i] = std::move(block);
+    g_line_numbers[i].clear();
 
     char* buffer = g_blocks[i].get();
+    std::vector<std::int32_t> part_lines;
+    const RawText raw =
+        read_raw_parts(*reader, buffer, capacity, limit, g_record_lines ? &part_lines : nullptr);
+    reader->close();
+    const bool utf8 = read_as_utf8(raw.fit);
+
+    // The parts become stored lines in place: a stored line is never longer
+    // than its part, so the write position never passes the read position.
     std::size_t write = 0;
     int stored = 0;
     bool block_begun = false;
-    for (;;) {
-        // Never beyond the buffer, even when the file grew since the stat.
-        std::size_t room = capacity - END_MARKER - write;
-        std::size_t n = room < limit ? room : limit;
-        if (n < 2 || reader->read_line(buffer + write, n) == 0) break;
+    const LoadPosition outer = g_position;
+    std::size_t part_number = 0;
+    for (std::size_t read = 0; read < raw.length; ++part_number) {
+        char* part = buffer + read;
+        std::size_t length = std::strlen(part);
+        read += length + 1;
+        if (utf8) length = text::utf8_to_cp437(part, length);
         char* line = buffer + write;
-        const std::size_t length = normalise(line);
+        std::memmove(line, part, length + 1);
+        const std::size_t kept = utf8 ? comment_trim_collapse(line) : normalise(line);
+        const std::int32_t source_line =
+            part_number < part_lines.size() ? part_lines[part_number] : 0;
+        g_position = {i, source_line};
         if (handle_line(line, &block_begun)) {
-            write += length + 1;
+            write += kept + 1;
             ++stored;
+            if (g_record_lines) g_line_numbers[i].push_back(source_line);
         }
     }
-    reader->close();
+    g_position = outer;
     std::memset(buffer + write, 0, END_MARKER);
     if (char* shrunk = static_cast<char*>(std::realloc(buffer, write + END_MARKER))) {
         (void)g_blocks[i].release();
@@ -227,10 +301,30 @@ int load_definition_file() {
     return stored + 1;
 }
 
+bool load_position(int* slot, std::int32_t* line) {
+    if (g_position.slot < 0) return false;
+    *slot = g_position.slot;
+    *line = g_position.line;
+    return true;
+}
+
+void set_line_recording(bool on) {
+    g_record_lines = on;
+}
+
+std::span<const std::int32_t> stored_line_numbers(int slot) {
+    if (slot < 0 || slot >= MAX_DEFINITION_FILES) return {};
+    return g_line_numbers[static_cast<std::size_t>(slot)];
+}
+
 void definition_files_reset() {
     for (Block& b : g_blocks)
         b.reset();
+    for (std::vector<std::int32_t>& numbers : g_line_numbers)
+        numbers.clear();
     g_files = DefinitionFiles{};
+    g_position = {-1, 0};
+    g_record_lines = false;
 }
 
 void set_set_line_runner(SetLineRunner runner) {

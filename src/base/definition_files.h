@@ -1,12 +1,19 @@
 // Definition file reader: reads a definition file and every file it includes
 // into one block of normalised lines per file, running top-level set lines.
 //
+// A file is read as UTF-8 (each character mapped to its CP437 byte) when its
+// bytes are valid UTF-8 with at least one character above ASCII and every
+// such character has a CP437 form; otherwise as CP437 bytes. MENU_ENCODING
+// (utf8 or cp437) forces either reading. Lines of a file read as UTF-8 are
+// never inverted.
+//
 // A text block is the file's stored lines, each NUL-terminated, one after the
 // other, followed by four more NUL bytes (so the block ends with an empty
 // line). Blocks are owned by this module and live until definition_files_reset.
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 namespace base {
 
@@ -30,6 +37,19 @@ DefinitionFiles& definition_files();
 // Reads the file named by path[count] into slot count. Gives the number of
 // stored lines + 1, or 0 when it cannot be read (the slot stays free).
 int load_definition_file();
+
+// While a file is being read: the slot and the source line (from 1) of the
+// line being handled, for reports that a line raises (an include that cannot
+// be read, a set line the set statement rejects). false outside loading.
+bool load_position(int* slot, std::int32_t* line);
+
+// With recording on, every file read keeps the source line number of each of
+// its stored lines (for the definition checker); off by default and after a
+// reset.
+void set_line_recording(bool on);
+// The source line numbers of slot's stored lines, in order; empty unless the
+// file was read with recording on.
+std::span<const std::int32_t> stored_line_numbers(int slot);
 
 // In place: inversion, comment removal, trimming, collapsing of white space.
 void normalise_line(char* line);

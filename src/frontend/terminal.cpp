@@ -2,6 +2,7 @@
 // the frames, our decoder for the keys.
 #include "frontend/terminal.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -58,6 +59,10 @@ constexpr const char* MOUSE_OFF = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
 constexpr const char* MARGINS_OFF = "\x1b[?7l";
 constexpr const char* MARGINS_ON = "\x1b[?7h";
 constexpr const char* CLEAR_SCREEN = "\x1b[H\x1b[2J";
+// The colour query for colour 255 (ended by ST: no bell where it is not
+// understood), then the primary device attributes.
+constexpr const char* COLOUR_PROBE = "\x1b]4;255;?\x1b\\\x1b[c";
+constexpr int PROBE_MS = 150; // a terminal that answers nothing delays the start this long
 
 int wake_read_fd = -1; // read end of the wake-up pipe
 
@@ -94,6 +99,13 @@ class TerminalPresenter final : public pc::Presenter {
     void draw(const pc::Frame& frame);
     void redraw_last();
     void handle_signals();
+    // Turns the terminal's mouse reporting on once the program has reset the
+    // mouse driver; until then the terminal keeps its own text selection.
+    void report_mouse_when_used();
+    // Asks the terminal whether it has colour 255 (a terminal whose TERM
+    // says fewer colours than it has); the device attributes it always
+    // answers end the wait early.
+    bool probe_colour_256();
     // Reads what the terminal has; false when it has gone away.
     bool read_input();
     // Hands decoded events to the PC; true when something was delivered.
@@ -102,6 +114,8 @@ class TerminalPresenter final : public pc::Presenter {
     int fd_;
     std::string path_;
     bool mouse_;
+    bool mouse_reported_ = false; // reporting is on in the terminal
+    bool probe_pending_ = false;  // the colour probe's answers may still come
     State state_ = State::WAITING;
     bool presented_ = false;
     std::optional<ScreenRenderer> renderer_;
@@ -152,6 +166,20 @@ void TerminalPresenter::handle_signals() {
     }
 }
 
+void TerminalPresenter::report_mouse_when_used() {
+    if (!mouse_ || mouse_reported_ || !pc::mouse_driver_in_use()) return;
+    mouse_reported_ = true;
+    // Taking the terminal again (after a stop or a shell) turns it on too;
+    // the handlers must not see the sequence half extended.
+    sigset_t all, before;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &before);
+    append_sequence(signal_state.enter, signal_state.enter_len, MOUSE_ON);
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    if (!signal_state.lent)
+        pc::write_whole(fd_, MOUSE_ON, std::strlen(MOUSE_ON), pc::WRITE_WAIT_FOREVER);
+}
+
 void TerminalPresenter::present(const pc::Frame& frame) {
     if (!start() || signal_state.lent) return;
     std::copy(frame.cells, frame.cells + last_cells_.size(), last_cells_.begin());
@@ -162,6 +190,7 @@ void TerminalPresenter::present(const pc::Frame& frame) {
         pc::console_set_screen_active(true);
     }
     handle_signals();
+    report_mouse_when_used();
     draw(last_frame_);
 }
 
@@ -169,6 +198,16 @@ bool TerminalPresenter::read_input() {
     char buf[4096];
     for (;;) {
         ssize_t n = read(fd_, buf, sizeof buf);
+        if (n > 0 && probe_pending_) {
+            std::string keys;
+            bool attributes_seen = false;
+            take_probe_answers(std::string(buf, static_cast<std::size_t>(n)), keys,
+                               &attributes_seen);
+            if (attributes_seen) probe_pending_ = false;
+            decoder_.feed(keys, events_);
+            if (decoder_.pending()) esc_deadline_ = now_ms() + esc_delay_ms_;
+            return true;
+        }
         if (n > 0) {
             decoder_.feed(std::string_view(buf, static_cast<std::size_t>(n)), events_);
             if (decoder_.pending()) esc_deadline_ = now_ms() + esc_delay_ms_;
@@ -228,6 +267,7 @@ bool TerminalPresenter::wait_input(int timeout_ms) {
         poll(nullptr, 0, timeout_ms < 0 ? 1000 : timeout_ms); // no terminal: nothing comes
         return false;
     }
+    report_mouse_when_used();
     long long deadline = timeout_ms >= 0 ? now_ms() + timeout_ms : -1;
     for (;;) {
         handle_signals();
@@ -332,7 +372,8 @@ bool build_sequences(bool cursor_styles, bool mouse) {
     ok &= append_sequence(signal_state.enter, signal_state.enter_len, curses_string("rmir"));
     ok &= append_sequence(signal_state.enter, signal_state.enter_len, curses_string("rmkx"));
     ok &= append_sequence(signal_state.enter, signal_state.enter_len, MARGINS_OFF);
-    if (mouse) ok &= append_sequence(signal_state.enter, signal_state.enter_len, MOUSE_ON);
+    // Mouse reporting is switched on only once the program uses the mouse
+    // (report_mouse_when_used), but always off when the terminal goes back.
     if (mouse) ok &= append_sequence(signal_state.leave, signal_state.leave_len, MOUSE_OFF);
     if (cursor_styles) {
         const char* reset_style = curses_string("Se");
@@ -346,6 +387,37 @@ bool build_sequences(bool cursor_styles, bool mouse) {
     const char* rmcup = curses_string("rmcup");
     ok &= append_sequence(signal_state.leave, signal_state.leave_len, rmcup ? rmcup : CLEAR_SCREEN);
     return ok;
+}
+
+ColourHints colour_hints() {
+    ColourHints hints;
+    hints.terminfo_colours = curses_number("colors");
+    hints.terminfo_rgb = curses_flag("RGB") || curses_flag("Tc");
+    hints.colorterm = std::getenv("COLORTERM");
+    hints.setting = std::getenv("MENU_COLOURS");
+    hints.no_color = std::getenv("NO_COLOR");
+    hints.xterm_version = std::getenv("XTERM_VERSION");
+    return hints;
+}
+
+// tmux erases in the current background and repeats characters, though its
+// terminfo entries say neither.
+bool inside_tmux() {
+    const char* term = std::getenv("TERM");
+    return std::getenv("TMUX") != nullptr || (term && std::strncmp(term, "tmux", 4) == 0);
+}
+
+// The Linux console has 16 colours and would print a colour query as text.
+bool linux_console() {
+    const char* term = std::getenv("TERM");
+    return term && std::strncmp(term, "linux", 5) == 0;
+}
+
+TerminalFeatures terminal_features() {
+    TerminalFeatures f;
+    f.erase_in_background = curses_flag("bce") || inside_tmux();
+    f.repeat = curses_string("rep") != nullptr || inside_tmux();
+    return f;
 }
 
 bool supports_cursor_styles() {
@@ -386,9 +458,7 @@ bool TerminalPresenter::start() {
     struct sigaction before[MAX_SIGNAL] = {};
     save_dispositions(before);
     bool styles = supports_cursor_styles();
-    ColourMode colours =
-        colour_mode_for(curses_number("colors"), curses_flag("RGB") || curses_flag("Tc"),
-                        std::getenv("COLORTERM"), std::getenv("MENU_COLOURS"));
+    ColourMode colours = colour_mode_for(colour_hints());
 
     signal_state.fd = fd_;
     signal_state.wake_fd = wake[1];
@@ -408,26 +478,103 @@ bool TerminalPresenter::start() {
     tcflag_t out_modes = signal_state.program_modes.c_oflag;
     bool plain_controls =
         !(out_modes & OPOST) || !(out_modes & (ONLCR | OCRNL | ONOCR | ONLRET | OLCUC));
-    renderer_.emplace(colours, styles, plain_controls);
+    if (colours != ColourMode::INDEXED256 && colours != ColourMode::TRUECOLOR &&
+        colours != ColourMode::MONO && !std::getenv("MENU_COLOURS") && !linux_console()) {
+        ColourHints hints = colour_hints();
+        hints.answers_colour_256 = probe_colour_256();
+        colours = colour_mode_for(hints);
+    }
+    renderer_.emplace(colours, styles, plain_controls, terminal_features());
     read_size();
     state_ = State::STARTED;
     return true;
 }
 
-} // namespace
-
-std::unique_ptr<pc::Presenter> make_terminal_presenter() {
-    return make_terminal_presenter_on("/dev/tty");
+bool TerminalPresenter::probe_colour_256() {
+    pc::write_whole(fd_, COLOUR_PROBE, std::strlen(COLOUR_PROBE), pc::WRITE_WAIT_FOREVER);
+    std::string answers;
+    const long long deadline = now_ms() + PROBE_MS;
+    bool done = false;
+    while (!done && now_ms() < deadline) {
+        pollfd pfd{fd_, POLLIN, 0};
+        if (poll(&pfd, 1, static_cast<int>(deadline - now_ms())) <= 0) continue;
+        char buf[256];
+        const ssize_t n = read(fd_, buf, sizeof buf);
+        if (n <= 0) break;
+        answers.append(buf, static_cast<std::size_t>(n));
+        done = answers.find("\x1b[?") != std::string::npos &&
+               answers.find('c', answers.find("\x1b[?")) != std::string::npos;
+    }
+    std::string keys;
+    bool attributes_seen = false;
+    const bool answered = take_probe_answers(answers, keys, &attributes_seen);
+    // Keys typed meanwhile are not lost; answers that come late (a slow
+    // line) are taken out of the input until the device attributes come.
+    if (!keys.empty()) decoder_.feed(keys, events_);
+    probe_pending_ = !attributes_seen;
+    return answered;
 }
 
-std::unique_ptr<pc::Presenter> make_terminal_presenter_on(const char* path) {
+} // namespace
+
+bool take_probe_answers(const std::string& input, std::string& keys, bool* attributes_seen) {
+    bool answered = false;
+    std::size_t i = 0;
+    while (i < input.size()) {
+        if (input.compare(i, 4, "\x1b]4;") == 0) {
+            // OSC 4 answer, ended by BEL or ST.
+            std::size_t bel = input.find('\x07', i), st = input.find("\x1b\\", i);
+            std::size_t end = std::min(bel == std::string::npos ? input.size() : bel + 1,
+                                       st == std::string::npos ? input.size() : st + 2);
+            answered = answered || input.compare(i, 8, "\x1b]4;255;") == 0;
+            i = end;
+            continue;
+        }
+        if (input.compare(i, 3, "\x1b[?") == 0) {
+            std::size_t c = input.find('c', i);
+            if (c != std::string::npos) {
+                if (attributes_seen) *attributes_seen = true;
+                i = c + 1;
+                continue;
+            }
+        }
+        keys.push_back(input[i++]);
+    }
+    return answered;
+}
+
+std::string terminal_type_trouble(TerminalType type, const char* term) {
+    const std::string named = std::string("TERM=") + (term ? term : "");
+    switch (type) {
+    case TerminalType::UNSET:
+        return "TERM is not set, so the terminal's type is unknown: set TERM to it";
+    case TerminalType::UNKNOWN:
+        return named + " is a terminal type terminfo does not know: set TERM to the terminal's";
+    case TerminalType::NO_CURSOR_ADDRESSING:
+        return named + " cannot place the cursor, and the menu needs a full-screen terminal";
+    case TerminalType::USABLE: break;
+    }
+    return {};
+}
+
+std::unique_ptr<pc::Presenter> make_terminal_presenter(std::string* why) {
+    return make_terminal_presenter_on("/dev/tty", why);
+}
+
+std::unique_ptr<pc::Presenter> make_terminal_presenter_on(const char* path, std::string* why) {
+    std::string reason;
+    if (why == nullptr) why = &reason;
+    *why = "no terminal to show the menu on";
     if (live || !path) return nullptr;
     int fd = open(path, O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return nullptr;
-    if (!isatty(fd) || !curses_load(fd)) {
+    const TerminalType type = isatty(fd) ? curses_load(fd) : TerminalType::UNKNOWN;
+    if (!isatty(fd) || type != TerminalType::USABLE) {
+        if (isatty(fd)) *why = terminal_type_trouble(type, std::getenv("TERM"));
         ::close(fd);
         return nullptr;
     }
+    why->clear();
     const char* no_mouse = std::getenv("MENU_MOUSE");
     bool mouse = !(no_mouse && std::strcmp(no_mouse, "0") == 0);
     if (!atexit_registered) atexit_registered = std::atexit(at_exit) == 0;

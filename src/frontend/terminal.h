@@ -13,21 +13,38 @@
 // Settings (environment):
 //   MENU_ESC_DELAY_MS  how long a lone Esc waits for the rest of a sequence (0-1000, default 25)
 //   MENU_COLOURS       truecolor, 256, 16, 8 or mono instead of what the terminal reports
-//   MENU_MOUSE         0 leaves mouse reporting off (the terminal keeps its own selection)
+//   NO_COLOR           not empty: mono (MENU_COLOURS still wins)
+//   MENU_MOUSE         0: no mouse driver (reporting is otherwise on only once the
+//                      program resets the driver, so the terminal keeps its selection)
 #pragma once
 
 #include <memory>
+#include <string>
 
+#include "frontend/terminal_curses.h"
 #include "pc/presenter.h"
 
 namespace frontend {
 
 // A presenter on the controlling terminal, or null when there is none (no
-// /dev/tty, an unknown or non-ANSI terminal type) or one is already open.
+// /dev/tty, an unknown or non-ANSI terminal type) or one is already open;
+// then *why (when given) gets one line saying what is wrong, naming TERM
+// where the terminal type is the trouble.
 // The terminal is left alone until the first frame or wait for input.
-std::unique_ptr<pc::Presenter> make_terminal_presenter();
+std::unique_ptr<pc::Presenter> make_terminal_presenter(std::string* why = nullptr);
 // The same on the terminal device at path (a pty's slave in tests).
-std::unique_ptr<pc::Presenter> make_terminal_presenter_on(const char* path);
+std::unique_ptr<pc::Presenter> make_terminal_presenter_on(const char* path,
+                                                          std::string* why = nullptr);
+
+// Takes the answers to the colour probe (OSC 4 colour reports, device
+// attributes) out of what the terminal sent; the rest, keys typed meanwhile,
+// goes to keys. True when colour 255 was reported; *attributes_seen (when
+// given) is set when the device attributes, the last answer, came.
+bool take_probe_answers(const std::string& input, std::string& keys,
+                        bool* attributes_seen = nullptr);
+
+// The one line that says why a terminal of this type cannot be used.
+std::string terminal_type_trouble(TerminalType type, const char* term);
 
 // Back to the fresh state; a presenter still open is closed first, giving
 // the terminal back.

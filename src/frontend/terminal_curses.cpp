@@ -1,6 +1,7 @@
 // The terminfo calls of the terminal presenter.
 #include "frontend/terminal_curses.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include <curses.h>
@@ -15,22 +16,26 @@ TERMINAL* before = nullptr; // cur_term as it was before
 
 } // namespace
 
-bool curses_load(int fd) {
+TerminalType curses_load(int fd) {
     curses_unload();
+    const char* term = std::getenv("TERM");
+    if (term == nullptr || *term == '\0') return TerminalType::UNSET;
     int error = 0;
     TERMINAL* previous = cur_term;
     if (setupterm(nullptr, fd, &error) != OK) {
         set_curterm(previous);
-        return false;
+        // 1: a hardcopy terminal; 0: no such entry, or a generic one;
+        // -1: no terminfo database.
+        return error == 1 ? TerminalType::NO_CURSOR_ADDRESSING : TerminalType::UNKNOWN;
     }
     const char* cup = curses_string("cup");
     if (!cup || std::strncmp(cup, "\x1b[", 2) != 0) {
         del_curterm(set_curterm(previous));
-        return false;
+        return TerminalType::NO_CURSOR_ADDRESSING;
     }
     loaded = cur_term;
     before = previous;
-    return true;
+    return TerminalType::USABLE;
 }
 
 void curses_unload() {

@@ -5,11 +5,18 @@
 
 namespace frontend {
 
+// What terminfo says of the terminal type in TERM.
+enum class TerminalType {
+    USABLE,               // known, and it addresses the cursor by ESC [
+    UNSET,                // TERM is not set
+    UNKNOWN,              // terminfo has no such type
+    NO_CURSOR_ADDRESSING, // known, but it cannot place the cursor (dumb, hardcopy)
+};
+
 // Reads the terminfo entry of the terminal on fd (setupterm, which neither
 // writes to the terminal nor changes its modes) and keeps it for the lookups
-// below. True when terminfo knows the type and it is an ANSI terminal (cursor
-// addressing by ESC [); otherwise nothing is kept.
-bool curses_load(int fd);
+// below when the type is usable; otherwise nothing is kept.
+TerminalType curses_load(int fd);
 // Frees the entry curses_load kept.
 void curses_unload();
 

@@ -97,8 +97,7 @@ int ansi_index(int pc_colour) {
     return (pc_colour & 2) | ((pc_colour & 1) << 2) | ((pc_colour & 4) >> 2);
 }
 
-ColourMode colour_mode_for(int terminfo_colours, bool terminfo_rgb, const char* colorterm,
-                           const char* setting) {
+ColourMode colour_mode_for(const ColourHints& hints) {
     struct Named {
         const char* name;
         ColourMode mode;
@@ -111,19 +110,33 @@ ColourMode colour_mode_for(int terminfo_colours, bool terminfo_rgb, const char* 
         {"8", ColourMode::ANSI8},
         {"mono", ColourMode::MONO},
     };
-    if (setting)
+    if (hints.setting)
         for (const Named& n : NAMES)
-            if (std::strcmp(setting, n.name) == 0) return n.mode;
-    if (terminfo_colours >= 8 || terminfo_rgb) {
-        if (terminfo_rgb) return ColourMode::TRUECOLOR;
-        if (colorterm &&
-            (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0))
-            return ColourMode::TRUECOLOR;
-    }
-    if (terminfo_colours >= 256) return ColourMode::INDEXED256;
-    if (terminfo_colours >= 16) return ColourMode::ANSI16;
-    if (terminfo_colours >= 8) return ColourMode::ANSI8;
-    return ColourMode::MONO;
+            if (std::strcmp(hints.setting, n.name) == 0) return n.mode;
+    if (hints.no_color && *hints.no_color) return ColourMode::MONO;
+    const char* colorterm = hints.colorterm;
+    const int colours = hints.terminfo_colours;
+    if (colours < 8 && !hints.terminfo_rgb) return ColourMode::MONO;
+    if (hints.terminfo_rgb) return ColourMode::TRUECOLOR;
+    if (colorterm &&
+        (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0))
+        return ColourMode::TRUECOLOR;
+    if (colours >= 256 || (hints.xterm_version && *hints.xterm_version) || hints.answers_colour_256)
+        return ColourMode::INDEXED256;
+    if (colours >= 16) return ColourMode::ANSI16;
+    return ColourMode::ANSI8;
+}
+
+bool cells_look_alike(ColourMode mode, std::uint16_t a, std::uint16_t b) {
+    if (a == b) return true;
+    auto blank = [](std::uint16_t cell) {
+        const unsigned char c = cell & 0xFF;
+        return c == 0x00 || c == 0x20 || c == 0xFF;
+    };
+    if (!blank(a) || !blank(b)) return false;
+    const Look la = look_of(mode, a >> 8), lb = look_of(mode, b >> 8);
+    // What a blank shows: the background, or in mono whether it is reversed.
+    return mode == ColourMode::MONO ? la.reverse == lb.reverse : la.bg == lb.bg;
 }
 
 void append_sgr(ColourMode mode, int from, int to, std::string& out) {

@@ -28,11 +28,28 @@ int xterm256_index(Rgb colour);
 // ANSI colour number (0-7: 1 is red) of a PC colour's low three bits (1 is blue).
 int ansi_index(int pc_colour);
 
+// What tells a terminal's colours: terminfo, the environment, a query.
+struct ColourHints {
+    int terminfo_colours = -1;
+    bool terminfo_rgb = false;           // the RGB or Tc flag
+    const char* colorterm = nullptr;     // COLORTERM
+    const char* setting = nullptr;       // MENU_COLOURS
+    const char* no_color = nullptr;      // NO_COLOR
+    const char* xterm_version = nullptr; // XTERM_VERSION: xterm itself, which has 256
+    bool answers_colour_256 = false;     // the terminal answered a query for colour 255
+};
+
 // The mode for a terminal: the setting (MENU_COLOURS: "truecolor", "256",
-// "16", "8" or "mono") wins; otherwise COLORTERM "truecolor"/"24bit" or the
-// terminfo RGB flag give true colour, else the terminfo colour count decides.
-ColourMode colour_mode_for(int terminfo_colours, bool terminfo_rgb, const char* colorterm,
-                           const char* setting);
+// "16", "8" or "mono") wins, then NO_COLOR (not empty: mono). Otherwise, for
+// a terminal with colours, COLORTERM "truecolor"/"24bit" or the terminfo RGB
+// flag give true colour, and 256 colours come from terminfo, from xterm
+// (whose usual TERM=xterm entry says 8) or from the terminal's answer to a
+// colour query; else the terminfo colour count decides.
+ColourMode colour_mode_for(const ColourHints& hints);
+
+// Whether two cells look the same in a mode: equal, or both blank (a space,
+// NUL or 0xFF shows no foreground) on a background that looks the same.
+bool cells_look_alike(ColourMode mode, std::uint16_t a, std::uint16_t b);
 
 // Appends the SGR sequence that changes the terminal from attribute `from`
 // (-1: unknown, so everything is set afresh) to attribute `to`. Bit 7 of an

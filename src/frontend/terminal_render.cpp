@@ -11,6 +11,9 @@ namespace frontend {
 
 namespace {
 
+// What a cleared terminal shows: blanks on black.
+constexpr std::uint16_t BLANK = 0x0720;
+
 void append_csi(std::string& out, int a, char final) {
     char buf[24];
     std::snprintf(buf, sizeof buf, "\x1b[%d%c", a, final);
@@ -30,12 +33,21 @@ void append_count(std::string& out, int n, char final) {
 } // namespace
 
 int cursor_style_for(std::uint8_t start_line, std::uint8_t end_line) {
-    int start = start_line & 0x1F, end = end_line & 0x1F;
-    return end >= start && end - start <= 2 ? 3 : 1;
+    constexpr int BLOCK = 1, UNDERLINE = 3, BAR = 5; // the blinking forms, as the PC's
+    const int start = start_line & 0x1F, end = end_line & 0x1F;
+    if (end < start) return BLOCK; // wraps round: the cell's bottom and top
+    // Shapes for an 8-line cell (the usual 6-7) or the VGA's 16 lines (13-14).
+    const int height = end > 7 ? 16 : 8;
+    const int lines = end - start + 1;
+    if (lines >= height - 1) return BLOCK;
+    if (end >= height - 2) return lines <= height / 4 ? UNDERLINE : BLOCK;
+    return BAR; // lines at the top or in the middle of the cell
 }
 
-ScreenRenderer::ScreenRenderer(ColourMode colours, bool cursor_styles, bool plain_controls)
-    : colours_(colours), cursor_styles_(cursor_styles), plain_controls_(plain_controls) {}
+ScreenRenderer::ScreenRenderer(ColourMode colours, bool cursor_styles, bool plain_controls,
+                               TerminalFeatures features)
+    : colours_(colours), cursor_styles_(cursor_styles), plain_controls_(plain_controls),
+      features_(features) {}
 
 void ScreenRenderer::set_terminal_size(int rows, int columns) {
     if (rows == rows_ && columns == columns_) return;
@@ -65,11 +77,43 @@ void ScreenRenderer::driver_position(int terminal_column, int terminal_row, int*
 }
 
 void ScreenRenderer::clear_terminal(std::string& out) {
-    // The scrolling region reset too, so that a line feed above the last row
-    // never scrolls.
-    out += "\x1b[0m\x1b[r\x1b[H\x1b[2J";
-    attribute_ = -1;
+    // Black, whatever the terminal's own background (in mono its default).
+    // The scrolling region is reset too, so that a line feed above the last
+    // row never scrolls.
+    append_sgr(colours_, -1, BLANK >> 8, out);
+    attribute_ = BLANK >> 8;
+    out += "\x1b[r\x1b[H\x1b[2J";
     cursor_row_ = cursor_column_ = -1;
+    if (!features_.erase_in_background && colours_ != ColourMode::MONO) {
+        // The terminal cleared to its own background: paint every cell.
+        for (int row = 0; row < rows_; ++row) {
+            append_csi(out, row + 1, 'H');
+            out += ' ';
+            if (columns_ > 1 && features_.repeat)
+                append_csi(out, columns_ - 1, 'b');
+            else if (columns_ > 1)
+                out.append(static_cast<std::size_t>(columns_ - 1), ' ');
+        }
+    }
+    shown_.fill(BLANK);
+}
+
+void ScreenRenderer::put_run(std::uint16_t cell, int n, std::string& out) {
+    put_cell(cell, out);
+    if (n < 2) return;
+    const unsigned char c = cell & 0xFF;
+    char rep[16];
+    const int len = std::snprintf(rep, sizeof rep, "\x1b[%db", n - 1);
+    if (!features_.repeat || c < 0x20 || c > 0x7E || len >= n - 1) {
+        for (int i = 1; i < n; ++i)
+            put_cell(cell, out);
+        return;
+    }
+    out.append(rep, static_cast<std::size_t>(len));
+    if (cursor_column_ < 0) return;
+    cursor_column_ += n - 1;
+    // In the terminal's last column the cursor does not advance.
+    if (origin_column_ + cursor_column_ >= columns_) cursor_column_ = -1, cursor_row_ = -1;
 }
 
 void ScreenRenderer::render_notice(std::string& out) {
@@ -163,7 +207,13 @@ void ScreenRenderer::append_horizontal(int from, int to, std::string& out) const
 
 void ScreenRenderer::put_cell(std::uint16_t cell, std::string& out) {
     int attribute = cell >> 8;
-    if (attribute != attribute_) {
+    // A blank needs no colour change where the current colours show it the
+    // same (only its foreground, which nobody sees, differs).
+    bool same_look =
+        attribute_ >= 0 &&
+        cells_look_alike(colours_, cell,
+                         static_cast<std::uint16_t>(attribute_ << 8 | (cell & 0xFF)));
+    if (attribute != attribute_ && !same_look) {
         append_sgr(colours_, attribute_, attribute, out);
         attribute_ = attribute;
     }
@@ -224,7 +274,8 @@ void ScreenRenderer::render(const pc::Frame& frame, std::string& out) {
         std::uint16_t* have = shown_.data() + row * pc::SCREEN_COLUMNS;
         int column = 0;
         while (column < pc::SCREEN_COLUMNS) {
-            if (!full && want[column] == have[column]) {
+            if (cells_look_alike(colours_, want[column], have[column])) {
+                have[column] = want[column];
                 ++column;
                 continue;
             }
@@ -249,10 +300,15 @@ void ScreenRenderer::render(const pc::Frame& frame, std::string& out) {
                     for (int c = cursor_column_; c < column;)
                         put_cell(want[c++], out);
             }
+            // A run of the same cell that all need writing goes out at once.
+            int end = column + 1;
+            while (end < pc::SCREEN_COLUMNS && want[end] == want[column] &&
+                   !cells_look_alike(colours_, want[end], have[end]))
+                ++end;
             move_to(row, column, out);
-            put_cell(want[column], out);
-            have[column] = want[column];
-            ++column;
+            put_run(want[column], end - column, out);
+            for (; column < end; ++column)
+                have[column] = want[column];
         }
     }
     shown_valid_ = true;

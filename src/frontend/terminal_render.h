@@ -18,15 +18,24 @@
 
 namespace frontend {
 
-// DECSCUSR style for a BIOS cursor shape: 1 (blinking block) or 3 (blinking
-// underline, for shapes of up to three scan lines).
+// DECSCUSR style for a BIOS cursor shape (start and end scan line): 3
+// (blinking underline) for a line or two at the bottom of the cell, 1
+// (blinking block) for the full cell or a larger part of its bottom, 5
+// (blinking bar) for lines at its top or middle.
 int cursor_style_for(std::uint8_t start_line, std::uint8_t end_line);
+
+// What the terminal does that makes frames shorter.
+struct TerminalFeatures {
+    bool erase_in_background = false; // clearing paints the current background (bce)
+    bool repeat = false;              // REP (CSI n b) repeats the last ASCII character
+};
 
 class ScreenRenderer {
   public:
     // plain_controls: CR, LF and BS reach the terminal untranslated (the tty
     // does no output processing of them), so cursor motions may use them.
-    ScreenRenderer(ColourMode colours, bool cursor_styles, bool plain_controls = false);
+    ScreenRenderer(ColourMode colours, bool cursor_styles, bool plain_controls = false,
+                   TerminalFeatures features = {});
 
     // The terminal's size; a change forces a full repaint at the next render.
     void set_terminal_size(int rows, int columns);
@@ -44,7 +53,12 @@ class ScreenRenderer {
     void driver_position(int terminal_column, int terminal_row, int* x, int* y) const;
 
   private:
+    // Clears the terminal to black (its margins and the notice's too); the
+    // screen is then known to hold blanks on black.
     void clear_terminal(std::string& out);
+    // Writes a run of n copies of the cell from the cursor: the cell, then a
+    // repeat where the terminal has it and that is shorter.
+    void put_run(std::uint16_t cell, int n, std::string& out);
     void render_notice(std::string& out);
     // The shortest motion from the cursor to a cell: CUP, or relative
     // motions (CUU/CUD/CUF/CUB, RI, and CR, LF and BS with plain controls).
@@ -59,6 +73,7 @@ class ScreenRenderer {
     ColourMode colours_;
     bool cursor_styles_;
     bool plain_controls_;
+    TerminalFeatures features_;
     int rows_ = pc::SCREEN_ROWS;
     int columns_ = pc::SCREEN_COLUMNS;
     int origin_row_ = 0;

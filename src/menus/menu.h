@@ -91,6 +91,12 @@ struct Menu {
     MenuHotkey* hotkeys; // newest first
     char title[TITLE_SIZE];
     char match_text[MATCH_SIZE];
+    // A menu whose records reach below the screen shows them through its
+    // frame's interior and scrolls them there: content_bottom is the lowest
+    // row the layout gave a record (0: the menu fits), scroll how many rows
+    // the records are drawn higher than laid out.
+    std::int16_t content_bottom;
+    std::int16_t scroll;
 };
 
 // Records a menu holds: item_count is 16-bit and signed.

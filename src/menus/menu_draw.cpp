@@ -67,8 +67,36 @@ void draw_pixel_frame(std::int16_t row, std::int16_t col, std::uint8_t style, st
     gx::draw_rectangle(x, y, x2, y2, gx::RECT_FILLED);
 }
 
+constexpr unsigned char MARK_ABOVE = 0x18; // an arrow up: more records above the view
+constexpr unsigned char MARK_BELOW = 0x19;
+
+// The rows drawing may touch: the screen, or while a scrolled record is
+// drawn, the view of its menu.
+struct RowClip {
+    int top = 0;
+    int bottom = screen::SCREEN_ROWS - 1;
+};
+RowClip row_clip{};
+
+class ClipToView {
+  public:
+    ClipToView(int top, int bottom) : saved_(row_clip) {
+        row_clip.top = top < 0 ? 0 : top;
+        row_clip.bottom = bottom >= screen::SCREEN_ROWS ? screen::SCREEN_ROWS - 1 : bottom;
+    }
+    ~ClipToView() { row_clip = saved_; }
+    ClipToView(const ClipToView&) = delete;
+    ClipToView& operator=(const ClipToView&) = delete;
+
+  private:
+    RowClip saved_;
+};
+
+void draw_record(MenuItem& item, const Menu& menu, bool highlighted);
+void draw_scroll_marks(const Menu& menu);
+
 bool on_row(int row) {
-    return row >= 0 && row < screen::SCREEN_ROWS;
+    return row >= row_clip.top && row <= row_clip.bottom;
 }
 
 // count copies of cell from (row, col), leaving out what lies off the screen.
@@ -228,6 +256,21 @@ bool save_menu_image(screen::ScreenRegion& r, bool report) {
     return true;
 }
 
+void draw_contents(Menu& menu) {
+    screen::begin_hidden_update();
+    draw_frame(menu.row, menu.col, menu.style, menu.attr, menu.width, menu.height);
+    if (menu.title[0] != '\0') {
+        int len = static_cast<int>(std::strlen(menu.title));
+        put_text(menu.row, static_cast<std::int16_t>(menu.col + menu.width / 2 - len / 2),
+                 menu.title, menu.attr);
+    }
+    MenuItem* item = menu.items;
+    for (int i = 0; i < menu.item_count && item != nullptr; ++i, item = item->next)
+        draw_item(*item, menu, false);
+    draw_scroll_marks(menu);
+    screen::end_hidden_update();
+}
+
 int draw_menu_impl(Menu& menu, bool report) {
     MouseHidden mouse;
     if (menu.saved_region.cells == nullptr) {
@@ -256,19 +299,37 @@ int draw_menu_impl(Menu& menu, bool report) {
     } else {
         hide_cursor();
     }
-    screen::begin_hidden_update();
-    draw_frame(menu.row, menu.col, menu.style, menu.attr, menu.width, menu.height);
-    if (menu.title[0] != '\0') {
-        int len = static_cast<int>(std::strlen(menu.title));
-        put_text(menu.row, static_cast<std::int16_t>(menu.col + menu.width / 2 - len / 2),
-                 menu.title, menu.attr);
-    }
-    MenuItem* item = menu.items;
-    for (int i = 0; i < menu.item_count && item != nullptr; ++i, item = item->next)
-        draw_item(*item, menu, false);
-    screen::end_hidden_update();
+    draw_contents(menu);
     screen::screen_set_cursor_state(menu.saved_cursor);
     return 0;
+}
+
+int max_scroll(const Menu& menu) {
+    return menu_scrolls(menu) ? menu.content_bottom - view_bottom(menu) : 0;
+}
+
+// The arrows on the frame where the view hides records above or below.
+void draw_scroll_marks(const Menu& menu) {
+    if (!menu_scrolls(menu)) return;
+    const int col = menu.col + menu.width - 2;
+    if (menu.scroll > 0) put_cell(menu.row, col, MARK_ABOVE, menu.attr);
+    if (menu.scroll < max_scroll(menu))
+        put_cell(menu.row + menu.height - 1, col, MARK_BELOW, menu.attr);
+}
+
+// Scrolls the view to `scroll` (kept in range) and redraws; true when it moved.
+bool set_scroll(Menu& menu, int scroll) {
+    if (scroll > max_scroll(menu)) scroll = max_scroll(menu);
+    if (scroll < 0) scroll = 0;
+    if (scroll == menu.scroll) return false;
+    menu.scroll = static_cast<std::int16_t>(scroll);
+    MouseHidden mouse;
+    // A blank menu's interior shows the screen under it: that comes back
+    // first, so no record is left where the view was.
+    if ((menu.style & MENU_BLANK) && menu.saved_region.cells != nullptr)
+        screen::restore_region(menu.saved_region);
+    draw_contents(menu);
+    return true;
 }
 
 } // namespace
@@ -276,6 +337,38 @@ int draw_menu_impl(Menu& menu, bool report) {
 void put_text(std::int16_t row, std::int16_t col, const char* text, std::uint8_t attr) {
     for (int i = 0; text[i] != '\0' && col + i < screen::SCREEN_COLUMNS; ++i)
         put_cell(row, col + i, static_cast<unsigned char>(text[i]), attr);
+}
+
+bool menu_scrolls(const Menu& menu) {
+    return menu.content_bottom != 0;
+}
+int view_top(const Menu& menu) {
+    return menu.row + 1;
+}
+int view_bottom(const Menu& menu) {
+    return menu.row + menu.height - 2;
+}
+
+bool scrolls_with_view(const Menu& menu, const MenuItem& item) {
+    return menu_scrolls(menu) && item.row >= view_top(menu) && item.row <= menu.content_bottom;
+}
+
+int shown_row(const Menu& menu, const MenuItem& item) {
+    if (!scrolls_with_view(menu, item)) return item.row;
+    const int row = item.row - menu.scroll;
+    return row >= view_top(menu) && row <= view_bottom(menu) ? row : -1;
+}
+
+bool scroll_to_item(Menu& menu, const MenuItem& item) {
+    if (!scrolls_with_view(menu, item)) return false;
+    int scroll = menu.scroll;
+    if (item.row - scroll < view_top(menu)) scroll = item.row - view_top(menu);
+    if (item.row - scroll > view_bottom(menu)) scroll = item.row - view_bottom(menu);
+    return set_scroll(menu, scroll);
+}
+
+bool scroll_by(Menu& menu, int rows) {
+    return menu_scrolls(menu) && set_scroll(menu, menu.scroll + rows);
 }
 
 int draw_menu(Menu& menu) {
@@ -332,6 +425,21 @@ std::uint8_t item_attribute(const MenuItem& item, const Menu& menu, bool highlig
 }
 
 void draw_item(MenuItem& item, const Menu& menu, bool highlighted) {
+    if (!scrolls_with_view(menu, item)) {
+        draw_record(item, menu, highlighted);
+        return;
+    }
+    // Drawn where the view shows it, and only inside the view.
+    ClipToView clip(view_top(menu), view_bottom(menu));
+    MenuItem shown = item;
+    shown.row = static_cast<std::int16_t>(item.row - menu.scroll);
+    draw_record(shown, menu, highlighted);
+    item.width = shown.width;
+}
+
+namespace {
+
+void draw_record(MenuItem& item, const Menu& menu, bool highlighted) {
     MouseHidden mouse;
     std::uint8_t attr = item_attribute(item, menu, highlighted);
     if (item.flags & ITEM_DECORATION) {
@@ -377,6 +485,8 @@ void draw_item(MenuItem& item, const Menu& menu, bool highlighted) {
     if (on_row(item.row) && item.col >= 0 && item.col < screen::SCREEN_COLUMNS)
         screen::screen_set_cursor(item.row, item.col);
 }
+
+} // namespace
 
 void draw_value(const values::Value* value, const MenuItem& item) {
     screen::CursorState saved{};
@@ -432,6 +542,7 @@ void close_status_box(const char* text) {
 }
 
 void menu_draw_reset() {
+    row_clip = RowClip{};
     free_menu(status_box);
     status_box = Menu{};
 }

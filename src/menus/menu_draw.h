@@ -26,6 +26,20 @@ void draw_item(MenuItem& item, const Menu& menu, bool highlighted);
 // Shows a value in a text or display decoration's field; null draws nothing.
 void draw_value(const values::Value* value, const MenuItem& item);
 
+// Menus whose records reach below the screen show them scrolled in the
+// frame's interior (the view), with arrows on the frame where more lie
+// above or below.
+bool menu_scrolls(const Menu& menu);
+int view_top(const Menu& menu);
+int view_bottom(const Menu& menu);
+// The screen row a record is drawn on; -1 when it is scrolled out of view.
+int shown_row(const Menu& menu, const MenuItem& item);
+// Scrolls so that the record is in view, redrawing the menu when the view
+// moves; true when it moved.
+bool scroll_to_item(Menu& menu, const MenuItem& item);
+// Scrolls the view by rows (kept in range); true when it moved.
+bool scroll_by(Menu& menu, int rows);
+
 // The attribute a plain item or separator is drawn in.
 std::uint8_t item_attribute(const MenuItem& item, const Menu& menu, bool highlighted);
 

@@ -18,14 +18,18 @@
 //   IDLE    -> PASS      run_passes: between_idle_passes (everytime records: up to
 //                        one tick) or block_for_input (none: until input comes)
 //   IDLE    -> END       run_idle, an everytime record gave a result other than 0
-//   PASS    -> REFRESH   handle_button (a record hit and run), handle_key
-//                        (select_current, hand_key_to_item, moved, redraw)
+//   PASS    -> REFRESH   handle_button (a record hit and run, or scroll_by_click on
+//                        the frame of a scrolling menu), handle_key (select_current,
+//                        hand_key_to_item, moved, redraw; Home and End, and a letter
+//                        an item marks with "&", which selects that item)
 //   PASS    -> PASS      handle_hotkeys, a nested menu that gave 0; handle_key,
 //                        a key no record wants (taken and dropped)
-//   PASS    -> END       handle_key (Esc 0, Ctrl-C -1, Ctrl-D -1), handle_button
-//                        (right button 0), after_run (a result other than 0, or 0
-//                        in a MENU_NOSAVE menu), handle_hotkeys (result - 1)
-//   REFRESH -> PASS      refresh returns to run_passes
+//   PASS    -> END       handle_key (Esc 0, Ctrl-C -1, Ctrl-D -1; under lock-down
+//                        Ctrl-C and Ctrl-D act as Esc and the shell key does nothing),
+//                        handle_button (right button 0), after_run (a result other than 0, or 0 in
+//                        a MENU_NOSAVE menu), handle_hotkeys (result - 1)
+//   REFRESH -> PASS      refresh (the current record scrolled into view) returns to
+//                        run_passes
 //
 // Invariants:
 //   - loop.current always points at a selectable record of loop.menu (from
@@ -39,6 +43,7 @@
 //   - Only CONTINUE keeps the loop going; any other value is the menu's result.
 #include "menus/menu_loop.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <strings.h>
 
@@ -52,13 +57,17 @@
 #include "screen/input.h"
 #include "screen/regions.h"
 #include "screen/text_screen.h"
+#include "text/scanner.h"
 #include "values/substitute.h"
+#include "values/variables.h"
 
 namespace menus {
 
 namespace {
 
 constexpr std::size_t MATCH_BUFFER_SIZE = 128;
+constexpr std::size_t LABEL_BUFFER_SIZE = 512; // as the drawing substitutes labels
+constexpr const char* LOCKDOWN_NAME = "MENU_LOCKDOWN";
 constexpr int CONTINUE = 0x7FFF0000; // no result yet: the loop goes on
 
 struct Loop {
@@ -81,7 +90,14 @@ template <typename Visit> void for_each_item(Menu& menu, Visit visit) {
         visit(*item);
 }
 
+// The current record drawn highlighted, scrolled into view first.
+void highlight(Loop& loop) {
+    scroll_to_item(loop.menu, *loop.current);
+    draw_item(*loop.current, loop.menu, true);
+}
+
 void refresh(Loop& loop) {
+    scroll_to_item(loop.menu, *loop.current);
     for_each_item(loop.menu, [&](MenuItem& item) {
         if ((item.flags & ITEM_DECORATION) && item.kind == DECORATION_DISPLAY)
             draw_item(item, loop.menu, false);
@@ -132,6 +148,15 @@ void move_geometric(Loop& loop, int dr, int dc) {
         loop.current = best;
     else
         step(loop, dr > 0 || dc > 0, movable);
+}
+
+// Home and End: the first and the last record one can move to.
+void move_to_end(Loop& loop, bool first) {
+    MenuItem* found = nullptr;
+    for_each_item(loop.menu, [&](MenuItem& item) {
+        if (movable(item) && (found == nullptr || !first)) found = &item;
+    });
+    if (found != nullptr) loop.current = found;
 }
 
 void move_corner(Loop& loop, bool top_left) {
@@ -213,6 +238,57 @@ void dos_shell(Loop& loop) {
     redraw(loop);
 }
 
+// Lock-down keeps the user inside the items: no shell key, and Ctrl-C and
+// Ctrl-D close a menu only as Esc does. Set by the environment or by the
+// definition (a variable set to anything but 0 or empty); neither can clear
+// what the other set.
+bool is_on(const char* text) {
+    return text != nullptr && text[0] != '\0' && std::strcmp(text, "0") != 0;
+}
+
+bool locked_down() {
+    if (is_on(std::getenv(LOCKDOWN_NAME))) return true;
+    const values::Variable* v = values::find_variable(LOCKDOWN_NAME);
+    if (v == nullptr) return false;
+    if (v->value.type == values::TYPE_STR) return is_on(values::value_text(v->value));
+    return (v->value.type & values::TYPE_ARRAY) == 0 && v->value.cell != 0;
+}
+
+// Esc: closes the menu with 0, unless it is noescape.
+int escape(Loop& loop) {
+    screen::read_key();
+    if (loop.menu.style & MENU_NOESCAPE) {
+        refresh(loop);
+        return CONTINUE;
+    }
+    return 0;
+}
+
+// Whether a label marks the key's character with "&" (letter case ignored).
+bool marks(const char* label, char key) {
+    for (const char* p = label; *p != '\0'; ++p) {
+        if (*p != '&') continue;
+        if (*++p == '\0') return false;
+        if (text::lower_case(*p) == text::lower_case(key)) return true;
+    }
+    return false;
+}
+
+// A letter or digit that an item marks: the first selectable record after
+// the current one (round the ring) whose label marks it, or null.
+MenuItem* marked_item(Loop& loop, char key) {
+    if (!text::is_alnum(key)) return nullptr;
+    MenuItem* item = loop.current;
+    for (int i = 0; i < loop.menu.item_count; ++i) {
+        item = item->next;
+        if (!selectable(*item) || item->text == nullptr) continue;
+        char label[LABEL_BUFFER_SIZE] = {};
+        values::substitute_text(label, sizeof label, item->text);
+        if (marks(label, key)) return item;
+    }
+    return nullptr;
+}
+
 void moved(Loop& loop, void (*move)(Loop&)) {
     screen::read_key();
     unhighlight(loop);
@@ -227,16 +303,14 @@ int handle_key(Loop& loop, std::uint16_t key) {
     switch (character) {
     case pc::CHAR_ENTER:
     case pc::CHAR_LINE_FEED: return select_current(loop);
-    case pc::CHAR_ESC:
+    case pc::CHAR_ESC: return escape(loop);
+    case pc::CHAR_CTRL_C:
+        if (locked_down()) return escape(loop);
         screen::read_key();
-        if (loop.menu.style & MENU_NOESCAPE) {
-            refresh(loop);
-            return CONTINUE;
-        }
-        return 0;
-    case pc::CHAR_CTRL_C: screen::read_key(); return -1;
+        return -1;
     case pc::CHAR_CTRL_D:
         if (onkey) return select_current(loop);
+        if (locked_down()) return escape(loop);
         screen::read_key();
         return -1;
     case pc::CHAR_TAB:
@@ -246,7 +320,7 @@ int handle_key(Loop& loop, std::uint16_t key) {
     case '!':
         if (onkey) return select_current(loop);
         screen::read_key();
-        dos_shell(loop);
+        if (!locked_down()) dos_shell(loop);
         return CONTINUE;
     case '@':
         if (onkey) return select_current(loop);
@@ -282,6 +356,21 @@ int handle_key(Loop& loop, std::uint16_t key) {
     default: break;
     }
     if (onkey) return hand_key_to_item(loop);
+    // Keys the table drops: Home and End, and the letters items mark.
+    if (key == pc::KEY_HOME || key == pc::KEY_END) {
+        const bool first = key == pc::KEY_HOME;
+        screen::read_key();
+        unhighlight(loop);
+        move_to_end(loop, first);
+        refresh(loop);
+        return CONTINUE;
+    }
+    if (MenuItem* marked = marked_item(loop, static_cast<char>(character))) {
+        unhighlight(loop);
+        loop.current = marked;
+        highlight(loop);
+        return select_current(loop);
+    }
     screen::read_key();
     return CONTINUE;
 }
@@ -293,6 +382,28 @@ void wait_for_release() {
         screen::wait_for_input();
 }
 
+// A click on the top or bottom line of a scrolling menu's frame scrolls
+// its view a page up or down; the first record one can move to in the new
+// view becomes current when the current one has left it.
+int scroll_by_click(Loop& loop, std::int16_t row, std::int16_t col) {
+    Menu& menu = loop.menu;
+    if (!menu_scrolls(menu) || col < menu.col || col >= menu.col + menu.width) return CONTINUE;
+    const int page = view_bottom(menu) - view_top(menu) + 1;
+    int rows = 0;
+    if (row == menu.row) rows = -page;
+    if (row == menu.row + menu.height - 1) rows = page;
+    if (rows == 0 || !scroll_by(menu, rows)) return CONTINUE;
+    if (shown_row(menu, *loop.current) < 0) {
+        MenuItem* first = nullptr;
+        for_each_item(menu, [&](MenuItem& item) {
+            if (first == nullptr && movable(item) && shown_row(menu, item) >= 0) first = &item;
+        });
+        if (first != nullptr) loop.current = first;
+    }
+    refresh(loop);
+    return CONTINUE;
+}
+
 int handle_button(Loop& loop, std::uint16_t buttons) {
     std::int16_t row = 0, col = 0;
     screen::mouse_position(&row, &col);
@@ -300,11 +411,11 @@ int handle_button(Loop& loop, std::uint16_t buttons) {
     if (buttons & screen::MOUSE_RIGHT) return (loop.menu.style & MENU_NOESCAPE) ? CONTINUE : 0;
     MenuItem* hit = nullptr;
     for_each_item(loop.menu, [&](MenuItem& item) {
-        if (hit == nullptr && item.row == row && col >= item.col &&
+        if (hit == nullptr && shown_row(loop.menu, item) == row && col >= item.col &&
             col <= item.col + item.width - 1)
             hit = &item;
     });
-    if (hit == nullptr) return CONTINUE;
+    if (hit == nullptr) return scroll_by_click(loop, row, col);
     unhighlight(loop);
     loop.current = hit;
     draw_item(*hit, loop.menu, true);
@@ -450,14 +561,14 @@ int menu_loop(Menu& menu) {
         if (item.flags & ITEM_EVERYTIME) loop.has_everytime = true;
     });
     if (count == 1) {
-        draw_item(*loop.current, menu, true);
+        highlight(loop);
         int r = run_item(*loop.current, menu);
         screen::screen_set_cursor_state(saved);
         return r;
     }
     if (count == 0) return wait_any();
     preselect(loop);
-    draw_item(*loop.current, menu, true);
+    highlight(loop);
     return run_passes(loop);
 }
 

@@ -53,6 +53,7 @@ constexpr int POLL_MS = 20;          // wait for output or keys while the child 
 constexpr int DRAIN_MS = 20;         // quiet time that ends the reading after the exit
 constexpr int DRAIN_LIMIT_MS = 1000; // a grandchild writing on after the exit is cut off
 constexpr std::size_t READ_CHUNK = 65536;
+constexpr int KEY_BATCHES = 16; // BIOS buffers of keys passed on between output reads
 constexpr const char* CHILD_TERM = "TERM=xterm-256color";
 
 std::array<ChildStream, 3> g_streams{CHILD_CONSOLE, CHILD_CONSOLE, CHILD_CONSOLE};
@@ -189,6 +190,9 @@ class Emulator {
         static VTermScreenCallbacks callbacks{};
         callbacks.damage = &Emulator::on_damage;
         vterm_screen_set_callbacks(screen_, &callbacks, this);
+        // Full-screen children switch to the alternate screen: they start on
+        // a clean one, and leaving it gives back the page as it was.
+        vterm_screen_enable_altscreen(screen_, 1);
         vterm_screen_reset(screen_, 1);
     }
     ~Emulator() { vterm_free(vt_); }
@@ -618,6 +622,12 @@ int run_session(pid_t pid, int master, Emulator& emu) {
                 if (got == 0) wait_left_ms = std::max(0L, POLL_MS - elapsed_ms(start));
             }
             forward_keys(emu, master);
+            // Typed-ahead keys or a paste: what the presenter still holds goes
+            // on a buffer at a time, a few buffers before the output is read
+            // again (well below what the pty's input queue takes).
+            for (int batch = 1;
+                 p && batch < KEY_BATCHES && keyboard_count() == 0 && p->wait_input(0); ++batch)
+                forward_keys(emu, master);
         }
     }
     if (!exited) reap(pid, &status);

@@ -18,7 +18,8 @@ struct ButtonData {
 
 struct MouseState {
     int attached_buttons = 0;
-    int hide_count = 1; // visible at 0; the driver starts hidden
+    bool in_use = false; // the program has reset the driver since it was attached
+    int hide_count = 1;  // visible at 0; the driver starts hidden
     int x = 320, y = 100;
     int buttons = 0;
     int min_x = 0, max_x = MOUSE_MAX_X, min_y = 0, max_y = MOUSE_MAX_Y;
@@ -42,6 +43,11 @@ void clamp_position() {
 
 void mouse_attach(int buttons) {
     mouse_driver.attached_buttons = std::clamp(buttons, 0, 3);
+    mouse_driver.in_use = false;
+}
+
+bool mouse_driver_in_use() {
+    return mouse_driver.attached_buttons > 0 && mouse_driver.in_use;
 }
 bool mouse_driver_present() {
     return mouse_driver.attached_buttons > 0;
@@ -58,6 +64,7 @@ void mouse_driver_reset() {
     mouse_driver.y = (y_limit() + 1) / 2;
     mouse_driver.attached_buttons = attached;
     mouse_driver.buttons = buttons; // the buttons held stay held
+    mouse_driver.in_use = attached > 0;
 }
 
 void mouse_driver_show() {

@@ -20,6 +20,9 @@ constexpr int MOUSE_UNITS_PER_CELL = 8;
 // of buttons (2 or 3); 0 removes it.
 void mouse_attach(int buttons);
 bool mouse_driver_present();
+// True once the program has reset the driver (int 33h AX=0000h), as a program
+// that uses the mouse does: presenters report the pointer only from then on.
+bool mouse_driver_in_use();
 
 // Driver services. Positions are clamped to the driver's range.
 void mouse_driver_reset();  // AX=0000h: hidden, centred, counts cleared

@@ -150,12 +150,9 @@ std::size_t failed_checks(const char* field, unsigned flags, const char* message
     return n;
 }
 
-} // namespace
-
-// getchar NAME [letter | lowercase | uppercase | number ...]
-char* cmd_getchar(Script&, char* text) {
-    const char* name = text::skip_space(text);
-    CharTest tests[MAX_CHAR_TESTS];
+// The test words after NAME into tests (at most MAX_CHAR_TESTS); unknown
+// words are reported. Gives the number of tests.
+std::size_t read_char_tests(const char* name, CharTest* tests) {
     std::size_t test_count = 0;
     for (const char* p = text::next_word(name); *p != '\0'; p = text::next_word(p)) {
         const std::int16_t word = text::find_keyword(p, CHAR_TEST_WORDS);
@@ -164,6 +161,25 @@ char* cmd_getchar(Script&, char* text) {
         else if (test_count < MAX_CHAR_TESTS)
             tests[test_count++] = CHAR_TESTS[static_cast<std::size_t>(word)];
     }
+    return test_count;
+}
+
+} // namespace
+
+void check_getchar_words(const char* text) {
+    CharTest tests[MAX_CHAR_TESTS];
+    read_char_tests(text::skip_space(text), tests);
+}
+
+void check_getstring_words(const char* text) {
+    read_getstring_words(text::skip_to_space(text::skip_space(text)));
+}
+
+// getchar NAME [letter | lowercase | uppercase | number ...]
+char* cmd_getchar(Script&, char* text) {
+    const char* name = text::skip_space(text);
+    CharTest tests[MAX_CHAR_TESTS];
+    const std::size_t test_count = read_char_tests(name, tests);
 
     screen::CursorState saved{};
     screen::screen_get_cursor_state(saved);

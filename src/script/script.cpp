@@ -25,21 +25,6 @@ bool ends_body(const char* line) {
     return line[0] == '\0' || text::find_keyword(line, base::RUN_MODE_WORDS) >= 0;
 }
 
-// The header words after NAME: "name" redirects the result, others are reported.
-void read_header_words(Script& script, const char* p) {
-    p = text::skip_space(p);
-    while (*p != '\0') {
-        if (text::word_is(p, "name")) {
-            p = text::skip_space(text::skip_to_space(p));
-            p = text::copy_word(script.result_name, sizeof script.result_name, p);
-        } else {
-            base::show_message("warning: unrecognized script word: %s", p);
-            p = text::skip_word(p);
-        }
-        p = text::skip_space(p);
-    }
-}
-
 // Ties the script to the caller's result variable; -1 when it does not exist.
 int bind_result(Script& script, const char* result_word) {
     values::Value* v = values::lookup_variable(result_word);
@@ -55,6 +40,20 @@ int bind_result(Script& script, const char* result_word) {
 }
 
 } // namespace
+
+void read_header_words(Script& script, const char* p) {
+    p = text::skip_space(p);
+    while (*p != '\0') {
+        if (text::word_is(p, "name")) {
+            p = text::skip_space(text::skip_to_space(p));
+            p = text::copy_word(script.result_name, sizeof script.result_name, p);
+        } else {
+            base::show_message("warning: unrecognized script word: %s", p);
+            p = text::skip_word(p);
+        }
+        p = text::skip_space(p);
+    }
+}
 
 int find_script(int count, const char* wanted, Script& script, const char* const* blocks) {
     for (int b = 0; b < count; ++b) {

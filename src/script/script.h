@@ -89,6 +89,8 @@ extern const std::array<CommandHandler, SCRIPT_COMMAND_COUNT> SCRIPT_HANDLERS;
 int find_script(int count, const char* wanted, Script& script, const char* const* blocks);
 // The same over the loaded definition files.
 int find_script(const char* wanted, Script& script);
+// The header words after NAME: "name" redirects the result, others are reported.
+void read_header_words(Script& script, const char* p);
 // Sets first_line and counts the body lines, reporting unknown commands. 0.
 int index_script_lines(Script& script, const char* first);
 // The line numbered current_line, or nullptr past the last line.

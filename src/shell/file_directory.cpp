@@ -8,6 +8,22 @@
 
 namespace shell {
 
+namespace {
+
+// Both separators a path may use: the virtual PC reads '/' as '\\'.
+bool is_separator(char c) {
+    return c == '\\' || c == '/';
+}
+
+} // namespace
+
+const char* file_own_name(const char* path) {
+    const char* name = path;
+    for (const char* q = path; *q != '\0'; ++q)
+        if (is_separator(*q) || *q == ':') name = q + 1;
+    return name;
+}
+
 void change_to_file_directory(const char* path) {
     if (path == nullptr || path[0] == '\0') return;
     const char* p = path;
@@ -18,14 +34,14 @@ void change_to_file_directory(const char* path) {
         p += 2;
         if (*p == '\0') return;
     }
-    if (std::strcmp(p, "\\") == 0) {
+    if (is_separator(p[0]) && p[1] == '\0') {
         pc::dos_chdir("\\");
         return;
     }
     const char* last = nullptr;
     for (const char* q = p; *q != '\0'; ++q)
-        if (*q == '\\' || *q == ':') last = q;
-    if (last == nullptr || *last != '\\') return;
+        if (is_separator(*q) || *q == ':') last = q;
+    if (last == nullptr || !is_separator(*last)) return;
     if (last == p) {
         pc::dos_chdir("\\");
         return;

@@ -3,7 +3,11 @@
 
 namespace shell {
 
-// Selects the drive and directory of a DOS file path.
+// Selects the drive and directory of a DOS file path; '/' separates names
+// as '\\' does.
 void change_to_file_directory(const char* path);
+
+// The file's own name: the part of path after its last separator or colon.
+const char* file_own_name(const char* path);
 
 } // namespace shell

@@ -31,6 +31,7 @@
 #include "screen/input.h"
 #include "screen/text_screen.h"
 #include "script/script.h"
+#include "shell/default_file.h"
 #include "shell/defaults_block.h"
 #include "shell/disk_errors.h"
 #include "shell/display.h"
@@ -46,9 +47,6 @@ namespace {
 // The one-time preparation of the outermost invocation.
 void prepare_outermost(const char* program_path) {
     base::Settings& s = base::settings();
-    base::DefinitionFiles& files = base::definition_files();
-    text::copy_text(files.path[0], pc::PATH_SIZE, program_path);
-    text::replace_extension(files.path[0], ".dat", pc::PATH_SIZE);
     compose_edit_mark_format(program_path);
     s.colour_display = static_cast<std::int16_t>(detect_display());
     install_disk_error_handler();
@@ -60,7 +58,8 @@ void prepare_outermost(const char* program_path) {
         s.start_directory[0] = '\0';
     std::size_t len = std::strlen(s.start_directory);
     if (len > 0 && s.start_directory[len - 1] == '\\') s.start_directory[len - 1] = '\0';
-    change_to_file_directory(program_path);
+    // The default definition file, and with it the program's own directory.
+    choose_default_file(program_path);
     apply_defaults_block();
 }
 
@@ -155,6 +154,8 @@ int menu_main(int argc, char** argv) {
     if (mode < 0) {
         mode = base::RUN_MODE_MENU;
         prepare_outermost(argv[0]);
+        int long_result = 0;
+        if (run_long_option(argc, argv, &long_result)) return long_result;
     }
     int first_name = 0;
     int r = parse_options(argc, argv, &first_name);

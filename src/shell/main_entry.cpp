@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "frontend/headless_env.h"
@@ -37,12 +38,15 @@ std::string program_dos_path(const char* fallback) {
 // program with a clear message instead of waiting for ever.
 class NoTerminal : public pc::Presenter {
   public:
+    explicit NoTerminal(std::string why) : why_(std::move(why)) {}
     void present(const pc::Frame&) override {}
     bool wait_input(int) override {
-        std::fprintf(stderr, "menu: no terminal to show the menu on "
-                             "(MENU_HEADLESS_KEYS runs it without one)\n");
+        std::fprintf(stderr, "menu: %s (MENU_HEADLESS_KEYS runs it without one)\n", why_.c_str());
         std::_Exit(255);
     }
+
+  private:
+    std::string why_;
 };
 
 } // namespace
@@ -65,11 +69,16 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::unique_ptr<pc::Presenter> terminal;
-    if (headless) {
+    // --help, --version and --check write to the standard streams only.
+    const bool screenless = argc > 1 && std::strncmp(argv[1], "--", 2) == 0;
+    if (screenless) {
+        headless.reset();
+    } else if (headless) {
         headless->install();
     } else {
-        terminal = frontend::make_terminal_presenter();
-        if (!terminal) terminal = std::make_unique<NoTerminal>();
+        std::string why;
+        terminal = frontend::make_terminal_presenter(&why);
+        if (!terminal) terminal = std::make_unique<NoTerminal>(why);
         pc::set_presenter(terminal.get());
     }
 

@@ -9,6 +9,7 @@
 #include "pc/console.h"
 #include "screen/input.h"
 #include "screen/regions.h"
+#include "screen/text_screen.h"
 
 namespace shell {
 
@@ -42,6 +43,10 @@ void draw_message_box(const char* text) {
     shown[len] = '\0';
     menus::put_text(static_cast<std::int16_t>(BOX_ROW + 1), static_cast<std::int16_t>(box.col + 2),
                     shown, BOX_ATTR);
+    // No cursor blinks in the box while it waits; the one before comes back.
+    screen::CursorState waiting = box.saved_cursor;
+    waiting.shape = screen::CURSOR_HIDDEN;
+    screen::screen_set_cursor_state(waiting);
     screen::read_key();
     screen::restore_saved_screen(box.saved_region, box.saved_cursor, false);
     menus::free_menu(box);

@@ -5,11 +5,14 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "base/definition_files.h"
 #include "base/settings.h"
 #include "pc/console.h"
 #include "pc/dos.h"
+#include "shell/checker.h"
+#include "shell/default_file.h"
 #include "shell/file_directory.h"
 #include "text/scanner.h"
 #include "values/variables.h"
@@ -22,6 +25,59 @@ const char* const USAGE_TEXT =
     "mode\n\t-f menufile\tfile containing menu instructions (default: menu.dat)\n\t-m\tmouse "
     "enable\n\t-v\tuse int 10h only, no screen memory copies\n\t-o\tuse text-page-one, for faster "
     "screen updates\n\t-D#\t#= delay in timer ticks before screen memory copyies\n";
+
+const char* const HELP_TEXT =
+    "Usage: menu [options] [name]\n"
+    "       menu --check FILE...\n"
+    "\n"
+    "Shows the menus of a definition file on the 80x25 screen; name is the menu\n"
+    "to open (default: the first menu of the file). Options are introduced by '-'\n"
+    "or '/' and may share one argument (-dm); each letter toggles its setting.\n"
+    "\n"
+    "Options\n"
+    "  -d           debug mode: unknown definition words are reported, script\n"
+    "               lines are echoed\n"
+    "  -f FILE      definition file to read (more than one -f reads them all);\n"
+    "               its directory becomes current\n"
+    "  -m           use the mouse\n"
+    "  -v           page copies through the video BIOS only\n"
+    "  -o           open windows behind text page one\n"
+    "  -D#          timer ticks to wait before screen copies (decimal, or hex with h)\n"
+    "  -g           graphics mode (640x480)\n"
+    "  -k           do not read the keyboard in menus\n"
+    "  -q           poll the event queue in menus\n"
+    "  -w           refuse to run inside a Windows DOS box (never the case here)\n"
+    "  -h           the short usage text\n"
+    "  --help       this text\n"
+    "  --version    the version\n"
+    "  --check FILE...\n"
+    "               check definition files (and their includes) without a screen:\n"
+    "               one line 'file:line: message' per fault; exit 1 when any\n"
+    "\n"
+    "Definition file, when no -f names one (the first that exists):\n"
+    "  1. menu.dat beside the program (a portable folder)\n"
+    "  2. the file named by MENU_FILE\n"
+    "  3. $XDG_CONFIG_HOME/menu/menu.dat (default ~/.config/menu/menu.dat)\n"
+    "  4. /etc/menu/menu.dat\n"
+    "The directory of the file found becomes current: commands run there.\n"
+    "\n"
+    "Environment\n"
+    "  MENU_FILE               definition file to read (see above)\n"
+    "  MENU_ENCODING           utf8 or cp437: how definition files are read\n"
+    "                          (default: UTF-8 when the file is UTF-8 that code\n"
+    "                          page 437 can show, else code page 437)\n"
+    "  MENU_DRIVE_A..Z         host directory of a drive letter (C: is / by default)\n"
+    "  MENU_COLOURS            truecolor, 256, 16, 8 or mono instead of what the\n"
+    "                          terminal reports\n"
+    "  MENU_MOUSE              0 leaves the terminal's mouse reporting off\n"
+    "  MENU_ESC_DELAY_MS       how long a lone Esc waits (0-1000, default 25)\n"
+    "  MENU_HEADLESS_KEYS      run without a terminal, keys from this script\n"
+    "                          (and MENU_HEADLESS_KEYS_FILE, _DUMP, _ATTRS, _TRACE)\n"
+    "  COMSPEC                 command interpreter for items (default /bin/sh -c)\n"
+    "  Every environment variable is also a script variable.\n"
+    "\n"
+    "Exit codes: the result of the first menu; 2 unknown option, 3 definition\n"
+    "file not found or unreadable, 255 for -h.\n";
 
 const char* const BANNER_TEXT = "menu " MENU_VERSION " - definition-driven menu shell\n";
 
@@ -60,10 +116,9 @@ void with_dat_extension(char* out, const char* name) {
         text::copy_text(out, pc::PATH_SIZE, wide);
 }
 
-// file := "f" ( rest-of-argument | next-argument ) ; resolves the name into the next
-// path slot and loads the file.
-// 0, or 3 when the file cannot be found or read.
-int take_file_option(const char* name, bool separate) {
+} // namespace
+
+int load_file_option(const char* name, bool separate) {
     base::Settings& s = base::settings();
     s.file_option_given = 1;
     base::DefinitionFiles& files = base::definition_files();
@@ -97,9 +152,15 @@ int take_file_option(const char* name, bool separate) {
         if (found < 0) return EXIT_NO_MENU_FILE;
         text::copy_text(path, pc::PATH_SIZE, candidates[found]);
     }
+    // The file's directory becomes current, so the file is opened by its own
+    // name from there (a relative directory part would otherwise count twice).
     change_to_file_directory(path);
+    const char* own = file_own_name(path);
+    if (own != path) std::memmove(path, own, std::strlen(own) + 1);
     return base::load_definition_file() == 0 ? EXIT_NO_MENU_FILE : 0;
 }
+
+namespace {
 
 // delay := "D" [ number ] ; the number as parse_number reads it (decimal, or
 // hexadecimal with a trailing h, an optional '-'); gives the position after it.
@@ -150,12 +211,12 @@ int parse_options(int argc, char** argv, int* first_name_index) {
             case 'f': {
                 int r;
                 if (*p != '\0') {
-                    r = take_file_option(p, false);
+                    r = load_file_option(p, false);
                     p += std::strlen(p);
                 } else if (i + 1 < argc) {
-                    r = take_file_option(argv[++i], true);
+                    r = load_file_option(argv[++i], true);
                 } else {
-                    r = take_file_option(nullptr, true);
+                    r = load_file_option(nullptr, true);
                 }
                 if (r != 0) return r;
                 break;
@@ -171,11 +232,35 @@ int parse_options(int argc, char** argv, int* first_name_index) {
     return 0;
 }
 
+bool run_long_option(int argc, char** argv, int* result) {
+    if (argc < 2 || argv[1] == nullptr) return false;
+    const char* word = argv[1];
+    if (std::strcmp(word, "--help") == 0) {
+        pc::console_printf(pc::CONSOLE_STDOUT, "%s", HELP_TEXT);
+        *result = EXIT_OK;
+        return true;
+    }
+    if (std::strcmp(word, "--version") == 0) {
+        pc::console_printf(pc::CONSOLE_STDOUT, "menu %s\n", MENU_VERSION);
+        *result = EXIT_OK;
+        return true;
+    }
+    if (std::strcmp(word, "--check") == 0) {
+        *result = run_checker(argc - 2, argv + 2);
+        return true;
+    }
+    return false;
+}
+
 void print_exit_message(int code) {
     if (code > 0) {
         const char* message =
             code < static_cast<int>(EXIT_MESSAGES.size()) ? EXIT_MESSAGES[code] : UNKNOWN_ERROR;
         pc::console_printf(pc::CONSOLE_STDERR, "%s.\n", message);
+        // Without -f: where the default definition file was looked for.
+        if (code == EXIT_NO_MENU_FILE && base::settings().file_option_given == 0)
+            for (const std::string& place : tried_places())
+                pc::console_printf(pc::CONSOLE_STDERR, "  tried: %s\n", place.c_str());
     }
     pc::console_printf(pc::CONSOLE_STDOUT, "%s", USAGE_TEXT);
     pc::console_printf(pc::CONSOLE_STDERR, "%s", BANNER_TEXT);

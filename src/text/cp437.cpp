@@ -56,7 +56,77 @@ const std::array<ReverseEntry, 160>& reverse_table() {
     return table;
 }
 
+// One UTF-8 sequence at text[0..length): its code point and length, or 0
+// when no valid sequence starts there (overlong forms and surrogates are not
+// valid).
+std::size_t decode_utf8(const unsigned char* p, std::size_t length, char32_t* code) {
+    const unsigned char c = p[0];
+    std::size_t n;
+    char32_t u;
+    if (c >= 0xC2 && c <= 0xDF) {
+        n = 2;
+        u = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        n = 3;
+        u = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        n = 4;
+        u = c & 0x07;
+    } else {
+        return 0;
+    }
+    if (n > length) return 0;
+    for (std::size_t i = 1; i < n; ++i) {
+        if ((p[i] & 0xC0) != 0x80) return 0;
+        u = (u << 6) | (p[i] & 0x3F);
+    }
+    if ((n == 3 && u < 0x800) || (n == 4 && (u < 0x10000 || u > 0x10FFFF)) ||
+        (u >= 0xD800 && u <= 0xDFFF))
+        return 0;
+    *code = u;
+    return n;
+}
+
+// The code point has a CP437 form: ASCII, or a glyph of the table.
+bool has_cp437_form(char32_t u) {
+    return u < 0x80 || unicode_to_cp437(u) != '?';
+}
+
 } // namespace
+
+Utf8Fit utf8_fit(const char* text, std::size_t length) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    Utf8Fit fit = UTF8_ASCII;
+    for (std::size_t i = 0; i < length;) {
+        if (p[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        char32_t u = 0;
+        const std::size_t n = decode_utf8(p + i, length - i, &u);
+        if (n == 0 || !has_cp437_form(u)) return UTF8_NO;
+        fit = UTF8_CP437;
+        i += n;
+    }
+    return fit;
+}
+
+std::size_t utf8_to_cp437(char* text, std::size_t length) {
+    auto* p = reinterpret_cast<unsigned char*>(text);
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < length;) {
+        char32_t u = 0;
+        const std::size_t n = p[i] < 0x80 ? 0 : decode_utf8(p + i, length - i, &u);
+        if (n == 0) {
+            p[out++] = p[i++];
+            continue;
+        }
+        p[out++] = unicode_to_cp437(u);
+        i += n;
+    }
+    p[out] = '\0';
+    return out;
+}
 
 char32_t cp437_to_unicode(unsigned char c) {
     if (c < 0x20) return LOW[c];

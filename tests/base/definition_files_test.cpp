@@ -256,6 +256,84 @@ TEST_F(DefinitionFilesTest, BinaryGarbageStaysInsideTheBuffer) {
     EXPECT_EQ(base::definition_files().count, 1);
 }
 
+// How a file is read: UTF-8 only when it is valid and CP437 has every
+// character; CP437 files (frame glyphs, inverted lines, the mojibake that
+// UTF-8 read as CP437 gives) keep their bytes; MENU_ENCODING forces either.
+TEST_F(DefinitionFilesTest, EncodingIsChosenPerFile) {
+    struct Case {
+        const char* what;
+        std::string file;
+        const char* forced; // MENU_ENCODING, or nullptr
+        Lines expected;
+    };
+    const std::string frame = "text \xC9\xCD\xCD\xBB at 1,1\n"; // CP437 frame glyphs
+    const Case cases[] = {
+        {"utf8",
+         "menu Z\xC3\xBCrich\nitem \"\xE2\x95\x94\xE2\x95\x90 Gr\xC3\xBC\xC3\x9F\"\n",
+         nullptr,
+         {"menu Z\x81rich", "item \"\xC9\xCD Gr\x81\xE1\""}},
+        {"cp437 frame", "menu m\n" + frame, nullptr, {"menu m", "text \xC9\xCD\xCD\xBB at 1,1"}},
+        {"cp437 that is valid utf8 of a character cp437 lacks",
+         "item \xC2\xB3x\n",
+         nullptr,
+         {"item \xC2\xB3x"}},
+        {"valid utf8 without a cp437 form",
+         "item \xE2\x82\xAC and \xC3\xBC\n",
+         nullptr,
+         {"item \xE2\x82\xAC and \xC3\xBC"}},
+        {"a line starting above ascii is not inverted in utf8",
+         "\xC3\x9C"
+         "ber menu\n",
+         nullptr,
+         {"\x9A"
+          "ber menu"}},
+        {"inverted lines stay cp437", inverted("menu main") + "\n", nullptr, {"menu main"}},
+        {"forced cp437", "menu Z\xC3\xBCrich\n", "cp437", {"menu Z\xC3\xBCrich"}},
+        {"forced utf8", "item \xE2\x82\xAC \xC3\xBC \xB3\n", "utf8", {"item ? \x81 \xB3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        base::definition_files_reset();
+        if (c.forced != nullptr)
+            setenv("MENU_ENCODING", c.forced, 1);
+        else
+            unsetenv("MENU_ENCODING");
+        EXPECT_GT(load(write("enc.dat", c.file)), 0);
+        EXPECT_EQ(lines(0), c.expected);
+    }
+    unsetenv("MENU_ENCODING");
+}
+
+// The source line of each stored line, and of the line being handled when a
+// report is made, for the definition checker.
+TEST_F(DefinitionFilesTest, RecordsSourceLineNumbers) {
+    base::set_line_recording(true);
+    std::string inc = write("inc.dat", "\n# only a comment\nmenu i\n");
+    std::string main = write("main.dat", "# heading\n\nmenu m\ninclude " + inc +
+                                             "\n  item a\ninclude nothere.dat\nitem b\n");
+    std::vector<std::pair<int, int>> positions;
+    static std::vector<std::pair<int, int>>* seen = nullptr;
+    seen = &positions;
+    base::set_message_box_presenter([](const char*) {
+        int slot = 0;
+        std::int32_t line = 0;
+        if (base::load_position(&slot, &line)) seen->emplace_back(slot, line);
+    });
+    EXPECT_EQ(load(main), 4);
+    const auto numbers = base::stored_line_numbers(0);
+    EXPECT_EQ(std::vector<std::int32_t>(numbers.begin(), numbers.end()),
+              (std::vector<std::int32_t>{3, 5, 7}));
+    const auto included = base::stored_line_numbers(1);
+    EXPECT_EQ(std::vector<std::int32_t>(included.begin(), included.end()),
+              (std::vector<std::int32_t>{3}));
+    EXPECT_EQ(positions, (std::vector<std::pair<int, int>>{{0, 6}}));
+    int slot = 0;
+    std::int32_t line = 0;
+    EXPECT_FALSE(base::load_position(&slot, &line));
+    base::definition_files_reset();
+    EXPECT_TRUE(base::stored_line_numbers(0).empty());
+}
+
 TEST_F(DefinitionFilesTest, ResetFreesEverything) {
     load(write("a.dat", "menu a\n"));
     base::definition_files_reset();

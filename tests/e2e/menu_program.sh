@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end tests of the menu program in an 80x25 tmux pane: layouts,
 # message boxes, hotkeys, Esc, Ctrl-C, an execute item whose output stays on
-# the screen, return errorlevel as the exit code, and the terminal given back.
+# the screen, a full-screen child, mouse reporting only with -m, return
+# errorlevel as the exit code, and the terminal given back.
 #
 # Usage: menu_program.sh BUILD_DIR   (the program is BUILD_DIR/menu)
 set -u
@@ -125,6 +126,47 @@ sleep 0.6
 [ "$(screen_text | wc -l)" -le 25 ] || fail "more than 25 rows"
 tm send-keys -t run Escape
 [ "$(exit_code)" = 0 ] || fail "off-screen menu: exit $(exit_code)"
+
+# ---- a full-screen child (less) gives the screen back as it was, twice ----
+if command -v less >/dev/null; then
+    seq -f 'log line %g' 1 2000 >"$work/log.txt"
+    start "menu main at 5,20
+item Log execute \"less $work/log.txt\"
+item Quit return 3"
+    wait_for "Quit"
+    sleep 0.3
+    screen_text >"$work/menu.txt"
+    for round in 1 2; do
+        tm send-keys -t run Enter
+        wait_for "log line 1" || break
+        screen_text | grep -qF "Quit" && fail "round $round: the menu shows through less"
+        tm send-keys -t run G
+        wait_for "log line 2000"
+        tm send-keys -t run q
+        wait_gone "log line" || fail "round $round: less left its lines"
+        sleep 0.3
+        screen_text | cmp -s - "$work/menu.txt" || fail "round $round: screen not as before less"
+    done
+    tm send-keys -t run Down Enter
+    [ "$(exit_code)" = 3 ] || fail "after less: exit $(exit_code)"
+else
+    echo "SKIP: less is not installed (full-screen child)"
+fi
+
+# ---- the mouse is reported only with -m ----
+for opt in "" -m; do
+    start 'menu main
+item A return 1
+item B return 2' $opt
+    wait_for "B"
+    sleep 0.2
+    flag=$(tm display-message -p -t run '#{mouse_any_flag}')
+    want=$([ -n "$opt" ] && echo 1 || echo 0)
+    [ "$flag" = "$want" ] || fail "mouse reporting with '$opt': $flag"
+    tm send-keys -t run Escape
+    exit_code >/dev/null
+    [ "$(tm display-message -p -t run '#{mouse_any_flag}')" = 0 ] || fail "mouse left on after '$opt'"
+done
 
 # ---- options: -h and an unknown option go to the real streams ----
 "$menu" -h >"$work/out" 2>"$work/err"

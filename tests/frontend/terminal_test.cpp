@@ -87,7 +87,13 @@ struct TestFrame {
     bool visible = false;
 };
 
-// Every cell of the emulated screen shows the frame's glyph and VGA colours.
+// Glyphs that show no foreground: only their background can be seen.
+bool blank_glyph(char32_t g) {
+    return g == U' ' || g == text::cp437_to_unicode(0x00) || g == text::cp437_to_unicode(0xFF);
+}
+
+// Every cell of the emulated screen shows the frame's glyph and VGA colours
+// (a blank only its background).
 void expect_screen_matches(const Emulator& emu, const TestFrame& f, int top, int left,
                            const char* what) {
     int mismatches = 0;
@@ -99,10 +105,12 @@ void expect_screen_matches(const Emulator& emu, const TestFrame& f, int top, int
             char32_t glyph = got.chars[0] ? got.chars[0] : U' ';
             frontend::Rgb fg = frontend::vga_colour(cell >> 8 & 15);
             frontend::Rgb bg = frontend::vga_colour(cell >> 12 & 15);
-            bool ok = glyph == want && VTERM_COLOR_IS_RGB(&got.fg) && got.fg.rgb.red == fg.r &&
-                      got.fg.rgb.green == fg.g && got.fg.rgb.blue == fg.b &&
-                      VTERM_COLOR_IS_RGB(&got.bg) && got.bg.rgb.red == bg.r &&
-                      got.bg.rgb.green == bg.g && got.bg.rgb.blue == bg.b;
+            bool fg_ok =
+                blank_glyph(want) || (VTERM_COLOR_IS_RGB(&got.fg) && got.fg.rgb.red == fg.r &&
+                                      got.fg.rgb.green == fg.g && got.fg.rgb.blue == fg.b);
+            bool same_glyph = glyph == want || (blank_glyph(glyph) && blank_glyph(want));
+            bool ok = same_glyph && fg_ok && VTERM_COLOR_IS_RGB(&got.bg) &&
+                      got.bg.rgb.red == bg.r && got.bg.rgb.green == bg.g && got.bg.rgb.blue == bg.b;
             if (!ok && ++mismatches <= 3)
                 ADD_FAILURE() << what << ": cell " << r << "," << c << " glyph "
                               << static_cast<std::uint32_t>(glyph) << " want "
@@ -191,9 +199,17 @@ void expect_same_terminal(const Emulator& got, const Emulator& want, int rows, i
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columns; ++c) {
             VTermScreenCell a = got.cell(r, c), b = want.cell(r, c);
-            bool ok = got.glyph(r, c) == want.glyph(r, c) && vterm_color_is_equal(&a.fg, &b.fg) &&
-                      vterm_color_is_equal(&a.bg, &b.bg) && a.attrs.bold == b.attrs.bold &&
-                      a.attrs.reverse == b.attrs.reverse;
+            bool ok = got.glyph(r, c) == want.glyph(r, c);
+            if (blank_glyph(got.glyph(r, c)) && blank_glyph(want.glyph(r, c))) {
+                // Only what shows as the background: the foreground when reversed.
+                const VTermColor& a_back = a.attrs.reverse ? a.fg : a.bg;
+                const VTermColor& b_back = b.attrs.reverse ? b.fg : b.bg;
+                ok = vterm_color_is_equal(&a_back, &b_back);
+            } else {
+                ok = ok && vterm_color_is_equal(&a.fg, &b.fg) &&
+                     vterm_color_is_equal(&a.bg, &b.bg) && a.attrs.bold == b.attrs.bold &&
+                     a.attrs.reverse == b.attrs.reverse;
+            }
             if (!ok && ++mismatches <= 3)
                 ADD_FAILURE() << what << ": cell " << r << "," << c << " glyph "
                               << static_cast<std::uint32_t>(got.glyph(r, c)) << " want "
@@ -408,6 +424,75 @@ TEST(TerminalRender, SmallTerminalGetsNoticeThenScreenOnEnlarge) {
     expect_screen_matches(big, f, 0, 0, "after enlarging");
 }
 
+// The margins of a larger terminal are black, around the screen and around
+// the too-small notice, whether clearing paints the background or not; runs
+// of one character go out as a repeat where the terminal has it.
+TEST(TerminalRender, MarginsAreBlackAndRunsAreRepeated) {
+    auto black = [](const VTermScreenCell& c) {
+        return VTERM_COLOR_IS_RGB(&c.bg) && c.bg.rgb.red == 0 && c.bg.rgb.green == 0 &&
+               c.bg.rgb.blue == 0;
+    };
+    for (bool bce : {true, false}) {
+        SCOPED_TRACE(bce);
+        frontend::TerminalFeatures features;
+        features.erase_in_background = bce;
+        features.repeat = true;
+        ScreenRenderer r(ColourMode::TRUECOLOR, false, true, features);
+        r.set_terminal_size(31, 100); // screen at rows 3-27, columns 10-89
+        Emulator emu(31, 100);
+        emu.write("\x1b[48;2;255;255;255m\x1b[2J"); // a white terminal
+        TestFrame f;
+        f.cells.fill(0x0720);
+        for (int c = 0; c < 80; ++c)
+            f.cells[5 * 80 + c] = 0x1F3D; // a row of '=' on blue
+        std::string out;
+        r.render(f.frame(), out);
+        emu.write(out);
+        for (auto [row, col] : {std::pair{0, 0}, {30, 99}, {3, 5}, {15, 95}, {10, 40}})
+            EXPECT_TRUE(black(emu.cell(row, col))) << row << "," << col;
+        expect_screen_matches(emu, f, 3, 10, "black frame");
+        EXPECT_NE(out.find("=\x1b[79b"), std::string::npos) << ::testing::PrintToString(out);
+        if (bce) {
+            EXPECT_LT(out.size(), 120u); // the black blanks are not written
+        }
+
+        r.set_terminal_size(20, 60);
+        Emulator small(20, 60);
+        small.write("\x1b[48;2;255;255;255m\x1b[2J");
+        out.clear();
+        r.render(f.frame(), out);
+        small.write(out);
+        for (auto [row, col] : {std::pair{0, 0}, {19, 59}, {10, 2}})
+            EXPECT_TRUE(black(small.cell(row, col))) << "notice " << row << "," << col;
+    }
+}
+
+// Blanks whose foreground alone differs are written in the colours at hand:
+// "A", ten spaces of another foreground and "B" take a single colour change.
+TEST(TerminalRender, BlanksKeepTheCurrentColours) {
+    for (ColourMode mode : {ColourMode::INDEXED256, ColourMode::ANSI16, ColourMode::MONO}) {
+        ScreenRenderer r(mode, false, true);
+        Emulator emu(25, 80);
+        TestFrame f;
+        f.cells.fill(0x0720);
+        std::string out;
+        r.render(f.frame(), out);
+        emu.write(out);
+        f.cells[5 * 80 + 10] = 0x1F41;
+        for (int c = 11; c < 21; ++c)
+            f.cells[5 * 80 + c] = 0x1E20;
+        f.cells[5 * 80 + 21] = 0x1F42;
+        out.clear();
+        r.render(f.frame(), out);
+        emu.write(out);
+        std::size_t sgrs = 0;
+        for (std::size_t at = out.find("m"); at != std::string::npos; at = out.find("m", at + 1))
+            ++sgrs;
+        EXPECT_LE(sgrs, 1u) << static_cast<int>(mode) << " " << ::testing::PrintToString(out);
+        EXPECT_EQ(emu.row_text(5).substr(10, 12), "A          B");
+    }
+}
+
 TEST(TerminalRender, LastColumnOfTerminalDoesNotScroll) {
     Emulator emu(25, 80);
     ScreenRenderer r(ColourMode::TRUECOLOR, false);
@@ -422,10 +507,18 @@ TEST(TerminalRender, LastColumnOfTerminalDoesNotScroll) {
 }
 
 TEST(TerminalRender, CursorShapeAndVisibility) {
-    EXPECT_EQ(frontend::cursor_style_for(6, 7), 3);
-    EXPECT_EQ(frontend::cursor_style_for(13, 14), 3);
-    EXPECT_EQ(frontend::cursor_style_for(0, 7), 1);
-    EXPECT_EQ(frontend::cursor_style_for(4, 7), 1);
+    struct Shape {
+        int start, end, style;
+    };
+    // The input field's overwrite (6-7), insert (1-2) and moving (7-0) shapes
+    // must look different; 0-7 is a full block.
+    const Shape shapes[] = {{6, 7, 3},  {13, 14, 3}, {7, 7, 3}, {0, 7, 1}, {1, 7, 1}, {4, 7, 1},
+                            {0, 15, 1}, {1, 2, 5},   {0, 0, 5}, {2, 4, 5}, {7, 0, 1}};
+    for (const Shape& s : shapes)
+        EXPECT_EQ(frontend::cursor_style_for(static_cast<std::uint8_t>(s.start),
+                                             static_cast<std::uint8_t>(s.end)),
+                  s.style)
+            << s.start << "-" << s.end;
     ScreenRenderer r(ColourMode::TRUECOLOR, true, true);
     TestFrame f;
     f.cells.fill(0x0720);
@@ -478,6 +571,9 @@ TEST(TerminalPalette, ColourModeChoice) {
         const char* colorterm;
         const char* setting;
         ColourMode mode;
+        const char* no_color = nullptr;
+        const char* xterm_version = nullptr;
+        bool answers_256 = false;
     };
     const Case cases[] = {
         {256, false, nullptr, nullptr, ColourMode::INDEXED256},
@@ -490,10 +586,30 @@ TEST(TerminalPalette, ColourModeChoice) {
         {256, false, "truecolor", "8", ColourMode::ANSI8},
         {8, false, nullptr, "truecolor", ColourMode::TRUECOLOR},
         {256, false, nullptr, "bogus", ColourMode::INDEXED256},
+        // NO_COLOR (not empty) asks for none; the program's own setting still wins.
+        {256, true, "truecolor", nullptr, ColourMode::MONO, "1"},
+        {256, false, nullptr, nullptr, ColourMode::INDEXED256, ""},
+        {256, false, nullptr, "16", ColourMode::ANSI16, "1"},
+        // TERM=xterm says 8 colours; xterm itself and a terminal that answers
+        // the colour query have 256.
+        {8, false, nullptr, nullptr, ColourMode::INDEXED256, nullptr, "XTerm(379)"},
+        {8, false, "truecolor", nullptr, ColourMode::TRUECOLOR, nullptr, "XTerm(379)"},
+        {16, false, nullptr, nullptr, ColourMode::INDEXED256, nullptr, nullptr, true},
+        {-1, false, nullptr, nullptr, ColourMode::MONO, nullptr, "XTerm(379)"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(frontend::colour_mode_for(c.colours, c.rgb, c.colorterm, c.setting), c.mode)
-            << c.colours << " " << (c.setting ? c.setting : "-");
+    for (const Case& c : cases) {
+        frontend::ColourHints hints;
+        hints.terminfo_colours = c.colours;
+        hints.terminfo_rgb = c.rgb;
+        hints.colorterm = c.colorterm;
+        hints.setting = c.setting;
+        hints.no_color = c.no_color;
+        hints.xterm_version = c.xterm_version;
+        hints.answers_colour_256 = c.answers_256;
+        EXPECT_EQ(frontend::colour_mode_for(hints), c.mode)
+            << c.colours << " " << (c.setting ? c.setting : "-") << " "
+            << (c.no_color ? c.no_color : "-") << " " << (c.xterm_version ? "xterm" : "-");
+    }
 }
 
 TEST(TerminalPalette, SgrPerMode) {
@@ -552,10 +668,16 @@ TEST(TerminalRender, MousePositionInDriverUnits) {
 
 class TerminalPresenter : public ::testing::Test {
   protected:
+    // The terminal type the presenter is made for.
+    virtual const char* terminal_type() const { return "xterm-256color"; }
     void SetUp() override {
-        setenv("TERM", "xterm-256color", 1);
+        const char* term = std::getenv("TERM");
+        saved_term_ = term ? term : "";
+        setenv("TERM", terminal_type(), 1);
         unsetenv("MENU_COLOURS");
         unsetenv("COLORTERM");
+        unsetenv("XTERM_VERSION");
+        unsetenv("NO_COLOR");
         termios modes{};
         cfmakeraw(&modes);
         modes.c_lflag |= ICANON | ECHO | ISIG; // as a shell leaves it
@@ -574,10 +696,13 @@ class TerminalPresenter : public ::testing::Test {
         reader_.join();
         close(master_);
         close(slave_);
+        setenv("TERM", saved_term_.c_str(), 1);
     }
-    // The terminal side: reads all the presenter writes, so it never blocks.
+    // The terminal side: reads all the presenter writes, so it never blocks;
+    // answers the device attributes query, once, with answer_.
     void read_master() {
         char buf[8192];
+        bool answered = false;
         while (!stop_) {
             pollfd p{master_, POLLIN, 0};
             if (poll(&p, 1, 10) <= 0) continue;
@@ -585,6 +710,10 @@ class TerminalPresenter : public ::testing::Test {
             if (n <= 0) continue;
             std::lock_guard<std::mutex> lock(mutex_);
             received_.append(buf, static_cast<std::size_t>(n));
+            if (!answered && !answer_.empty() && received_.find("\x1b[c") != std::string::npos) {
+                answered = true;
+                if (write(master_, answer_.data(), answer_.size()) < 0) break;
+            }
         }
     }
     // What the presenter wrote since the last call (once it has gone quiet).
@@ -622,6 +751,8 @@ class TerminalPresenter : public ::testing::Test {
     std::thread reader_;
     std::mutex mutex_;
     std::string received_;
+    std::string answer_; // set before the first frame
+    std::string saved_term_;
     std::atomic<bool> stop_{false};
 };
 
@@ -641,7 +772,6 @@ TEST_F(TerminalPresenter, TakesTerminalPresentsAndGivesItBack) {
     EXPECT_FALSE(raw.c_iflag & (ICRNL | IXON));
     std::string out = output();
     EXPECT_NE(out.find("\x1b[?1049h"), std::string::npos); // alternate screen
-    EXPECT_NE(out.find("\x1b[?1006h"), std::string::npos); // SGR mouse reports
     Emulator emu(25, 80);
     emu.write(out);
     for (int r = 0; r < 25; ++r)
@@ -662,6 +792,32 @@ TEST_F(TerminalPresenter, TakesTerminalPresentsAndGivesItBack) {
     EXPECT_EQ(after.c_oflag, shell.c_oflag);
     EXPECT_EQ(after.c_lflag, shell.c_lflag);
     EXPECT_EQ(after.c_cflag, shell.c_cflag);
+}
+
+// The terminal reports the mouse only once the program uses it (resets the
+// driver); before, and after the program, the terminal's own selection works.
+TEST_F(TerminalPresenter, MouseIsReportedOnlyWhileTheProgramUsesIt) {
+    const char* const reporting[] = {"\x1b[?1000h", "\x1b[?1002h", "\x1b[?1006h"};
+    TestFrame f = sample_frame();
+    presenter_->present(f.frame());
+    presenter_->wait_input(0);
+    std::string out = output();
+    for (const char* on : reporting)
+        EXPECT_EQ(out.find(on), std::string::npos) << on;
+    pc::mouse_driver_reset(); // int 33h AX=0, as the program does with -m
+    presenter_->wait_input(0);
+    out = output();
+    for (const char* on : reporting)
+        EXPECT_NE(out.find(on), std::string::npos) << on;
+    presenter_->present(f.frame());
+    EXPECT_EQ(output(), ""); // once
+    // Lent to a shell and taken back: on again.
+    presenter_->suspend();
+    EXPECT_NE(output().find("\x1b[?1000l"), std::string::npos);
+    presenter_->resume();
+    EXPECT_NE(output().find("\x1b[?1006h"), std::string::npos);
+    presenter_.reset();
+    EXPECT_NE(output().find("\x1b[?1000l"), std::string::npos);
 }
 
 TEST_F(TerminalPresenter, KeysArriveAsKeyWordsAndNoneIsLost) {
@@ -750,6 +906,112 @@ TEST_F(TerminalPresenter, ResizeCentresOrShowsNotice) {
 TEST_F(TerminalPresenter, OnlyOneAtATime) {
     EXPECT_EQ(frontend::make_terminal_presenter_on(ttyname(slave_)), nullptr);
     EXPECT_EQ(frontend::make_terminal_presenter_on("/nonexistent/tty"), nullptr);
+}
+
+// A terminal type that cannot be used is named in the one line that says so.
+TEST(TerminalType, UnusableTypesAreNamed) {
+    struct Case {
+        const char* term; // null: unset
+        const char* says;
+    };
+    const Case cases[] = {
+        {"dumb", "TERM=dumb cannot place the cursor"},
+        {"no-such-terminal-type", "TERM=no-such-terminal-type is a terminal type terminfo"},
+        {nullptr, "TERM is not set"},
+        {"", "TERM is not set"},
+    };
+    const char* saved = std::getenv("TERM");
+    const std::string saved_term = saved ? saved : "";
+    int master = -1, slave = -1;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.term ? c.term : "(unset)");
+        if (c.term)
+            setenv("TERM", c.term, 1);
+        else
+            unsetenv("TERM");
+        std::string why;
+        EXPECT_EQ(frontend::make_terminal_presenter_on(ttyname(slave), &why), nullptr);
+        EXPECT_EQ(why.find(c.says), 0u) << why;
+        EXPECT_EQ(why.find('\n'), std::string::npos);
+    }
+    setenv("TERM", "xterm-256color", 1);
+    std::string why = "untouched";
+    EXPECT_NE(frontend::make_terminal_presenter_on(ttyname(slave), &why), nullptr);
+    EXPECT_EQ(why, "");
+    frontend::terminal_reset();
+    std::string none;
+    EXPECT_EQ(frontend::make_terminal_presenter_on("/nonexistent/tty", &none), nullptr);
+    EXPECT_EQ(none, "no terminal to show the menu on");
+    close(master);
+    close(slave);
+    if (saved)
+        setenv("TERM", saved_term.c_str(), 1);
+    else
+        unsetenv("TERM");
+}
+
+TEST(TerminalProbe, AnswersAreTakenOutAndKeysKept) {
+    struct Case {
+        const char* input;
+        bool answered;
+        const char* keys;
+    };
+    const Case cases[] = {
+        {"\x1b]4;255;rgb:eeee/eeee/eeee\x07\x1b[?64;1;9c", true, ""},
+        {"\x1b]4;255;rgb:eeee/eeee/eeee\x1b\\\x1b[?6c", true, ""}, // ended by ST
+        {"\x1b[?1;2c", false, ""},                                 // no colour answer
+        {"a\x1b]4;255;rgb:0/0/0\x07"
+         "b\x1b[?6cc",
+         true, "abc"}, // keys around them
+        {"\x1b[A", false, "\x1b[A"},
+        {"", false, ""},
+    };
+    for (const Case& c : cases) {
+        std::string keys;
+        EXPECT_EQ(frontend::take_probe_answers(c.input, keys), c.answered)
+            << ::testing::PrintToString(c.input);
+        EXPECT_EQ(keys, c.keys) << ::testing::PrintToString(c.input);
+    }
+}
+
+// TERM=xterm says 8 colours; a terminal that answers the colour query for
+// colour 255 gets the 256-colour palette, one that does not the 8 colours.
+class UnderstatedTerminal : public TerminalPresenter {
+  protected:
+    const char* terminal_type() const override { return "xterm"; }
+    // Presents a yellow-on-blue frame; what went to the terminal.
+    std::string present_colours() {
+        TestFrame f;
+        f.cells.fill(0x1E41);
+        presenter_->present(f.frame());
+        presenter_->wait_input(100);
+        return output();
+    }
+};
+
+TEST_F(UnderstatedTerminal, ThatReportsColour255GetsThe256Palette) {
+    answer_ = std::string("\x1b]4;255;rgb:eeee/eeee/eeee\x07") + "q\x1b[?64;1c";
+    const std::string out = present_colours();
+    EXPECT_NE(out.find("38;5;227;48;5;19"), std::string::npos);
+    EXPECT_EQ(take_keys(), std::vector<std::uint16_t>{0x1071}); // typed during the query
+}
+
+TEST_F(UnderstatedTerminal, ThatAnswersOnlyTheAttributesKeepsItsEightColours) {
+    answer_ = "\x1b[?64;1c";
+    EXPECT_NE(present_colours().find("1;33;44"), std::string::npos);
+}
+
+TEST_F(UnderstatedTerminal, ThatAnswersNothingKeepsItsEightColours) {
+    EXPECT_NE(present_colours().find("1;33;44"), std::string::npos);
+    // Answers that come late are not typed as keys.
+    type("\x1b]4;255;rgb:eeee/eeee/eeee\x07");
+    type("\x1b[?64;1cx");
+    presenter_->wait_input(200);
+    EXPECT_EQ(take_keys(), std::vector<std::uint16_t>{0x2D78});
+    type("\x1b]4;1;x\x07");
+    presenter_->wait_input(100);
+    EXPECT_NE(take_keys(), std::vector<std::uint16_t>{}); // afterwards, input is input
 }
 
 } // namespace

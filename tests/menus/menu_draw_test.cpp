@@ -218,3 +218,73 @@ TEST_F(DrawTest, NothingIsDrawnOffTheScreen) {
     std::vector<std::uint8_t> after(pc::host_span(page1, 4000), pc::host_span(page1, 4000) + 4000);
     EXPECT_EQ(before, after);
 }
+
+// A menu taller than the screen shows its records through the frame's
+// interior, with arrows on the frame where more lie above or below.
+TEST_F(DrawTest, TallMenusScrollInsideTheirFrame) {
+    std::string text = std::string("menu m at -1,-1 background blue textcolor white") + '\0';
+    for (int i = 1; i <= 40; ++i)
+        text += "item Item" + std::string(i < 10 ? "0" : "") + std::to_string(i) + '\0';
+    text.append(4, '\0');
+    const char* b = text.data();
+    MenuHolder h;
+    ASSERT_EQ(build_menu(1, &b, nullptr, h.menu), 0);
+    Menu& m = h.menu;
+    ASSERT_EQ(m.col, 35); // 10 wide
+    ASSERT_EQ(draw_menu(m), 0);
+    EXPECT_EQ(cell(0, 35) & 0xFF, 0xC9);
+    EXPECT_EQ(cell(24, 35) & 0xFF, 0xC8); // the bottom line is on the screen
+    EXPECT_EQ(cell(24, 44) & 0xFF, 0xBC);
+    EXPECT_EQ(chars(1, 37, 6), "Item01");
+    EXPECT_EQ(chars(23, 37, 6), "Item23");
+    EXPECT_EQ(cell(0, 43) & 0xFF, 0xCD); // nothing above
+    EXPECT_EQ(cell(24, 43), 0x1719);     // more below
+    EXPECT_EQ(shown_row(m, *m.items->prev), -1);
+
+    // Item 31 brought into view: the last row of the view shows it.
+    MenuItem* item31 = m.items;
+    for (int i = 1; i < 31; ++i)
+        item31 = item31->next;
+    EXPECT_TRUE(scroll_to_item(m, *item31));
+    EXPECT_FALSE(scroll_to_item(m, *item31));
+    EXPECT_EQ(m.scroll, 8);
+    EXPECT_EQ(shown_row(m, *item31), 23);
+    EXPECT_EQ(chars(1, 37, 6), "Item09");
+    EXPECT_EQ(chars(23, 37, 6), "Item31");
+    EXPECT_EQ(cell(0, 43), 0x1718);
+    EXPECT_EQ(cell(24, 43), 0x1719);
+    draw_item(*item31, m, true);
+    EXPECT_EQ(cell(23, 37), 0x7149); // highlighted where it is shown
+    EXPECT_EQ(cell(24, 37) & 0xFF, 0xCD);
+
+    // The view stops at the last record, and at the first.
+    EXPECT_TRUE(scroll_by(m, 100));
+    EXPECT_EQ(m.scroll, 17);
+    EXPECT_EQ(chars(23, 37, 6), "Item40");
+    EXPECT_EQ(cell(24, 43) & 0xFF, 0xCD);
+    EXPECT_FALSE(scroll_by(m, 1));
+    EXPECT_TRUE(scroll_by(m, -100));
+    EXPECT_EQ(m.scroll, 0);
+    EXPECT_EQ(chars(1, 37, 6), "Item01");
+    screen::restore_saved_screen(m.saved_region, m.saved_cursor, false);
+}
+
+// A blank menu's interior is the screen under it: scrolling leaves nothing of
+// the records where they were.
+TEST_F(DrawTest, TallBlankMenusScrollOverTheScreenUnderThem) {
+    fill_screen(0x0741); // 'A' everywhere
+    std::string text = std::string("menu m border blank") + '\0';
+    for (int i = 1; i <= 30; ++i)
+        text += "item X" + std::string(static_cast<std::size_t>(30 - i), 'y') + '\0';
+    text.append(4, '\0');
+    const char* b = text.data();
+    MenuHolder h;
+    ASSERT_EQ(build_menu(1, &b, nullptr, h.menu), 0);
+    ASSERT_EQ(draw_menu(h.menu), 0);
+    EXPECT_EQ(chars(1, 2, 30), "X" + std::string(29, 'y'));
+    EXPECT_TRUE(scroll_by(h.menu, 7));
+    // Item 8 on the first row, shorter than item 1 was there.
+    EXPECT_EQ(chars(1, 2, 30), "X" + std::string(22, 'y') + std::string(7, 'A'));
+    EXPECT_EQ(chars(23, 2, 3), "XAA");
+    screen::restore_saved_screen(h.menu.saved_region, h.menu.saved_cursor, false);
+}

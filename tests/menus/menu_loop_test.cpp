@@ -9,6 +9,13 @@ namespace {
 
 using LoopTest = ProgramTest;
 
+std::string long_menu(int items) {
+    std::string text = "menu main\n";
+    for (int i = 1; i <= items; ++i)
+        text += "item Item" + std::to_string(i) + " return " + std::to_string(i) + "\n";
+    return text;
+}
+
 const char* const THREE_ITEMS = "menu main\n"
                                 "item One return 1\n"
                                 "item Two return 2\n"
@@ -35,6 +42,8 @@ TEST_F(LoopTest, KeysChooseItems) {
         {"{Ctrl-D}", -1},
         {"xyz{Down}{Enter}", 2}, // other keys are dropped
         {"{Ctrl-J}", 1},         // Ctrl-Enter selects too
+        {"{End}{Enter}", 3},
+        {"{Down}{Home}{Enter}", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
@@ -279,4 +288,126 @@ TEST_F(LoopTest, RunscriptRunsAtEveryOpening) {
                "menu sub runscript inc\nitem X return 1\nitem Y return 2\n"
                "script inc\nset n type int ${n} + 1\n");
     EXPECT_EQ(run("{Enter}{Esc}{Enter}{Esc}{Down}{Enter}"), 2);
+}
+
+// Every item of a menu taller than the screen can be reached and is seen
+// where it is chosen.
+TEST_F(LoopTest, LongMenusScrollToTheCurrentItem) {
+    struct Case {
+        const char* keys;
+        int result;
+        int shown_row; // where the chosen item is on the last screen
+    };
+    const Case cases[] = {
+        {"{Down*30}{Enter}", 31, 23},   {"{Up}{Enter}", 40, 23},   {"{Down*30}{Home}{Enter}", 1, 1},
+        {"{End}{Up*25}{Enter}", 15, 1}, {"{PgDn}{Enter}", 40, 23},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        definition(long_menu(40));
+        EXPECT_EQ(run(c.keys), c.result);
+        const std::string label = "Item" + std::to_string(c.result);
+        std::string shown;
+        for (int col = 2; col < 2 + static_cast<int>(label.size()); ++col)
+            shown.push_back(static_cast<char>(presenter().cell(c.shown_row, col) & 0xFF));
+        EXPECT_EQ(shown, label);
+        EXPECT_EQ(presenter().attribute(c.shown_row, 2), 0x70); // highlighted
+        EXPECT_EQ(presenter().cell(24, 0) & 0xFF, 0xC8);        // the frame's bottom line
+        reset_run_state_for_next_case();
+    }
+}
+
+TEST_F(LoopTest, LongMenusScrollByClicksOnTheFrame) {
+    // The bottom line pages down (the view stops at the last item), the top
+    // line pages up; a click on an item in the view chooses it.
+    const std::pair<const char*, int> cases[] = {
+        {"{Click 24,5}{Click 23,3}", 40},
+        {"{Click 24,5}{Enter}", 18}, // the first item of the new view is current
+        {"{Click 24,5}{Click 0,5}{Click 2,3}", 2},
+        {"{Click 23,3}", 23},
+    };
+    for (const auto& [keys, result] : cases) {
+        SCOPED_TRACE(keys);
+        definition(long_menu(40));
+        EXPECT_EQ(run(keys, {"-m"}), result);
+        reset_run_state_for_next_case();
+    }
+}
+
+// A letter or digit an item marks with "&" chooses the next item marking it.
+TEST_F(LoopTest, MarkedLettersChooseTheirItems) {
+    const char* const menu = "set k type str q\n"
+                             "menu main\n"
+                             "item &Apple return 1\n"
+                             "item &Banana return 2\n"
+                             "item &avocado return 3\n"
+                             "item Option&4 return 4\n"
+                             "item Plain return 5\n"
+                             "item &$k return 6\n"
+                             "text &Zed\n";
+    const std::pair<const char*, int> cases[] = {
+        {"b", 2},
+        {"a", 3},         // the first after the current one
+        {"A", 3},         // letter case does not matter
+        {"{Down*2}a", 1}, // round the ring
+        {"4", 4},
+        {"q", 6},                // the label as substituted
+        {"z{Down*4}{Enter}", 5}, // a text marks nothing; the key is dropped
+        {"p{Enter}", 1},         // unmarked letters are dropped
+    };
+    for (const auto& [keys, result] : cases) {
+        SCOPED_TRACE(keys);
+        definition(menu);
+        EXPECT_EQ(run(keys), result);
+        reset_run_state_for_next_case();
+    }
+    // An onkey item gets the letter itself.
+    definition("set r type int 0\n"
+               "menu main\nitem Typing onkey script grab return r\nitem E&xit return 9\n"
+               "script grab\ngetchar k\nset r type int 5\n");
+    EXPECT_EQ(run("x"), 5);
+}
+
+// Lock-down: the shell key starts no shell and Ctrl-C, Ctrl-D only close a
+// menu as Esc does, whether the environment or the definition sets it.
+TEST_F(LoopTest, LockdownKeepsTheUserInTheItems) {
+    const std::string marker = (dir_ / "shell-ran").string();
+    const std::string fake = (dir_ / "shell.sh").string();
+    std::ofstream(fake) << "#!/bin/sh\ntouch '" << marker << "'\n";
+    std::filesystem::permissions(fake, std::filesystem::perms::owner_all);
+    setenv("COMSPEC", fake.c_str(), 1);
+    struct Case {
+        const char* env;    // MENU_LOCKDOWN, or null
+        const char* preset; // definition lines before the menus
+        const char* main;   // words of the main menu
+        const char* keys;
+        int result;
+        bool shell_runs;
+    };
+    const Case cases[] = {
+        {nullptr, "", "", "!{Down}{Enter}", 2, true},
+        {"1", "", "", "!{Down}{Enter}", 2, false},
+        {"0", "", "", "!{Down}{Enter}", 2, true},
+        {nullptr, "set MENU_LOCKDOWN type int 1\n", "", "!{Down}{Enter}", 2, false},
+        {nullptr, "set MENU_LOCKDOWN type str yes\n", "", "!{Down}{Enter}", 2, false},
+        {"1", "set MENU_LOCKDOWN type int 0\n", "", "!{Down}{Enter}", 2, false},
+        {nullptr, "", "noescape", "{Ctrl-C}", -1, false},
+        {"1", "", "", "{Ctrl-C}", 0, false}, // as Esc
+        {"1", "", "noescape", "{Ctrl-C}{Ctrl-D}{Down}{Enter}", 2, false},
+        {"1", "", "noescape", "{Enter}{Ctrl-C}{Down}{Enter}", 2, false}, // the sub menu closes
+        {"1", "", "noescape", "{Enter}{Ctrl-D}{Down}{Enter}", 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.env ? c.env : "-") + " " + c.preset + c.main + " " + c.keys);
+        if (c.env != nullptr) setenv("MENU_LOCKDOWN", c.env, 1);
+        std::filesystem::remove(marker);
+        definition(std::string(c.preset) + "menu main " + c.main +
+                   "\nitem Sub menu sub\nitem Two return 2\n"
+                   "menu sub\nitem X return 7\nitem Y return 8\n");
+        EXPECT_EQ(run(c.keys), c.result);
+        EXPECT_EQ(std::filesystem::exists(marker), c.shell_runs);
+        unsetenv("MENU_LOCKDOWN");
+        reset_run_state_for_next_case();
+    }
+    unsetenv("COMSPEC");
 }

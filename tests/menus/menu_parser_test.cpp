@@ -346,3 +346,37 @@ TEST_F(ParserTest, MonochromeColours) {
     EXPECT_EQ(unknown.menu.items->attr, 0x07);
     EXPECT_EQ(unknown.menu.items->next->attr, 0x07);
 }
+
+// A menu taller than the screen keeps its frame on the screen; its records
+// keep the rows of the full layout and scroll inside the frame.
+TEST_F(ParserTest, MenusThatCannotFitAreKeptOnTheScreen) {
+    struct Case {
+        const char* header;
+        int items;
+        int row, height, content_bottom, first_item_row;
+    };
+    const Case cases[] = {
+        {"menu m", 40, 0, 25, 40, 1},          // taller than the screen
+        {"menu m at -1,-1", 40, 0, 25, 40, 1}, // centred: from the top
+        {"menu m at 20,10", 6, 17, 8, 0, 18},  // fits, once moved up
+        {"menu m at 3,10", 23, 0, 25, 0, 1},   // exactly the screen's height
+        {"menu m dims 6,20", 30, 0, 6, 30, 1}, // its own height, records below
+        {"menu m at 2,0", 4, 2, 6, 0, 3},      // fits: as laid out
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.header);
+        std::string text = std::string(c.header) + '\0';
+        for (int i = 1; i <= c.items; ++i)
+            text += "item Item " + std::to_string(i) + '\0';
+        text.append(4, '\0');
+        const char* b = text.data();
+        MenuHolder h;
+        ASSERT_EQ(build_menu(1, &b, nullptr, h.menu), 0);
+        EXPECT_EQ(h.menu.row, c.row);
+        EXPECT_EQ(h.menu.height, c.height);
+        EXPECT_EQ(h.menu.content_bottom, c.content_bottom);
+        EXPECT_EQ(h.menu.scroll, 0);
+        EXPECT_EQ(nth(h.menu, 0)->row, c.first_item_row);
+        EXPECT_EQ(nth(h.menu, c.items - 1)->row, c.first_item_row + c.items - 1);
+    }
+}

@@ -112,6 +112,10 @@ words=$(complete_words "$comp/sedit" sedit -w -I etc system.ini boot shell explo
 grep -qx erase <<<"$words" || fail "completion of sedit's action gave: $words"
 words=$(complete_words "$comp/sedit" sedit -C . config.sys files 40 "")
 grep -qx disable <<<"$words" || fail "completion of sedit's action (-C) gave: $words"
+words=$(complete_words "$comp/sedit" sedit --s)
+grep -qx -- --set <<<"$words" || fail "completion of 'sedit --s' gave: $words"
+words=$(complete_words "$comp/sedit" sedit --get etc/sys)
+grep -qx etc/system.ini <<<"$words" || fail "completion of the file after --get gave: $words"
 
 if [ $failures -gt 0 ]; then
     echo "$failures check(s) of the installed tree failed"

@@ -219,6 +219,37 @@ TEST_F(ExecTest, OutputOnTheLastRowScrollsTheScreen) {
     EXPECT_EQ(cursor_col(), 0);
 }
 
+// A full-screen child works on the alternate screen: it starts on a clean
+// one, and when it leaves, the page is as it was, with what it printed before.
+TEST_F(ExecTest, AlternateScreenLeavesThePageAsItWas) {
+    put_text(0, 0, "menu frame", 0x1F);
+    put_text(20, 0, "status", 0x4E);
+    set_cursor(5, 0);
+    EXPECT_EQ(exec_command_line("printf 'before\\n\\033[?1049h\\033[Hfull screen junk"
+                                "\\033[24;1Hmore junk\\033[?1049l'"),
+              0);
+    EXPECT_EQ(row_text(0, 0, 12), "menu frame  ");
+    EXPECT_EQ(attr_at(0, 0), 0x1F);
+    EXPECT_EQ(row_text(5, 0, 8), "before  ");
+    EXPECT_EQ(row_text(20, 0, 8), "status  ");
+    EXPECT_EQ(attr_at(20, 0), 0x4E);
+    EXPECT_EQ(row_text(23, 0, 10), std::string(10, ' '));
+    EXPECT_EQ(cursor_row(), 6);
+    EXPECT_EQ(cursor_col(), 0);
+
+    // A child that ends on the alternate screen leaves only what it drew
+    // there, and the next one starts clean again.
+    for (int run_no = 0; run_no < 2; ++run_no) {
+        SCOPED_TRACE(run_no);
+        put_text(0, 0, "menu frame", 0x1F);
+        set_cursor(5, 0);
+        EXPECT_EQ(exec_command_line("printf '\\033[?1049h\\033[3;1Hpage'"), 0);
+        EXPECT_EQ(row_text(0, 0, 10), std::string(10, ' '));
+        EXPECT_EQ(row_text(2, 0, 6), "page  ");
+        EXPECT_EQ(row_text(20, 0, 6), std::string(6, ' '));
+    }
+}
+
 TEST_F(ExecTest, StreamsCanGoToNul) {
     set_cursor(3, 0);
     set_child_stream(1, CHILD_NUL);
@@ -345,6 +376,38 @@ TEST_F(ExecTest, PresenterSeesOutputAndTypesKeys) {
     EXPECT_EQ(row_text(0, 0, 5), "hello"); // the pty's echo
     EXPECT_EQ(row_text(1, 0, 7), "[hello]");
     EXPECT_EQ(p.suspends, 0);
+}
+
+// Hands a long paste to the PC as a terminal presenter does: as far as the
+// BIOS buffer has room at each wait.
+class PastingPresenter : public Presenter {
+  public:
+    explicit PastingPresenter(std::string text) : text_(std::move(text)) {}
+    void present(const Frame&) override {}
+    bool wait_input(int) override {
+        bool delivered = false;
+        while (next_ < text_.size() && keyboard_count() < KEYBOARD_CAPACITY) {
+            keyboard_push(static_cast<std::uint16_t>(static_cast<unsigned char>(text_[next_++])));
+            delivered = true;
+        }
+        return delivered;
+    }
+
+  private:
+    std::string text_;
+    std::size_t next_ = 0;
+};
+
+TEST_F(ExecTest, PasteReachesTheChildWholeAndInOrder) {
+    std::string paste;
+    for (int i = 0; i < 3000; ++i)
+        paste.push_back(static_cast<char>('a' + i % 26));
+    PastingPresenter p(paste);
+    set_presenter(&p);
+    set_cursor(0, 0);
+    EXPECT_EQ(exec_command_line("stty raw -echo; dd bs=1 count=3000 2>/dev/null > pasted.txt"), 0);
+    set_presenter(nullptr);
+    EXPECT_EQ(slurp("pasted.txt"), paste);
 }
 
 TEST_F(ExecTest, InteractiveShellBorrowsTheTerminal) {

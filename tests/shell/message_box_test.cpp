@@ -86,3 +86,21 @@ TEST_F(MessageBoxTest, LongMessagesAreClippedToTheScreen) {
     EXPECT_EQ(shown(11, 74) >> 8, 0x4F);
     EXPECT_EQ(shown(11, 79), 0x4FBA);
 }
+
+// A box raised while an input field shows its cursor hides it while it waits
+// and gives it back afterwards.
+TEST_F(MessageBoxTest, CursorIsHiddenWhileTheBoxWaits) {
+    screen::CursorState field{};
+    field.shape = 0x0607;
+    field.row = 10;
+    field.col = 40;
+    screen::screen_set_cursor_state(field);
+    show("%s%s", "error: something", "");
+    EXPECT_EQ(shown_text(11, 30, 5), "error");
+    EXPECT_FALSE(presenter_->cursor_visible());
+    screen::CursorState after{};
+    screen::screen_get_cursor_state(after);
+    EXPECT_EQ(after.shape, 0x0607);
+    EXPECT_EQ(after.row, 10);
+    EXPECT_EQ(after.col, 40);
+}

@@ -119,7 +119,32 @@ TEST_F(MainTest, FileOptionSearchesAndReturnsToTheStartDirectory) {
 TEST_F(MainTest, DotNameIsTakenAsWrittenWithDat) {
     write("x.dat", "menu m\nitem FromX return 4\nitem B\n");
     EXPECT_EQ(run({"-f", ".\\x"}), 4);
-    EXPECT_STREQ(base::definition_files().path[0], ".\\x.dat");
+    EXPECT_STREQ(base::definition_files().path[0], "x.dat");
+}
+
+TEST_F(MainTest, FileOptionLoadsTheFileFromItsOwnDirectory) {
+    // A relative directory part, either separator, and a decoy at sub/sub:
+    // the file is opened by its own name once its directory is current, and
+    // an include beside it is found.
+    std::filesystem::create_directories(dir_ / "sub" / "sub");
+    write("sub/a.dat", "include inc.dat\nmenu m\nitem A return 5\nitem B\n");
+    write("sub/inc.dat", "menu other\nitem I\n");
+    write("sub/sub/a.dat", "menu m\nitem Decoy return 9\nitem B\n");
+    const std::string host_path = (dir_ / "sub" / "a.dat").string();
+    const std::vector<std::string> names = {"sub\\a.dat", "sub/a.dat",
+                                            "sub\\a",     "-fsub\\a.dat",
+                                            host_path,    dos_path(dir_ / "sub" / "a.dat")};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        shell::reset_run_state();
+        ASSERT_EQ(pc::dos_chdir(dos_path(dir_).c_str()), 0);
+        std::vector<std::string> args = {"-f", name};
+        if (name.rfind("-f", 0) == 0) args = {name};
+        EXPECT_EQ(run(args, "{Enter}"), 5);
+        EXPECT_EQ(base::definition_files().count, 2);
+        EXPECT_TRUE(messages.empty()) << messages.front();
+        messages.clear();
+    }
 }
 
 TEST_F(MainTest, OverlongFileNamesAreRefused) {

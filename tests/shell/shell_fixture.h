@@ -18,6 +18,7 @@
 #include "base/settings.h"
 #include "frontend/headless.h"
 #include "pc/dos.h"
+#include "shell/default_file.h"
 #include "shell/defaults_block.h"
 #include "shell/file_directory.h"
 #include "shell/main.h"
@@ -48,8 +49,14 @@ class MainTest : public ::testing::Test {
         std::filesystem::create_directories(dir_);
         recorded = &messages;
         base::set_message_box_presenter(record);
+        // No default definition file of this machine's user or system.
+        unsetenv("MENU_FILE");
+        setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
+        shell::set_system_definition_file((dir_ / "etc" / "menu.dat").c_str());
     }
     void TearDown() override {
+        shell::set_system_definition_file(nullptr);
+        unsetenv("XDG_CONFIG_HOME");
         presenter_.reset();
         base::set_message_box_presenter(nullptr);
         std::error_code ec;

@@ -1,0 +1,110 @@
+// The default definition file: the portable file beside the program, then
+// the search through MENU_FILE, the user's configuration directory and the
+// system-wide file.
+#include "shell/default_file.h"
+
+#include <cstdlib>
+#include <vector>
+
+#include "base/definition_files.h"
+#include "pc/dos.h"
+#include "pc/reset_registry.h"
+#include "shell/file_directory.h"
+#include "text/scanner.h"
+
+namespace shell {
+
+namespace {
+
+constexpr const char* SYSTEM_FILE = "/etc/menu/menu.dat";
+constexpr const char* USER_FILE = "/menu/menu.dat"; // under the configuration directory
+
+// The places tried by the last search that found nothing.
+struct DefaultFileState {
+    std::vector<std::string> tried;
+};
+DefaultFileState g_default_file;
+// Where the system-wide file is: configuration of the process, not run
+// state, so a reset keeps what a test set.
+std::string g_system_file = SYSTEM_FILE;
+
+bool is_file(const char* dos_path) {
+    pc::DosStat st{};
+    return dos_path[0] != '\0' && pc::dos_stat(dos_path, &st) == 0 && st.kind == pc::DOS_FILE;
+}
+
+// A host path (it starts with '/') as the DOS path of the drive that holds
+// it; any other name is a DOS path already. Empty when it fits no path buffer
+// or no drive holds it.
+std::string as_dos_path(const std::string& name) {
+    char dos[pc::PATH_SIZE];
+    if (name.empty() || name[0] != '/') return name.size() < pc::PATH_SIZE ? name : "";
+    return pc::dos_from_host(name.c_str(), dos, sizeof dos) == 0 ? dos : "";
+}
+
+std::string host_form(const char* dos_path) {
+    char host[pc::HOST_PATH_SIZE];
+    return pc::dos_to_host(dos_path, host, sizeof host) == 0 ? host : dos_path;
+}
+
+// The places searched after the portable file, in order: MENU_FILE, the
+// user's file by the XDG rules (a relative XDG_CONFIG_HOME is ignored), the
+// system-wide file.
+std::vector<std::string> search_places() {
+    std::vector<std::string> places;
+    const char* named = std::getenv("MENU_FILE");
+    if (named != nullptr && named[0] != '\0') places.emplace_back(named);
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    const char* home = std::getenv("HOME");
+    if (config != nullptr && config[0] == '/')
+        places.push_back(std::string(config) + USER_FILE);
+    else if (home != nullptr && home[0] == '/')
+        places.push_back(std::string(home) + "/.config" + USER_FILE);
+    places.push_back(g_system_file);
+    return places;
+}
+
+} // namespace
+
+void choose_default_file(const char* program_path) {
+    char* slot = base::definition_files().path[0];
+    g_default_file.tried.clear();
+    text::copy_text(slot, pc::PATH_SIZE, program_path);
+    text::replace_extension(slot, ".dat", pc::PATH_SIZE);
+    if (!is_file(slot)) {
+        const std::vector<std::string> places = search_places();
+        for (const std::string& place : places) {
+            const std::string dos = as_dos_path(place);
+            if (!is_file(dos.c_str())) continue;
+            // Its directory is the program's own: the file is opened by its
+            // own name from there.
+            change_to_file_directory(dos.c_str());
+            text::copy_text(slot, pc::PATH_SIZE, file_own_name(dos.c_str()));
+            return;
+        }
+        g_default_file.tried.push_back(host_form(slot));
+        g_default_file.tried.insert(g_default_file.tried.end(), places.begin(), places.end());
+    }
+    change_to_file_directory(program_path);
+}
+
+std::span<const std::string> tried_places() {
+    return g_default_file.tried;
+}
+
+void set_system_definition_file(const char* host_path) {
+    g_system_file = host_path != nullptr ? host_path : SYSTEM_FILE;
+}
+
+void default_file_reset() {
+    g_default_file = DefaultFileState{};
+}
+
+namespace {
+
+[[maybe_unused]] const bool reset_registered =
+    pc::register_reset(pc::RESET_MODULES, 40, "default definition file", default_file_reset);
+
+} // namespace
+
+} // namespace shell

@@ -1,0 +1,29 @@
+// The default definition file: beside the program when it is there (a
+// portable folder), else the first that exists of the file MENU_FILE names,
+// the user's one ($XDG_CONFIG_HOME/menu/menu.dat, by default
+// ~/.config/menu/menu.dat) and the system-wide one (/etc/menu/menu.dat). The
+// directory of the file found becomes the program's own directory.
+#pragma once
+
+#include <span>
+#include <string>
+
+namespace shell {
+
+// Puts the default definition file of the program at program_path (a DOS
+// path) into path slot 0 and makes its directory current. When no file is
+// found, slot 0 holds the file beside the program, the program's directory
+// is current and tried_places lists where the search looked.
+void choose_default_file(const char* program_path);
+
+// The host paths looked at, in order, when no default file was found;
+// empty otherwise.
+std::span<const std::string> tried_places();
+
+// The system-wide file; tests point it elsewhere (nullptr: /etc/menu/menu.dat
+// again). A run state reset keeps it.
+void set_system_definition_file(const char* host_path);
+
+void default_file_reset();
+
+} // namespace shell
