@@ -114,7 +114,16 @@ void HeadlessPresenter::present(const pc::Frame& frame) {
     }
     cursor_row_ = frame.cursor_row;
     cursor_column_ = frame.cursor_column;
+    cursor_start_ = frame.cursor_start;
+    cursor_end_ = frame.cursor_end;
     cursor_visible_ = frame.cursor_visible;
+    if (frame.pixels) {
+        changed = changed || pixels_.empty() ||
+                  std::memcmp(pixels_.data(), frame.pixels, pixels_.size()) != 0;
+        pixels_.assign(frame.pixels, frame.pixels + pc::GRAPHICS_WIDTH * pc::GRAPHICS_HEIGHT);
+    } else {
+        pixels_.clear();
+    }
     ++frames_;
     if (changed && !options_.trace_path.empty()) append_trace();
 }
@@ -240,7 +249,28 @@ int HeadlessPresenter::finish() {
         result = -1;
     if (!options_.attrs_path.empty() && write_file(options_.attrs_path, attribute_text()) != 0)
         result = -1;
+    if (!options_.png_path.empty()) {
+        Picture shown;
+        picture(shown);
+        std::string error;
+        if (write_png(options_.png_path.c_str(), shown, &error) != 0) {
+            std::fprintf(stderr, "headless: %s\n", error.c_str());
+            result = -1;
+        }
+    }
     return result;
+}
+
+void HeadlessPresenter::picture(Picture& out) const {
+    pc::Frame frame{};
+    frame.cells = cells_.data();
+    frame.cursor_row = cursor_row_;
+    frame.cursor_column = cursor_column_;
+    frame.cursor_start = cursor_start_;
+    frame.cursor_end = cursor_end_;
+    frame.cursor_visible = cursor_visible_;
+    frame.pixels = pixels_.empty() ? nullptr : pixels_.data();
+    picture_from_frame(frame, out);
 }
 
 } // namespace frontend

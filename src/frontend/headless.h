@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "frontend/key_script.h"
+#include "frontend/picture.h"
 #include "pc/presenter.h"
 #include "pc/timer.h"
 
@@ -34,6 +35,7 @@ struct HeadlessOptions {
     std::string dump_path;     // final screen text, written by finish()
     std::string attrs_path;    // final attributes, written by finish()
     std::string trace_path;    // every frame that differs from the one before, appended
+    std::string png_path;      // final screen as a PNG picture, written by finish()
 };
 
 class HeadlessPresenter : public pc::Presenter {
@@ -72,6 +74,10 @@ class HeadlessPresenter : public pc::Presenter {
     int cursor_column() const { return cursor_column_; }
     bool cursor_visible() const { return cursor_visible_; }
     int frames_presented() const { return frames_; }
+    // The last presented frame as a picture (picture.h): 640x480 in graphics
+    // mode, the text page drawn with the ROM font (640x400) in text mode.
+    void picture(Picture& out) const;
+    bool graphics() const { return !pixels_.empty(); }
     // Steps not yet delivered.
     std::size_t steps_left() const { return steps_.size() - next_; }
     int escapes_delivered() const { return escapes_; }
@@ -118,7 +124,9 @@ class HeadlessPresenter : public pc::Presenter {
     void* exhausted_context_ = nullptr;
     std::array<std::uint16_t, pc::SCREEN_ROWS * pc::SCREEN_COLUMNS> cells_{};
     int cursor_row_ = 0, cursor_column_ = 0;
+    std::uint8_t cursor_start_ = 0, cursor_end_ = 0;
     bool cursor_visible_ = false;
+    std::vector<std::uint8_t> pixels_; // graphics mode: the shown pixels; empty in text mode
 };
 
 } // namespace frontend

@@ -11,7 +11,9 @@
 namespace frontend {
 
 bool headless_requested() {
-    return std::getenv("MENU_HEADLESS_KEYS") || std::getenv("MENU_HEADLESS_KEYS_FILE");
+    const char* presenter = std::getenv("MENU_PRESENTER");
+    return std::getenv("MENU_HEADLESS_KEYS") || std::getenv("MENU_HEADLESS_KEYS_FILE") ||
+           (presenter && text::word_is(presenter, "headless"));
 }
 
 namespace {
@@ -64,8 +66,9 @@ std::unique_ptr<HeadlessPresenter> make_headless_from_environment(std::string* e
     HeadlessOptions options;
     if (const char* keys = std::getenv("MENU_HEADLESS_KEYS"))
         options.keys = keys;
-    else if (read_script_file(std::getenv("MENU_HEADLESS_KEYS_FILE"), &options.keys, &err) != 0)
-        return nullptr;
+    else if (const char* file = std::getenv("MENU_HEADLESS_KEYS_FILE")) {
+        if (read_script_file(file, &options.keys, &err) != 0) return nullptr;
+    }
     if (env_number("MENU_HEADLESS_ESC_LIMIT", 0, 100000, &options.esc_limit, &err) != 0 ||
         env_number("MENU_HEADLESS_MOUSE", 0, 3, &options.mouse_buttons, &err) != 0)
         return nullptr;
@@ -80,6 +83,7 @@ std::unique_ptr<HeadlessPresenter> make_headless_from_environment(std::string* e
     if (const char* dump = std::getenv("MENU_HEADLESS_DUMP")) options.dump_path = dump;
     if (const char* attrs = std::getenv("MENU_HEADLESS_ATTRS")) options.attrs_path = attrs;
     if (const char* trace = std::getenv("MENU_HEADLESS_TRACE")) options.trace_path = trace;
+    if (const char* png = std::getenv("MENU_HEADLESS_PNG")) options.png_path = png;
     auto presenter = std::make_unique<HeadlessPresenter>(std::move(options));
     if (presenter->load_keys() != 0) {
         err = presenter->error();

@@ -44,23 +44,20 @@ constexpr std::uint16_t word(std::uint8_t scan, std::uint8_t ch) {
     return static_cast<std::uint16_t>((scan << 8) | ch);
 }
 
-// Modifier bits as xterm numbers them (parameter - 1); Meta counts as Alt.
-constexpr int MOD_SHIFT = 1;
-constexpr int MOD_ALT = 2;
-constexpr int MOD_CTRL = 4;
-constexpr int MOD_META = 8;
-
-// The cursor, editing and function keys and the keypad, with their key
-// words plain and with Shift, Ctrl and Alt.
 using NavKey = pc::KeyId;
 
-std::uint16_t nav_word(NavKey key, int mods) {
+} // namespace
+
+std::uint16_t nav_key_word(pc::KeyId key, int mods) {
+    if (key >= pc::KEYID_COUNT) return 0;
     const pc::KeyForms& w = pc::KEY_FORMS[key];
     if (mods & (MOD_ALT | MOD_META)) return w.alt;
     if (mods & MOD_CTRL) return w.ctrl;
     if (mods & MOD_SHIFT) return w.shift;
     return w.plain;
 }
+
+namespace {
 
 // Final letters shared by CSI and SS3 forms (ESC [ A, ESC O A, ESC [ 1;5A).
 struct LetterKey {
@@ -121,8 +118,9 @@ constexpr TildeKey SHIFTED_TILDE_KEYS[] = {
     {31, pc::KEYID_F7}, {32, pc::KEYID_F8}, {33, pc::KEYID_F9}, {34, pc::KEYID_F10},
 };
 
-// A character with xterm modifiers (modifyOtherKeys and CSI u forms).
-std::uint16_t modified_char(int code, int mods) {
+} // namespace
+
+std::uint16_t modified_key_word(int code, int mods) {
     if (code < 0 || code > 0x7F) return 0;
     auto c = static_cast<unsigned char>(code);
     if (mods & (MOD_ALT | MOD_META)) return alt_key_word(c);
@@ -153,6 +151,8 @@ std::uint16_t modified_char(int code, int mods) {
     if ((mods & MOD_SHIFT) && c == pc::CHAR_TAB) return pc::KEY_SHIFT_TAB;
     return ascii_key_word(c);
 }
+
+namespace {
 
 // Numeric parameters stop growing here: no key or mouse report needs more,
 // and a longer run of digits must not overflow.
@@ -302,29 +302,29 @@ void csi_event(const Csi& csi, int mods, int& buttons, std::vector<InputEvent>& 
     int param_mods = csi.count >= 2 ? modifier_bits(csi.params[1]) : 0;
     if (csi.final == '~' || csi.final == '^' || csi.final == '@') {
         if (csi.params[0] == 27 && csi.count >= 3) { // modifyOtherKeys: 27;mods;char~
-            push_key(out, modified_char(csi.params[2], modifier_bits(csi.params[1]) | mods));
+            push_key(out, modified_key_word(csi.params[2], modifier_bits(csi.params[1]) | mods));
             return;
         }
         int extra = csi.final == '^' ? MOD_CTRL : csi.final == '@' ? MOD_CTRL | MOD_SHIFT : 0;
         for (const TildeKey& t : TILDE_KEYS)
             if (t.number == csi.params[0]) {
-                push_key(out, nav_word(t.key, mods | param_mods | extra));
+                push_key(out, nav_key_word(t.key, mods | param_mods | extra));
                 return;
             }
         for (const TildeKey& t : SHIFTED_TILDE_KEYS)
             if (t.number == csi.params[0]) {
-                push_key(out, nav_word(t.key, mods | param_mods | extra | MOD_SHIFT));
+                push_key(out, nav_key_word(t.key, mods | param_mods | extra | MOD_SHIFT));
                 return;
             }
         return;
     }
     if (csi.final == 'u') { // CSI char;mods u
-        push_key(out, modified_char(csi.params[0], mods | param_mods));
+        push_key(out, modified_key_word(csi.params[0], mods | param_mods));
         return;
     }
     for (const LetterKey& l : CSI_LETTERS)
         if (l.final == csi.final) {
-            push_key(out, nav_word(l.key, mods | param_mods | l.extra_mods));
+            push_key(out, nav_key_word(l.key, mods | param_mods | l.extra_mods));
             return;
         }
 }
@@ -346,7 +346,7 @@ int decode_sequence(const unsigned char* p, std::size_t n, int mods, int& button
         if (i >= n) return 0;
         for (const LetterKey& l : SS3_LETTERS)
             if (l.final == static_cast<char>(p[i])) {
-                push_key(out, nav_word(l.key, mods | modifier_bits(param) | l.extra_mods));
+                push_key(out, nav_key_word(l.key, mods | modifier_bits(param) | l.extra_mods));
                 return static_cast<int>(i + 1);
             }
         return p[i] >= 0x40 && p[i] <= 0x7E ? static_cast<int>(i + 1) : -1;
@@ -355,7 +355,7 @@ int decode_sequence(const unsigned char* p, std::size_t n, int mods, int& button
     if (p[1] == '[') { // Linux console F1-F5: ESC [ [ A .. E
         if (n < 3) return 0;
         if (p[2] >= 'A' && p[2] <= 'E')
-            push_key(out, nav_word(static_cast<NavKey>(pc::KEYID_F1 + (p[2] - 'A')), mods));
+            push_key(out, nav_key_word(static_cast<NavKey>(pc::KEYID_F1 + (p[2] - 'A')), mods));
         return 3;
     }
     if (p[1] == 'M') { // X10 mouse: ESC [ M b x y, each + 32

@@ -21,6 +21,8 @@
 #include <string_view>
 #include <vector>
 
+#include "pc/keys.h"
+
 namespace frontend {
 
 struct InputEvent {
@@ -58,6 +60,19 @@ class KeyDecoder {
 // 0-1000; null, empty or anything else gives the default of 25.
 constexpr int ESC_DELAY_DEFAULT_MS = 25;
 int esc_delay_ms_from(const char* setting);
+
+// Modifier bits as xterm numbers them (its parameter - 1); Meta counts as Alt.
+constexpr int MOD_SHIFT = 1;
+constexpr int MOD_ALT = 2;
+constexpr int MOD_CTRL = 4;
+constexpr int MOD_META = 8;
+
+// Key word of a named key (pc/keys.h) with modifier bits (Alt wins over
+// Ctrl, Ctrl over Shift), e.g. Ctrl-Up -> 8D00h; 0 for none.
+std::uint16_t nav_key_word(pc::KeyId key, int mods);
+// Key word of an ASCII character typed with modifier bits, e.g. Ctrl-a ->
+// 1E01h, Alt-x -> 2D00h, Shift-Tab -> 0F00h; 0 for a combination the BIOS lacks.
+std::uint16_t modified_key_word(int code, int mods);
 
 // Key word of an ASCII character typed without modifiers (0-127), e.g.
 // 'a' -> 1E61h, Enter (CR) -> 1C0Dh, Ctrl-C -> 2E03h; 0 for none.

@@ -19,8 +19,10 @@
 #include <utility>
 #include <vector>
 
+#include "frontend/graphics_cells.h"
 #include "frontend/key_decoder.h"
 #include "frontend/terminal_curses.h"
+#include "frontend/terminal_pixels.h"
 #include "frontend/terminal_render.h"
 #include "frontend/terminal_signals.h"
 #include "pc/console.h"
@@ -42,6 +44,9 @@ bool append_sequence(char (&buf)[SEQUENCE_SIZE], std::size_t& len, const char* s
     len += n;
     return true;
 }
+
+// How long the terminal may take to answer the pixel query.
+constexpr int PIXEL_QUERY_WAIT_MS = 300;
 
 long long now_ms() {
     timespec ts;
@@ -97,6 +102,11 @@ class TerminalPresenter final : public pc::Presenter {
     bool start();
     void read_size();
     void draw(const pc::Frame& frame);
+    // Asks the terminal whether it takes pixels; keys typed meanwhile are kept.
+    PixelProtocol ask_pixel_protocol();
+    // Shows a graphics frame as pixels; false when the terminal cannot.
+    bool draw_pixels(const pc::Frame& frame);
+    void remove_pixels();
     void redraw_last();
     void handle_signals();
     // Turns the terminal's mouse reporting on once the program has reset the
@@ -127,8 +137,14 @@ class TerminalPresenter final : public pc::Presenter {
     int reported_buttons_ = 0;        // button state last handed to the mouse driver
     long long button_hold_until_ = 0; // no other button change before this time
     std::string out_;                 // one frame's output
+    // Graphics mode as pixels (terminal_pixels.h): the protocol (asked at the
+    // first graphics frame) and the picture on the terminal (empty: none).
+    PixelProtocol pixels_ = pixel_protocol_setting(std::getenv("MENU_TERMINAL_PIXELS"));
+    Picture pixels_shown_;
+    bool pixels_placed_ = false; // a picture may be on the terminal
     std::array<std::uint16_t, pc::SCREEN_ROWS * pc::SCREEN_COLUMNS> last_cells_{};
     pc::Frame last_frame_{};
+    bool graphics_ = false; // the last frame was graphics mode
 };
 
 void TerminalPresenter::read_size() {
@@ -147,6 +163,55 @@ void TerminalPresenter::draw(const pc::Frame& frame) {
     if (!out_.empty()) pc::write_whole(fd_, out_.data(), out_.size(), pc::WRITE_WAIT_FOREVER);
 }
 
+PixelProtocol TerminalPresenter::ask_pixel_protocol() {
+    pc::write_whole(fd_, PIXEL_QUERY, sizeof PIXEL_QUERY - 1, pc::WRITE_WAIT_FOREVER);
+    std::string answers;
+    long long deadline = now_ms() + PIXEL_QUERY_WAIT_MS;
+    while (!pixel_answers_complete(answers) && now_ms() < deadline) {
+        pollfd p{fd_, POLLIN, 0};
+        if (poll(&p, 1, static_cast<int>(deadline - now_ms())) <= 0) continue;
+        char buf[256];
+        ssize_t n = read(fd_, buf, sizeof buf);
+        if (n <= 0) break;
+        answers.append(buf, static_cast<std::size_t>(n));
+    }
+    std::string keys;
+    PixelProtocol protocol = pixel_protocol_from_answers(answers, &keys);
+    if (!keys.empty()) decoder_.feed(keys, events_);
+    return protocol;
+}
+
+bool TerminalPresenter::draw_pixels(const pc::Frame& frame) {
+    if (pixels_ == PixelProtocol::UNKNOWN) pixels_ = ask_pixel_protocol();
+    if (pixels_ != PixelProtocol::KITTY || renderer_->too_small()) return false;
+    // The 25 text rows (640x400) over the 80x25 cells of the screen.
+    Picture picture;
+    picture_from_frame(frame, picture);
+    picture.height = TEXT_PICTURE_HEIGHT;
+    picture.pixels.resize(static_cast<std::size_t>(picture.width * picture.height));
+    if (picture.pixels == pixels_shown_.pixels) return true;
+    out_.clear();
+    char move[48];
+    std::snprintf(move, sizeof move, "\x1b[?25l\x1b[%d;%dH", renderer_->origin_row() + 1,
+                  renderer_->origin_column() + 1);
+    out_ += move;
+    if (append_kitty_picture(picture, pc::SCREEN_COLUMNS, pc::SCREEN_ROWS, out_) != 0) return false;
+    pc::write_whole(fd_, out_.data(), out_.size(), pc::WRITE_WAIT_FOREVER);
+    renderer_->invalidate(); // the cursor moved under it
+    pixels_shown_ = std::move(picture);
+    pixels_placed_ = true;
+    return true;
+}
+
+void TerminalPresenter::remove_pixels() {
+    if (!pixels_placed_) return;
+    pixels_placed_ = false;
+    static constexpr char REMOVE[] = "\x1b_Ga=d,d=I,i=1,q=2\x1b\\";
+    pc::write_whole(fd_, REMOVE, sizeof REMOVE - 1, pc::WRITE_WAIT_FOREVER);
+    pixels_shown_ = Picture{};
+    renderer_->invalidate();
+}
+
 void TerminalPresenter::redraw_last() {
     if (presented_) draw(last_frame_);
 }
@@ -156,12 +221,14 @@ void TerminalPresenter::handle_signals() {
         signal_state.resized = 0;
         read_size();
         renderer_->invalidate();
+        pixels_shown_ = Picture{}; // drawn again at the next graphics frame
         redraw_last();
     }
     if (signal_state.redraw) {
         signal_state.redraw = 0;
         read_size();
         renderer_->invalidate();
+        pixels_shown_ = Picture{};
         redraw_last();
     }
 }
@@ -182,8 +249,16 @@ void TerminalPresenter::report_mouse_when_used() {
 
 void TerminalPresenter::present(const pc::Frame& frame) {
     if (!start() || signal_state.lent) return;
-    std::copy(frame.cells, frame.cells + last_cells_.size(), last_cells_.begin());
     last_frame_ = frame;
+    graphics_ = frame.pixels != nullptr;
+    if (graphics_) {
+        // Graphics mode: each pixel cell as the text cell that shows it best.
+        graphics_cells(frame, last_cells_);
+        last_frame_.pixels = nullptr;
+        last_frame_.cursor_visible = false;
+    } else {
+        std::copy(frame.cells, frame.cells + last_cells_.size(), last_cells_.begin());
+    }
     last_frame_.cells = last_cells_.data();
     if (!presented_) {
         presented_ = true;
@@ -191,6 +266,8 @@ void TerminalPresenter::present(const pc::Frame& frame) {
     }
     handle_signals();
     report_mouse_when_used();
+    if (graphics_ && draw_pixels(frame)) return;
+    remove_pixels();
     draw(last_frame_);
 }
 
@@ -241,6 +318,7 @@ bool TerminalPresenter::deliver() {
             if (!superseded) {
                 int x = 0, y = 0;
                 renderer_->driver_position(e.column, e.row, &x, &y);
+                if (graphics_) y *= 2; // pixels: 16 a row
                 pc::mouse_report(x, y, e.buttons);
                 delivered = true;
                 // A press and its release read together: the program polls the
@@ -325,6 +403,7 @@ void TerminalPresenter::resume() {
     signal_state.redraw = 0;
     read_size();
     renderer_->invalidate();
+    pixels_shown_ = Picture{}; // the shell has drawn over it
     redraw_last();
     if (presented_) pc::console_set_screen_active(true);
 }

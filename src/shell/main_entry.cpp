@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "frontend/headless_env.h"
-#include "frontend/terminal.h"
+#include "frontend/presenter_choice.h"
 #include "pc/dos.h"
 #include "pc/presenter.h"
 #include "shell/main.h"
@@ -77,7 +77,11 @@ int main(int argc, char** argv) {
         headless->install();
     } else {
         std::string why;
-        terminal = frontend::make_terminal_presenter(&why);
+        terminal = frontend::make_interactive_presenter(&error, &why);
+        if (!terminal && !error.empty()) {
+            std::fprintf(stderr, "menu: %s\n", error.c_str());
+            return 2;
+        }
         if (!terminal) terminal = std::make_unique<NoTerminal>(why);
         pc::set_presenter(terminal.get());
     }

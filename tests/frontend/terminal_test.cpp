@@ -82,7 +82,9 @@ class Emulator {
 
 struct TestFrame {
     std::array<std::uint16_t, CELLS> cells{};
-    pc::Frame frame() const { return {cells.data(), cursor_row, cursor_column, 6, 7, visible, nullptr}; }
+    pc::Frame frame() const {
+        return {cells.data(), cursor_row, cursor_column, 6, 7, visible, nullptr};
+    }
     int cursor_row = 0, cursor_column = 0;
     bool visible = false;
 };
@@ -1012,6 +1014,39 @@ TEST_F(UnderstatedTerminal, ThatAnswersNothingKeepsItsEightColours) {
     type("\x1b]4;1;x\x07");
     presenter_->wait_input(100);
     EXPECT_NE(take_keys(), std::vector<std::uint16_t>{}); // afterwards, input is input
+}
+
+} // namespace
+
+namespace {
+
+// A terminal that answers the pixel query for kitty graphics gets graphics
+// frames as pictures, and text frames as cells again.
+TEST_F(TerminalPresenter, KittyTerminalGetsPicturesInGraphicsMode) {
+    TestFrame f = sample_frame();
+    presenter_->present(f.frame());
+    output();
+    type("\x1b_Gi=31;OK\x1b\\x\x1b[?62;22c"); // the answers, with a key typed between
+    std::vector<std::uint8_t> pixels(640 * 480, 1);
+    pc::Frame g = f.frame();
+    g.pixels = pixels.data();
+    presenter_->present(g);
+    std::string out = output();
+    EXPECT_NE(out.find("\x1b_Gi=31,s=1,v=1,a=q"), std::string::npos); // asked
+    EXPECT_NE(out.find("\x1b_Ga=T,f=100,i=1,c=80,r=25,C=1,q=2"), std::string::npos);
+    presenter_->wait_input(0);
+    EXPECT_EQ(take_keys(), (std::vector<std::uint16_t>{0x2D78}));
+    presenter_->present(g);
+    EXPECT_EQ(output(), ""); // the same picture: nothing written
+    presenter_->present(f.frame());
+    out = output();
+    EXPECT_NE(out.find("\x1b_Ga=d,d=I,i=1,q=2"), std::string::npos); // the picture removed
+    Emulator emu(25, 80);
+    emu.write(out); // the whole screen drawn again
+    for (int r = 0; r < 25; ++r)
+        for (int c = 0; c < 80; ++c)
+            ASSERT_EQ(emu.glyph(r, c), text::cp437_to_unicode(static_cast<unsigned char>(
+                                           f.cells[static_cast<std::size_t>(r * 80 + c)])));
 }
 
 } // namespace

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# End-to-end test of graphics mode (-g) in a terminal: in an 80x25 tmux pane
+# every text cell reads as its text, the frames drawn as pixel rectangles
+# come out as box-drawing characters, keys and the exit code work.
+#
+# Usage: terminal_graphics.sh BUILD_DIR   (the program is BUILD_DIR/menu)
+set -u
+
+build=${1:?usage: terminal_graphics.sh BUILD_DIR}
+menu=$(cd "$build" && pwd)/menu
+E2E_NAME=tgraphics
+E2E_PANE=run
+. "$(dirname "$0")/tmux_session.bash"
+
+cat >"$work/test.dat" <<'DAT'
+menu main name " Graphics " at 3,10 dims 10,40 border single shadow background blue textcolor btwhite
+text "Frames drawn as pixels" at 1,2 textcolor yellow
+item "&First item" at 3,2 return 1
+item "&Second item" return 2
+box at 6,2 dims 3,30 border single textcolor ltcyan
+DAT
+
+tm new-session -d -s run -x 80 -y 25 -c "$work" \
+    "env -u DISPLAY -u WAYLAND_DISPLAY $menu -g -f $work/test.dat; echo EXIT=\$?; sleep 60"
+wait_for "Frames drawn as pixels"
+screen=$(screen_text)
+for text in "Second item" "Graphics" "┌" "┐" "└" "┘" "─" "│"; do
+    grep -qF -- "$text" <<<"$screen" || fail "the screen lacks '$text'"
+done
+grep -q "graphics mode is not available" <<<"$screen" && fail "graphics mode fell back to text"
+tm send-keys -t run Down
+sleep 0.3
+tm send-keys -t run Enter
+wait_for "EXIT=2" || screen_text | sed 's/^/    | /'
+
+if [ "$failures" -gt 0 ]; then
+    echo "$failures failure(s)"
+    exit 1
+fi
+echo "terminal_graphics: all passed"
