@@ -4,6 +4,7 @@
 #   ./dev.sh test      install, build, run every test
 #   ./dev.sh sanitize  the same tests under AddressSanitizer and UndefinedBehaviorSanitizer
 #   ./dev.sh fuzz [s]  build the fuzzers with clang and run each for s seconds (default 20)
+#   ./dev.sh random [s] random definitions and key scripts under the sanitizers for s seconds (default 90)
 #   ./dev.sh bench     build and run the benchmarks
 #   ./dev.sh deb       build the Debian package (build-deb/menu_VERSION_ARCH.deb)
 #   JOBS=n sets the parallel build jobs (default: all processors)
@@ -55,7 +56,7 @@ test)
 sanitize)
     install_missing "${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
     build build-asan "${DEV_OPTIONS[@]}" -DMENU_TESTS=ON -DCMAKE_BUILD_TYPE=Debug -DMENU_SANITIZE=ON -DMENU_BENCH=OFF
-    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
         ctest --test-dir build-asan --output-on-failure -j "$JOBS"
     ;;
 fuzz)
@@ -66,16 +67,31 @@ fuzz)
     targets=()
     for src in fuzz/*.cpp; do targets+=("fuzz_$(basename "$src" .cpp)"); done
     cmake --build build-fuzz -j "$JOBS" --target "${targets[@]}"
+    failed=()
     for f in build-fuzz/fuzz_*; do
         [ -x "$f" ] || continue
         name=$(basename "$f")
         corpus="build-fuzz/corpus/$name"
-        mkdir -p "$corpus"
+        mkdir -p "$corpus" build-fuzz/findings
         seeds="fuzz/seeds/${name#fuzz_}"
         [ -d "$seeds" ] || seeds=""
         echo "== $name for ${secs}s"
-        "$f" -max_total_time="$secs" -rss_limit_mb=2048 -print_final_stats=1 "$corpus" $seeds
+        # Every target runs; any finding (crash, sanitizer report, leak, hang) fails the whole.
+        UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+            "$f" -max_total_time="$secs" -rss_limit_mb=2048 -timeout=25 -print_final_stats=1 \
+            -artifact_prefix="build-fuzz/findings/$name-" "$corpus" $seeds || failed+=("$name")
     done
+    if [ ${#failed[@]} -gt 0 ]; then
+        echo "fuzz: findings in ${failed[*]} (inputs in build-fuzz/findings/)" >&2
+        exit 1
+    fi
+    ;;
+random)
+    install_missing "${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}" python3
+    cmake -S . -B build-asan "${DEV_OPTIONS[@]}" -DMENU_TESTS=ON -DCMAKE_BUILD_TYPE=Debug -DMENU_SANITIZE=ON \
+        -DMENU_BENCH=OFF >/dev/null
+    cmake --build build-asan -j "$JOBS" --target menu
+    python3 fuzz/random_runs.py --build build-asan --seconds "${2:-90}" --jobs 2
     ;;
 bench)
     install_missing "${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
@@ -97,7 +113,7 @@ deb)
     ls build-deb/*.deb
     ;;
 *)
-    sed -n '2,9p' "$0"
+    sed -n '2,10p' "$0"
     exit 2
     ;;
 esac

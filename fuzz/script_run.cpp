@@ -8,33 +8,10 @@
 #include <string>
 
 #include "base/messages.h"
+#include "fuzz_support.h"
 #include "script/script.h"
-#include "base/definition_files.h"
 #include "shell/run_state.h"
 #include "values/variables.h"
-
-namespace {
-
-constexpr long STATEMENT_BUDGET = 5000;
-long statements_left = 0;
-
-bool guard(std::int16_t command) {
-    switch (command) {
-    case script::CMD_GETCHAR:
-    case script::CMD_GETSTRING:
-    case script::CMD_RUNMENU:
-    case script::CMD_RUNSCRIPT:
-    case script::CMD_MKDIR:
-    case script::CMD_EXECUTE:
-    case script::CMD_SEDIT:
-    case script::CMD_INTERRUPT: return false;
-    default: return --statements_left >= 0;
-    }
-}
-
-void ignore_message(const char*) {}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static bool started = false;
@@ -44,31 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     values::values_reset();
     script::script_reset();
-    base::set_message_box_presenter(ignore_message);
-    script::set_run_guard(guard);
-    statements_left = STATEMENT_BUDGET;
-
-    std::string block = "script f";
-    block.push_back('\0');
-    std::string line;
-    auto add_line = [&]() {
-        line.push_back('\0');
-        base::normalise_line(line.data());
-        if (line[0] != '\0') {
-            block.append(line.c_str());
-            block.push_back('\0');
-        }
-        line.clear();
-    };
-    for (std::size_t i = 0; i < size; ++i) {
-        const char c = static_cast<char>(data[i]);
-        if (c == '\n')
-            add_line();
-        else if (c != '\0')
-            line.push_back(c);
-    }
-    add_line();
-    block.append(4, '\0');
+    base::set_message_box_presenter(fuzz_support::ignore_message);
+    fuzz_support::start_guarded_run();
+    std::string block = fuzz_support::definition_block("script f", data, size);
 
     const char* blocks[] = {block.data()};
     script::Script s{};

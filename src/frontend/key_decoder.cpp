@@ -154,6 +154,16 @@ std::uint16_t modified_key_word(int code, int mods) {
 
 namespace {
 
+// Numeric parameters stop growing here: no key or mouse report needs more,
+// and a longer run of digits must not overflow.
+constexpr int PARAM_MAX = 65535;
+
+// Appends a decimal digit to a parameter, saturating at PARAM_MAX.
+int add_digit(int param, unsigned char digit) {
+    int value = param * 10 + (digit - '0');
+    return value > PARAM_MAX ? PARAM_MAX : value;
+}
+
 // A parsed control sequence: ESC [ marker params intermediates final.
 struct Csi {
     char marker = 0;
@@ -172,8 +182,7 @@ int parse_csi(const unsigned char* p, std::size_t n, Csi& csi) {
     for (; i < n; ++i) {
         unsigned char c = p[i];
         if (c >= '0' && c <= '9') {
-            if (csi.count < 8 && csi.params[csi.count] < 100000)
-                csi.params[csi.count] = csi.params[csi.count] * 10 + (c - '0');
+            if (csi.count < 8) csi.params[csi.count] = add_digit(csi.params[csi.count], c);
             have_digit = true;
         } else if (c == ';' || c == ':') {
             if (csi.count < 8) ++csi.count;
@@ -333,7 +342,7 @@ int decode_sequence(const unsigned char* p, std::size_t n, int mods, int& button
         std::size_t i = 1;
         int param = 0;
         while (i < n && p[i] >= '0' && p[i] <= '9')
-            param = param * 10 + (p[i++] - '0');
+            param = add_digit(param, p[i++]);
         if (i >= n) return 0;
         for (const LetterKey& l : SS3_LETTERS)
             if (l.final == static_cast<char>(p[i])) {
@@ -388,23 +397,51 @@ std::size_t decode_utf8(const unsigned char* p, std::size_t n, bool final,
 
 void KeyDecoder::feed(std::string_view bytes, std::vector<InputEvent>& out) {
     while (!bytes.empty()) {
+        if (skipping_) {
+            skip_overlong(bytes);
+            continue;
+        }
         std::size_t room = HOLD_SIZE - held_len_;
         std::size_t take = bytes.size() < room ? bytes.size() : room;
         std::memcpy(held_.data() + held_len_, bytes.data(), take);
         held_len_ += take;
         bytes.remove_prefix(take);
         drain(false, out);
-        if (held_len_ == HOLD_SIZE) drain(true, out); // an overlong sequence: give up on it
+        if (held_len_ == HOLD_SIZE) {
+            // Only an unfinished escape sequence fills the buffer: drop it,
+            // and the rest of it as it comes, so none of it is typed as keys.
+            held_len_ = 0;
+            skipping_ = true;
+        }
+    }
+}
+
+// Drops the parameter and intermediate bytes (20h-3Fh) of an overlong
+// sequence and its final byte (40h-7Eh); any other byte starts a new input.
+void KeyDecoder::skip_overlong(std::string_view& bytes) {
+    while (!bytes.empty()) {
+        auto c = static_cast<unsigned char>(bytes.front());
+        if (c < 0x20 || c > 0x7E) {
+            skipping_ = false;
+            return;
+        }
+        bytes.remove_prefix(1);
+        if (c >= 0x40) {
+            skipping_ = false;
+            return;
+        }
     }
 }
 
 void KeyDecoder::flush(std::vector<InputEvent>& out) {
+    skipping_ = false; // the Esc delay passed: an overlong sequence ended unfinished
     drain(true, out);
 }
 
 void KeyDecoder::reset() {
     held_len_ = 0;
     buttons_ = 0;
+    skipping_ = false;
 }
 
 void KeyDecoder::drain(bool final, std::vector<InputEvent>& out) {

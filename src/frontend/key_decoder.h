@@ -11,7 +11,8 @@
 // bytes, the cursor and editing keys and F1-F12 in the xterm, VT220, rxvt and
 // Linux console forms, the keypad in application mode, with xterm modifiers
 // (;2 Shift, ;3 Alt, ;5 Ctrl), and mouse reports in the SGR (1006) and the
-// classic X10 form.
+// classic X10 form. Numeric parameters saturate; a sequence longer than the
+// hold buffer is dropped whole.
 #pragma once
 
 #include <array>
@@ -46,11 +47,13 @@ class KeyDecoder {
 
   private:
     void drain(bool final, std::vector<InputEvent>& out);
+    void skip_overlong(std::string_view& bytes);
 
     static constexpr std::size_t HOLD_SIZE = 64;
     std::array<unsigned char, HOLD_SIZE> held_{};
     std::size_t held_len_ = 0;
     int buttons_ = 0;
+    bool skipping_ = false; // dropping the rest of a sequence too long to hold
 };
 
 // The Esc delay in milliseconds from a setting's text (MENU_ESC_DELAY_MS):

@@ -12,7 +12,21 @@
 
 namespace menus {
 
+namespace {
+
+// The menu whose record limit was reported, so that a definition far past
+// the limit gives one message, not one per record.
+const Menu* g_full_menu = nullptr;
+
+} // namespace
+
 MenuItem* new_item(Menu& menu) {
+    if (menu.item_count >= MAX_MENU_RECORDS) {
+        if (g_full_menu != &menu)
+            base::show_message_box("error: more than 32767 records in a menu");
+        g_full_menu = &menu;
+        return nullptr;
+    }
     MenuItem* item = new (std::nothrow) MenuItem{};
     if (item == nullptr) {
         base::show_message_box("warning: no memory for item");
@@ -61,12 +75,14 @@ void free_item(MenuItem* item) {
 } // namespace
 
 void free_menu(Menu& menu) {
-    MenuItem* item = menu.items;
-    for (int i = 0; i < menu.item_count && item != nullptr; ++i) {
+    // The ring is walked to its end, whatever the count says.
+    if (menu.items != nullptr) menu.items->prev->next = nullptr;
+    for (MenuItem* item = menu.items; item != nullptr;) {
         MenuItem* next = item->next;
         free_item(item);
         item = next;
     }
+    if (g_full_menu == &menu) g_full_menu = nullptr;
     menu.items = nullptr;
     menu.item_count = 0;
     screen::free_region_cells(menu.saved_region);
@@ -78,7 +94,9 @@ void free_menu(Menu& menu) {
     }
 }
 
-void menus_reset() {}
+void menus_reset() {
+    g_full_menu = nullptr;
+}
 
 namespace {
 

@@ -99,7 +99,12 @@ struct Menu {
     std::int16_t scroll;
 };
 
-// Appends a zero-filled record to the ring; null (reported) when out of memory.
+// Records a menu holds: item_count is 16-bit and signed.
+constexpr int MAX_MENU_RECORDS = INT16_MAX;
+
+// Appends a zero-filled record to the ring; null (reported) when out of
+// memory, or when the menu holds MAX_MENU_RECORDS already (reported once
+// per menu opening).
 MenuItem* new_item(Menu& menu);
 
 // Releases the items, their texts, the saved screen and the hotkeys; leaves

@@ -89,6 +89,92 @@ void write_to_child(int fd, const char* data, std::size_t len) {
     write_whole(fd, data, len, WRITE_NO_WAIT);
 }
 
+// Guards libvterm (as shipped in Debian 12) against two faults a child's
+// output could reach, each a crash of this program:
+// - its parser counts the arguments of a CSI sequence into a 16-slot array
+//   without a bound. The filter follows the parser's Esc and CSI states byte
+//   by byte; at the argument that would not fit it sends CAN instead (the
+//   parser drops the sequence, which has done nothing yet) and leaves out the
+//   rest of the sequence;
+// - a C1 single shift written as UTF-8 (U+008E, U+008F) before some control
+//   sequences makes it follow a null pointer. C1 controls written as UTF-8
+//   (U+0080 to U+009F) are left out; no DOS program writes them.
+// Every other byte passes unchanged and in order.
+class OutputFilter {
+  public:
+    static constexpr int MAX_SEPARATORS = 15; // 16 arguments
+
+    // Gives the bytes on to write(data, length), in runs.
+    template <typename Write> void feed(const char* data, std::size_t len, Write write) {
+        std::size_t run = 0; // first byte not yet given on
+        for (std::size_t i = 0; i < len; ++i) {
+            const auto c = static_cast<unsigned char>(data[i]);
+            if (lead_held_) { // the byte before was a held C2 lead byte (run == i)
+                lead_held_ = false;
+                if (c >= 0x80 && c <= 0x9F) { // a C1 control: both bytes left out
+                    run = i + 1;
+                    continue;
+                }
+                write(&C1_LEAD, 1);
+            }
+            if (state_ == State::PLAIN && c == 0xC2) {
+                write(data + run, i - run);
+                lead_held_ = true; // decided by the next byte, also in the next read
+                run = i + 1;
+                continue;
+            }
+            const Action a = step(c);
+            if (a == Action::PASS) continue;
+            write(data + run, i - run);
+            if (a == Action::CANCEL) write(&CAN, 1);
+            run = i + 1;
+        }
+        write(data + run, len - run);
+    }
+
+  private:
+    enum class State { PLAIN, ESCAPE, CSI, DROP };
+    enum class Action { PASS, SKIP, CANCEL };
+    static constexpr char CAN = 0x18;
+    static constexpr char C1_LEAD = static_cast<char>(0xC2); // UTF-8 lead of U+0080-U+00BF
+
+    // One byte as the emulator's parser takes it.
+    Action step(unsigned char c) {
+        const Action pass = state_ == State::DROP ? Action::SKIP : Action::PASS;
+        if (c == 0x00 || c == 0x7F) return pass; // ignored in every state
+        if (c == 0x18 || c == 0x1A) return to(State::PLAIN, Action::PASS);
+        if (c == 0x1B) return to(State::ESCAPE, Action::PASS); // also cancels a sequence
+        if (c < 0x20) return Action::PASS;                     // run in place, state kept
+        switch (state_) {
+        case State::PLAIN: return Action::PASS;
+        case State::ESCAPE:
+            if (c == '[') {
+                separators_ = 0;
+                return to(State::CSI, Action::PASS);
+            }
+            if (c >= 0x30 && c <= 0x7E) return to(State::PLAIN, Action::PASS);
+            return Action::PASS; // intermediates and stray bytes keep the Esc
+        case State::CSI:
+            if ((c == ';' || c == ':') && ++separators_ > MAX_SEPARATORS)
+                return to(State::DROP, Action::CANCEL);
+            if (c >= 0x40) return to(State::PLAIN, Action::PASS); // final or invalid byte
+            return Action::PASS;
+        case State::DROP:
+            if (c >= 0x40) return to(State::PLAIN, Action::SKIP);
+            return Action::SKIP;
+        }
+        return Action::PASS;
+    }
+    Action to(State next, Action action) {
+        state_ = next;
+        return action;
+    }
+
+    State state_ = State::PLAIN;
+    int separators_ = 0;
+    bool lead_held_ = false;
+};
+
 // The VT emulator between the pty and text page 0.
 class Emulator {
   public:
@@ -152,7 +238,11 @@ class Emulator {
         damaged_.fill(false);
     }
 
-    void feed(const char* data, std::size_t len) { vterm_input_write(vt_, data, len); }
+    void feed(const char* data, std::size_t len) {
+        filter_.feed(data, len, [this](const char* bytes, std::size_t n) {
+            if (n > 0) vterm_input_write(vt_, bytes, n);
+        });
+    }
 
     // Copies the changed rows and the cursor into memory; true when a row changed.
     bool flush() {
@@ -185,6 +275,7 @@ class Emulator {
   private:
     VTerm* vt_ = nullptr;
     VTermScreen* screen_ = nullptr;
+    OutputFilter filter_;
     int master_ = -1;
     bool seeding_ = false;
     std::array<bool, ROWS> damaged_{};
@@ -596,6 +687,13 @@ ChildStream child_stream(int fd) {
     return (fd == 1 || fd == 2) ? g_streams[fd] : CHILD_CONSOLE;
 }
 
+void write_child_output(const char* data, std::size_t length) {
+    Emulator emu;
+    emu.seed();
+    emu.feed(data, length);
+    emu.flush();
+}
+
 void exec_reset() {
     g_streams.fill(CHILD_CONSOLE);
 }
@@ -605,10 +703,15 @@ int exec_program(const char* const* argv) {
     return run_on_pty(argv);
 }
 
+const char* comspec_interpreter() {
+    const char* comspec = std::getenv("COMSPEC");
+    return comspec && *comspec ? comspec : nullptr;
+}
+
 int exec_command_line(const char* command) {
     if (!command) return -1;
-    const char* comspec = std::getenv("COMSPEC");
-    if (comspec && *comspec) {
+    const char* comspec = comspec_interpreter();
+    if (comspec) {
         const char* argv[] = {comspec, "/c", command, nullptr};
         return exec_program(argv);
     }

@@ -14,6 +14,8 @@
 // no pseudo-terminal).
 #pragma once
 
+#include <cstddef>
+
 namespace pc {
 
 // Where a child's standard output (fd 1) or standard error (fd 2) goes.
@@ -35,10 +37,18 @@ int exec_program(const char* const* argv);
 // Runs a command line through the command interpreter: COMSPEC with /c when
 // COMSPEC is set, otherwise /bin/sh -c.
 int exec_command_line(const char* command);
+// The interpreter exec_command_line uses: COMSPEC when it is set and not
+// empty, else nullptr for /bin/sh.
+const char* comspec_interpreter();
 // Lends the terminal to an interactive command interpreter (COMSPEC, else
 // $SHELL, else /bin/sh) on the real standard streams: the presenter is
 // suspended meanwhile and resumed after.
 int exec_interactive_shell();
+
+// What a session does with a child's output, without a child: the bytes go
+// through the emulator, seeded with page 0 and its cursor, onto text page 0.
+// Replies the emulator would send to the child are dropped.
+void write_child_output(const char* data, std::size_t length);
 
 // Child streams back to the console.
 void exec_reset();

@@ -217,7 +217,7 @@ char* cmd_getstring(Script&, char* text) {
     // cursor, the editor the cells from it. A field that does not fit the row
     // is refused like a missing length.
     const bool grab = (request.flags & GRAB_IT) != 0;
-    const std::int32_t last_column = saved.col + request.length - (grab ? 0 : 1);
+    const std::int64_t last_column = std::int64_t{saved.col} + request.length - (grab ? 0 : 1);
     if (request.length <= 0 || saved.col < 0 || last_column >= screen::SCREEN_COLUMNS) {
         base::show_message_box("error: 0 zero string length");
         return nullptr;

@@ -101,14 +101,15 @@ struct Out {
     char* dest;
     std::size_t len = 0;
     bool last_escaped = false; // the last thing written was a backslash pair
+    bool cut = false;          // something did not fit
     bool put(char c) {
-        if (len >= LAST) return false;
+        if (len >= LAST) return !(cut = true);
         dest[len++] = c;
         last_escaped = false;
         return true;
     }
     bool put_pair(char c) {
-        if (len + 2 > LAST) return false;
+        if (len + 2 > LAST) return !(cut = true);
         dest[len++] = '\\';
         dest[len++] = c;
         last_escaped = true;
@@ -177,7 +178,9 @@ const char* put_escape(Out& out, const char* src) {
     return src;
 }
 
-void compile_into(char* dest, const char* source, bool for_pattern) {
+// Compiles source into dest; false when the prepared text did not fit (it is
+// then cut to LAST characters).
+bool compile_into(char* dest, const char* source, bool for_pattern) {
     Out out{dest};
     const char* src = source ? source : "";
     if (*src == '^') {
@@ -185,7 +188,7 @@ void compile_into(char* dest, const char* source, bool for_pattern) {
         last_call.options |= OPT_ANCHOR_START;
     }
     bool escapes = !(last_call.options & (OPT_NO_ESCAPES | OPT_RAW_PATTERN));
-    while (src && *src && out.len < LAST) {
+    while (src && *src && !out.cut) {
         if (*src == '\\' && escapes && src[1] != '\0') {
             src = put_escape(out, src);
         } else if (*src == '%' && !(last_call.options & OPT_NO_ENVIRONMENT)) {
@@ -197,6 +200,17 @@ void compile_into(char* dest, const char* source, bool for_pattern) {
     dest[out.len] = '\0';
     if (out.len > 0 && dest[out.len - 1] == '$' && !out.last_escaped)
         last_call.options |= OPT_ANCHOR_END;
+    return !out.cut;
+}
+
+// Copies source folded into dest; false when it did not fit (it is then cut
+// to LAST characters).
+bool copy_folded_into(char* dest, const char* source) {
+    std::size_t i = 0;
+    for (; source && source[i] && i < LAST; ++i)
+        dest[i] = fold_by_options(source[i]);
+    dest[i] = '\0';
+    return !(source && source[i]);
 }
 
 // ---- matching ----
@@ -443,10 +457,7 @@ bool in_buffer(const char* p, const char* buffer) {
 } // namespace
 
 void copy_folded(char* dest, const char* source) {
-    std::size_t i = 0;
-    for (; source && source[i] && i < LAST; ++i)
-        dest[i] = fold_by_options(source[i]);
-    dest[i] = '\0';
+    copy_folded_into(dest, source);
 }
 
 void compile_pattern(char* dest, const char* source) {
@@ -474,10 +485,10 @@ const PatternMatch* match_pattern(const char* pattern, const char* subject, std:
     last_call.options = options;
     std::memset(&last_call.record, 0, sizeof last_call.record);
     PatternMatch& m = last_call.record;
-    if (options & OPT_RAW_PATTERN)
-        copy_folded(m.pattern, pattern);
-    else
-        compile_into(m.pattern, pattern, true);
+    // A pattern cut to fit its buffer would mean something else: it matches nothing.
+    const bool pattern_fits = (options & OPT_RAW_PATTERN) ? copy_folded_into(m.pattern, pattern)
+                                                          : compile_into(m.pattern, pattern, true);
+    if (!pattern_fits) return nullptr;
     if (options & OPT_COMPILE_SUBJECT)
         compile_into(m.subject, subject, false);
     else

@@ -4,7 +4,8 @@
 // [set] with ranges, [!group] negative look-ahead, [*group] repetition, '!'
 // negation, '^' and '$' anchors, backslash escapes and %NAME% environment
 // values. Texts are prepared (case folded, escapes compiled) into 512-byte
-// buffers; longer texts are cut to 511 characters.
+// buffers: a pattern that does not fit in 511 characters matches nothing; a
+// longer subject is cut to 511 characters.
 #pragma once
 
 #include <cstddef>

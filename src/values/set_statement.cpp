@@ -9,8 +9,11 @@
 // when no store takes it over, and a block of the existing variable (the index
 // form) is never released here; store_variable releases what it replaces.
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "base/messages.h"
 #include "pc/dos.h"
@@ -186,7 +189,9 @@ const char* read_array(SetState& st, const char* p) {
     if (st.borrowed) return p; // the index form keeps the existing storage
     const std::size_t size = element_size(st.work.type);
     if (size == 0) {
-        base::show_message_box("Error: attempt to allocate array of unknown member size");
+        // An existing variable gets no storage from "array": nothing to report.
+        if (st.existing == nullptr)
+            base::show_message_box("Error: attempt to allocate array of unknown member size");
         set_cell(st, 0, false);
         return p;
     }
@@ -420,8 +425,18 @@ const char* str_append(SetState& st, const char* p) {
 }
 
 const char* str_remove(SetState& st, const char* p) {
-    char pattern[text::PATTERN_BUFFER_SIZE];
-    p = text::copy_word(pattern, sizeof pattern, p);
+    // The whole word goes to the matcher, which refuses a pattern too long
+    // for its buffer: a cut copy could match something else.
+    std::array<char, 2 * text::PATTERN_BUFFER_SIZE> small;
+    std::unique_ptr<char[]> large;
+    const std::size_t need = text::word_length(p) + 1;
+    char* pattern = small.data();
+    if (need > small.size()) {
+        large.reset(new (std::nothrow) char[need]);
+        if (!large) return text::skip_word(p);
+        pattern = large.get();
+    }
+    p = text::copy_word(pattern, need, p);
     const std::size_t storage = pc::heap_block_size(st.work.cell);
     char* subject = pc::host_text_mut(st.work.cell);
     if (subject == nullptr || storage == 0) return p;

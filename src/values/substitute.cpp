@@ -4,6 +4,8 @@
 // these forms that matches is applied:
 //   {$}  {%}  {%...%}  {$...}  ''  '...'  $$  %%  ${NAME}[:mods]  %NAME%  $NAME
 //   "$ " and any other character are copied.
+// The modifiers after ${NAME} are :e :h :r :N (file names) and :q, which
+// quotes the value as one word for the command interpreter.
 // An unclosed {%, {$, ', ${ or % copies the rest of the source unchanged and
 // ends the substitution. Inserted values are not scanned again.
 #include "values/substitute.h"
@@ -11,7 +13,9 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
+#include "pc/exec.h"
 #include "text/scanner.h"
 
 namespace values {
@@ -57,6 +61,12 @@ struct Output {
         put_range(text, strnlen(text, room() + 1));
     }
     char* tail() { return dest + length; }
+    // Nothing more is written: a quoted word that did not fit ends the text
+    // here, so no command runs with a later part of the line but not the word.
+    void close() {
+        size = length + 1;
+        cut = true;
+    }
 };
 
 // Characters that may start a form; every other character is copied as it is.
@@ -215,6 +225,38 @@ void modifier_root(char* text) {
     if (q != nullptr && *q == '.') *q = '\0';
 }
 
+// Quotes text in place as one word for the command interpreter: for /bin/sh
+// in single quotes, each ' inside written '\''; for COMSPEC in double quotes,
+// each " inside doubled. false, with the text emptied, when the quoted word
+// and its NUL do not fit in size bytes.
+bool modifier_quote(char* text, std::size_t size) {
+    const bool dos = pc::comspec_interpreter() != nullptr;
+    const char quote = dos ? '"' : '\'';
+    const std::string_view inner = dos ? "\"\"" : "'\\''";
+    const std::size_t n = std::strlen(text);
+    std::size_t length = n + 2;
+    for (std::size_t i = 0; i < n; ++i)
+        if (text[i] == quote) length += inner.size() - 1;
+    if (length >= size) {
+        text[0] = '\0';
+        return false;
+    }
+    // Written from the back, so every character is read before its place is reused.
+    char* to = text + length;
+    *to = '\0';
+    *--to = quote;
+    for (std::size_t i = n; i-- > 0;) {
+        if (text[i] != quote) {
+            *--to = text[i];
+            continue;
+        }
+        to -= inner.size();
+        std::memcpy(to, inner.data(), inner.size());
+    }
+    *--to = quote;
+    return true;
+}
+
 } // namespace
 
 std::size_t format_value(char* dest, std::size_t dest_size, const Value& v) {
@@ -225,13 +267,14 @@ std::size_t format_value(char* dest, std::size_t dest_size, const Value& v) {
     return out.length;
 }
 
-const char* apply_modifiers(char* text, const char* p) {
+const char* apply_modifiers(char* text, std::size_t text_size, const char* p, bool* cut) {
     while (*p == ':') {
         const char c = p[1];
-        if (c == 'e' || c == 'h' || c == 'r') {
+        if (c == 'e' || c == 'h' || c == 'r' || c == 'q') {
             if (c == 'e') modifier_extension(text);
             if (c == 'h') modifier_head(text);
             if (c == 'r') modifier_root(text);
+            if (c == 'q' && !modifier_quote(text, text_size)) *cut = true;
             p += 2;
         } else if (text::is_digit(c)) {
             std::size_t n = 0;
@@ -299,8 +342,11 @@ int substitute_text(char* dest, std::size_t dest_size, const char* source) {
             char* written = put_value(out, lookup_range(p + 2, close));
             p = close + 1;
             if (*p == ':') {
-                p = apply_modifiers(written, p);
-                out.length = static_cast<std::size_t>(written - out.dest) + std::strlen(written);
+                const std::size_t at = static_cast<std::size_t>(written - out.dest);
+                bool quote_cut = false;
+                p = apply_modifiers(written, out.size - at, p, &quote_cut);
+                out.length = at + std::strlen(written);
+                if (quote_cut) out.close();
             }
         } else if (c == '%') { // %NAME%
             const char* close = find_char(p + 1, '%');

@@ -221,6 +221,48 @@ TEST(KeyDecoder, OverlongSequenceDoesNotBlockLaterKeys) {
     EXPECT_EQ(keys.back(), 0x1E61);
 }
 
+// Parameters of any length saturate at 65535 instead of overflowing: as a key
+// number that names no key, as a modifier it holds the Alt bit.
+TEST(KeyDecoder, LongParametersSaturate) {
+    const std::string digits(12, '9');
+    const KeyCase cases[] = {
+        {"SS3 with modifier digits", "\x1bO" + digits + "Pq", {0x6800, 0x1071}},
+        {"CSI tilde", "\x1b[" + digits + "~q", {0x1071}},
+        {"CSI modifier", "\x1b[1;" + digits + "Aq", {0x9800, 0x1071}},
+        {"CSI u", "\x1b[" + digits + ";5uq", {0x1071}},
+        {"modifyOtherKeys", "\x1b[27;" + digits + ";97~q", {0x1E00, 0x1071}},
+    };
+    for (const KeyCase& c : cases)
+        EXPECT_EQ(keys_of(c.bytes), c.keys) << c.name;
+    KeyDecoder d;
+    std::vector<InputEvent> ev;
+    d.feed("\x1b[<0;" + digits + ";" + digits + "M", ev);
+    ASSERT_EQ(ev.size(), 1u);
+    EXPECT_EQ(ev[0].column, 65534);
+    EXPECT_EQ(ev[0].row, 65534);
+}
+
+// A sequence longer than the decoder holds is dropped with all its bytes,
+// also when they come in several reads; the next key is decoded as usual.
+TEST(KeyDecoder, OverlongSequenceIsDroppedWhole) {
+    const std::string body = "\x1b[" + std::string(200, '1') + ";5";
+    EXPECT_EQ(keys_of(body + "~a"), std::vector<KeyWord>{0x1E61});
+    EXPECT_EQ(keys_of("\x1bO" + std::string(100, '7') + "Pa"), std::vector<KeyWord>{0x1E61});
+    KeyDecoder d;
+    std::vector<InputEvent> ev;
+    for (char c : body + "A\x1b[B")
+        d.feed(std::string(1, c), ev);
+    ASSERT_EQ(ev.size(), 1u);
+    EXPECT_EQ(ev[0].key_word, 0x5000);
+    // Cut short by the Esc delay: what comes next is typed again.
+    ev.clear();
+    d.feed(body, ev);
+    d.flush(ev);
+    d.feed("a", ev);
+    ASSERT_EQ(ev.size(), 1u);
+    EXPECT_EQ(ev[0].key_word, 0x1E61);
+}
+
 struct MouseCase {
     const char* name;
     std::string bytes;

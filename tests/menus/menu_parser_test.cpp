@@ -1,5 +1,7 @@
 // Menu parser: records built from definition lines, the layout, the reports.
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "menu_fixture.h"
 #include "pc/keys.h"
@@ -301,6 +303,29 @@ TEST_F(ParserTest, FreeMenuReleasesEverything) {
     EXPECT_STREQ(m.title, "T");
     EXPECT_EQ(pc::heap_blocks_in_use(), before);
     free_menu(m); // a second release does nothing
+}
+
+// More records than the 16-bit count holds: those past the limit are refused
+// with one message, the menu keeps a valid count and is released whole.
+TEST_F(ParserTest, RecordsPastTheCountAreRefusedAndNothingLeaks) {
+    std::string text = std::string("menu big") + '\0' + "item First execute a" + '\0';
+    for (int i = 0; i < MAX_MENU_RECORDS + 100; ++i)
+        text += std::string("text t") + '\0';
+    text += std::string("item Last execute b") + '\0';
+    text.append(4, '\0');
+    const char* blocks[] = {text.data()};
+    const std::size_t before = pc::heap_blocks_in_use();
+    for (int opening = 0; opening < 2; ++opening) {
+        messages.clear();
+        Menu m{};
+        build_menu(1, blocks, "big", m);
+        EXPECT_EQ(m.item_count, MAX_MENU_RECORDS);
+        EXPECT_EQ(std::count(messages.begin(), messages.end(),
+                             "error: more than 32767 records in a menu"),
+                  1);
+        free_menu(m);
+        EXPECT_EQ(pc::heap_blocks_in_use(), before);
+    }
 }
 
 TEST_F(ParserTest, MonochromeColours) {

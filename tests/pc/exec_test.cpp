@@ -147,6 +147,66 @@ TEST_F(ExecTest, OutputLandsOnPageZeroAtTheCursor) {
     EXPECT_EQ(cursor_col(), 1);
 }
 
+// The same output path without a child: the bytes as the pty would give them
+// (line feeds already with their carriage return).
+TEST_F(ExecTest, ChildOutputWithoutAChild) {
+    put_text(0, 0, "top line stays", 0x1E);
+    put_text(5, 0, "prompt>", 0x0A);
+    set_cursor(5, 7);
+    const char output[] = "hi\r\n\033[31mR\033[0m\033[6n";
+    write_child_output(output, sizeof output - 1);
+    EXPECT_EQ(row_text(5, 0, 9), "prompt>hi");
+    EXPECT_EQ(attr_at(5, 0), 0x0A);
+    EXPECT_EQ(row_text(6, 0, 2), "R ");
+    EXPECT_EQ(attr_at(6, 0), 0x04);
+    EXPECT_EQ(row_text(0, 0, 14), "top line stays");
+    EXPECT_EQ(cursor_row(), 6);
+    EXPECT_EQ(cursor_col(), 1);
+}
+
+// A control sequence with more arguments than the emulator holds is dropped
+// whole (the emulator would write past its argument array); the text around
+// it, controls inside it and shorter sequences are kept.
+TEST_F(ExecTest, OverlongControlSequencesAreDropped) {
+    std::string many;
+    for (int i = 0; i < 40; ++i)
+        many += "1;";
+    struct Case {
+        std::string bytes;
+        int b_row, b_col;
+    };
+    const Case cases[] = {
+        {"a\033[" + many + "31mb", 3, 1},                         // too many arguments
+        {"a\033[?" + std::string(20, ':') + "hb", 3, 1},          // sub-parameters count too
+        {"a\033[1;1;1;1;1;1;1;\n1;1;1;1;1;1;1;1;1;1;31mb", 4, 1}, // the line feed still runs
+        {std::string("a\033\t\0\xff[", 6) + many + "31mb", 3, 8}, // these keep the Esc
+    };
+    for (const Case& c : cases) {
+        memory_reset();
+        set_cursor(3, 0);
+        write_child_output(c.bytes.data(), c.bytes.size());
+        EXPECT_EQ(row_text(3, 0, 1), "a") << c.bytes.substr(0, 20);
+        EXPECT_EQ(row_text(c.b_row, c.b_col, 1), "b") << c.bytes.substr(0, 20);
+        EXPECT_EQ(attr_at(c.b_row, c.b_col), 0x07) << c.bytes.substr(0, 20);
+    }
+    memory_reset();
+    set_cursor(3, 0);
+    const std::string sixteen = "\033[1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;31mr";
+    write_child_output(sixteen.data(), sixteen.size());
+    EXPECT_EQ(attr_at(3, 0), 0x0C); // bold red: the sequence applies
+}
+
+// C1 controls written as UTF-8 are left out (a single shift among them made
+// the emulator crash); other characters of that lead byte stay.
+TEST_F(ExecTest, ChildOutputWithoutC1Controls) {
+    set_cursor(3, 0);
+    const std::string out = "a\xc2\x8f\033[Jb\xc2\x8e\033[Jc\xc2\xa0\xc3\xa9\xc2";
+    write_child_output(out.data(), out.size());
+    EXPECT_EQ(row_text(3, 0, 3), "abc");
+    EXPECT_EQ(static_cast<unsigned char>(row_text(3, 3, 1)[0]), 0xFF); // no-break space
+    EXPECT_EQ(static_cast<unsigned char>(row_text(3, 4, 1)[0]), 0x82); // e acute
+}
+
 TEST_F(ExecTest, OutputOnTheLastRowScrollsTheScreen) {
     put_text(0, 0, "row0", 0x07);
     put_text(1, 0, "row1", 0x70);

@@ -145,7 +145,7 @@ TEST_F(GraphicsScreen, RegionImageComesBackThroughTheHiddenPage) {
     base::settings().USEPAGE1 = 1;
     ASSERT_EQ(graphics_setup(), 0);
     screen_write_text(4, 4, "under", 0x2F00);
-    ScreenRegion r{4, 4, 5, 1, nullptr, 0, 0, 0};
+    ScreenRegion r{4, 4, 5, 1, nullptr, 0, 0, 0, 0, 0};
     ASSERT_EQ(create_image(&r.image), IMAGE_MADE);
     ASSERT_EQ(save_region(r), 0);
     std::vector<std::uint8_t> before(pc::display_page(0), pc::display_page(0) + W * 480);

@@ -1,6 +1,8 @@
 // Saved screen regions: save, restore (through the hidden page), the saved screen.
 #include "screen/regions.h"
 
+#include <algorithm>
+
 #include "screen_fixture.h"
 
 namespace {
@@ -11,7 +13,7 @@ using RegionsTest = ScreenTest;
 
 TEST_F(RegionsTest, SaveAndRestoreWithoutHiddenPage) {
     pattern_page0();
-    ScreenRegion region{5, 10, 20, 4, nullptr, 0, 0, 0};
+    ScreenRegion region{5, 10, 20, 4, nullptr, 0, 0, 0, 0, 0};
     ASSERT_EQ(save_region(region), 0);
     ASSERT_NE(region.cells, nullptr);
     EXPECT_EQ(region.cells[0], page_cell(0, 5, 10));
@@ -31,7 +33,7 @@ TEST_F(RegionsTest, SaveAndRestoreWithoutHiddenPage) {
 
 TEST_F(RegionsTest, RestorePutsBackTheSavedSizeEvenIfTheRectangleGrew) {
     pattern_page0();
-    ScreenRegion region{2, 2, 3, 2, nullptr, 0, 0, 0};
+    ScreenRegion region{2, 2, 3, 2, nullptr, 0, 0, 0, 0, 0};
     ASSERT_EQ(save_region(region), 0);
     std::uint16_t saved = page_cell(0, 3, 4);
     screen_fill_cells(0x1F20, 2, 0, 80 * 10);
@@ -43,16 +45,64 @@ TEST_F(RegionsTest, RestorePutsBackTheSavedSizeEvenIfTheRectangleGrew) {
     EXPECT_EQ(page_cell(0, 4, 2), 0x1F20);
     free_region_cells(region);
 
-    ScreenRegion empty{0, 0, 0, 5, nullptr, 0, 0, 0};
+    ScreenRegion empty{0, 0, 0, 5, nullptr, 0, 0, 0, 0, 0};
     EXPECT_EQ(save_region(empty), 0);
     EXPECT_EQ(empty.cells, nullptr);
+}
+
+// Only the part of a rectangle that lies on the screen is saved and put back,
+// however large or far off it is.
+TEST_F(RegionsTest, SavedRegionIsClippedToTheScreen) {
+    struct Case {
+        std::int16_t row, col, width, height;
+        std::int16_t saved_row, saved_col, saved_width, saved_height;
+    };
+    const Case cases[] = {
+        {0, 0, 32000, 32000, 0, 0, 80, 25},
+        {-5, -10, 20, 30, 0, 0, 10, 25},
+        {20, 70, 30, 30, 20, 70, 10, 5},
+        {24, 79, 1, 1, 24, 79, 1, 1},
+        {25, 0, 5, 5, 0, 0, 0, 0},
+        {0, 80, 5, 5, 0, 0, 0, 0},
+        {-3, 0, 5, 3, 0, 0, 0, 0},
+        {32000, 32000, 32767, 32767, 0, 0, 0, 0},
+        {-32768, -32768, 32767, 32767, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        pattern_page0();
+        ScreenRegion region{c.row, c.col, c.width, c.height, nullptr, 0, 0, 0, 0, 0};
+        ASSERT_EQ(save_region(region), 0);
+        EXPECT_EQ(region.cells_row, c.saved_row) << c.row << "," << c.col;
+        EXPECT_EQ(region.cells_col, c.saved_col) << c.row << "," << c.col;
+        EXPECT_EQ(region.cells_width, c.saved_width) << c.row << "," << c.col;
+        EXPECT_EQ(region.cells_height, c.saved_height) << c.row << "," << c.col;
+        EXPECT_EQ(region.cells == nullptr, c.saved_width == 0);
+        const int last_row = c.saved_row + std::max<int>(c.saved_height - 1, 0);
+        const int last_col = c.saved_col + std::max<int>(c.saved_width - 1, 0);
+        const std::uint16_t first = page_cell(0, c.saved_row, c.saved_col);
+        const std::uint16_t last = page_cell(0, last_row, last_col);
+        screen_fill_cells(0x4F20, 0, 0, 80 * 25);
+        restore_region(region);
+        for (int r = 0; r < 25; ++r)
+            for (int col = 0; col < 80; ++col) {
+                const bool inside = r >= c.saved_row && r < c.saved_row + c.saved_height &&
+                                    col >= c.saved_col && col < c.saved_col + c.saved_width;
+                if (inside) continue;
+                ASSERT_EQ(page_cell(0, r, col), 0x4F20) << r << "," << col;
+            }
+        if (c.saved_width > 0) {
+            EXPECT_EQ(page_cell(0, c.saved_row, c.saved_col), first);
+            EXPECT_EQ(page_cell(0, last_row, last_col), last);
+        }
+        free_region_cells(region);
+    }
 }
 
 TEST_F(RegionsTest, RegionWithoutBuffersOnlySwitchesPages) {
     base::settings().USEPAGE1 = 1;
     base::settings().copy_delay = 0;
     pattern_page0();
-    ScreenRegion region{0, 0, 80, 25, nullptr, 0, 0, 0};
+    ScreenRegion region{0, 0, 80, 25, nullptr, 0, 0, 0, 0, 0};
     restore_region(region);
     EXPECT_TRUE(page1_equals_page0(0xB800));
     EXPECT_EQ(pc::video_active_page(), 0);
@@ -64,7 +114,7 @@ TEST_F(RegionsTest, RestoreSavedScreenPutsCellsAndCursorBackUnlessNosave) {
     screen_set_cursor(20, 5);
     CursorState saved_cursor{};
     screen_get_cursor_state(saved_cursor);
-    ScreenRegion saved_region{1, 1, 10, 3, nullptr, 0, 0, 0};
+    ScreenRegion saved_region{1, 1, 10, 3, nullptr, 0, 0, 0, 0, 0};
     ASSERT_EQ(save_region(saved_region), 0);
     std::uint16_t saved = page_cell(0, 2, 5);
 

@@ -252,6 +252,7 @@ TEST_F(InputTest, BadLengthsAreRefused) {
         "getstring x length -3",
         "getstring x length 71", // the field would run past column 79
         "getstring x length 70 grabit",
+        "getstring x length 2147483647", // no overflow past the column either
     };
     for (const char* line : lines) {
         values::values_reset();

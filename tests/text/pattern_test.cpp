@@ -90,9 +90,13 @@ TEST_F(PatternTest, SetsGroupsAndNegation) {
         {"[*ab]c", "ababc", 0, 0, 4},
         {"x[*ab]$", "xabab", 0, 0, 4},
         {"x[*ab]$", "xababc", 0, NONE, 0},
-        {"[**]b", "b", 0, 0, 0},         // an iteration using nothing ends the repetition
-        {"[*[0-9]]x", "a123x", 0, 1, 4}, // a set inside a group
-        {"[*a$]", "a$a$", 0, 0, 3},      // '$' inside a group is a literal
+        {"[**]b", "b", 0, 0, 0}, // an iteration using nothing ends the repetition
+        // A set inside a group is a set, not the end of the group at its ']'.
+        {"[*[0-9]]x", "a123x", 0, 1, 4},
+        {"[*[0-9]]", "123ab", SET, 0, 2},
+        {"x[![ab]]", "xc", SET, 0, 0},
+        {"x[![ab]]", "xa", SET, NONE, 0},
+        {"[*a$]", "a$a$", 0, 0, 3}, // '$' inside a group is a literal
         {"!x", "xxy", 0, 2, 2},
         {"a!x", "a", 0, NONE, 0}, // '!' needs a character
         {"!*", "a*b", 0, 1, 1},
@@ -163,19 +167,36 @@ TEST_F(PatternTest, RecordIsStableAndHoldsPreparedTexts) {
               text::OPT_ANCHOR_START | text::OPT_ANCHOR_END);
 }
 
-TEST_F(PatternTest, LongTextsAreCutToTheBuffers) {
-    std::string long_a(2000, 'a');
-    const text::PatternMatch* m = text::match_pattern(long_a.c_str(), long_a.c_str(), 0);
+// A pattern that does not fit its 511 characters would mean something else
+// when cut: it matches nothing. A longer subject is cut to the buffer.
+TEST_F(PatternTest, PatternThatDoesNotFitMatchesNothing) {
+    const std::string as(2000, 'a');
+    const std::string fits(511, 'a');
+    const text::PatternMatch* m = text::match_pattern(fits.c_str(), as.c_str(), 0);
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->start, 0);
     EXPECT_EQ(m->end, 510);
     EXPECT_EQ(std::strlen(m->subject), text::PATTERN_BUFFER_SIZE - 1);
-    EXPECT_EQ(text::match_pattern("b", (long_a + "b").c_str(), 0), nullptr);
+    EXPECT_EQ(text::match_pattern("b", (as + "b").c_str(), 0), nullptr);
 
-    // An environment value longer than the buffer is cut, never overrun.
-    ::setenv("PATTERN_TEST_LONG", std::string(3000, '*').c_str(), 1);
-    m = text::match_pattern("%PATTERN_TEST_LONG%", long_a.c_str(), 0);
-    EXPECT_EQ(m, nullptr);
+    std::string stars;
+    for (int i = 0; i < 255; ++i)
+        stars += "\\*"; // 510 characters when prepared
+    ASSERT_NE(text::match_pattern(stars.c_str(), std::string(300, '*').c_str(), 0), nullptr);
+    const std::string too_long[] = {
+        fits + "q",    // cut, it would remove 511 a's from a text without q
+        fits + "a",    // one character more than the buffer
+        stars + "\\*", // the last pair does not fit
+        stars + "ab",
+    };
+    for (const std::string& p : too_long) {
+        EXPECT_EQ(text::match_pattern(p.c_str(), as.c_str(), SET), nullptr) << p.size();
+        EXPECT_EQ(text::match_pattern(p.c_str(), as.c_str(), text::OPT_RAW_PATTERN), nullptr);
+    }
+
+    // An environment value longer than the buffer: no match, never an overrun.
+    ::setenv("PATTERN_TEST_LONG", std::string(3000, 'a').c_str(), 1);
+    EXPECT_EQ(text::match_pattern("%PATTERN_TEST_LONG%", as.c_str(), 0), nullptr);
     EXPECT_LT(std::strlen(text::match_pattern("", "", 0)->pattern), text::PATTERN_BUFFER_SIZE);
     ::unsetenv("PATTERN_TEST_LONG");
 }

@@ -254,6 +254,22 @@ TEST_F(ValuesTest, ArrayDeclarationReports) {
     EXPECT_EQ(value("b").cell, 0u);
 }
 
+// "array" on an existing variable without a type word allocates nothing and
+// says nothing; what it stores is the same for every kind of variable.
+TEST_F(ValuesTest, ArrayOnAnExistingVariableIsSilent) {
+    for (const char* existing : {"n type int 5", "n hello", "n type long 7", "n type ptr 1234h"}) {
+        set(existing);
+        messages().clear();
+        set("n array 3");
+        EXPECT_TRUE(messages().empty()) << existing << ": " << messages()[0];
+        EXPECT_EQ(value("n").type, TYPE_ARRAY) << existing;
+        EXPECT_EQ(value("n").cell, 0u) << existing;
+        set("n [0] 5"); // still no storage to write into
+        EXPECT_EQ(value("n").cell, 0u) << existing;
+        remove_variable("n");
+    }
+}
+
 TEST_F(ValuesTest, RedeclaringAnArrayGivesFreshStorage) {
     set("a type int array 3 1 2 3");
     const std::size_t blocks = pc::heap_blocks_in_use();
@@ -410,6 +426,35 @@ TEST_F(ValuesTest, FullStoreRefusesNewNamesWithoutLeaking) {
     EXPECT_EQ(pc::heap_blocks_in_use(), blocks);
     set("v7 type str seven");
     EXPECT_EQ(text_of("v7"), "seven");
+}
+
+} // namespace
+
+namespace {
+
+// Removing a pattern from a text: groups that hold a set, and a pattern too
+// long for the matcher's buffer, which removes nothing.
+TEST_F(ValuesTest, RemovingPatternsWithSetsInGroupsAndOverlongPatterns) {
+    set("d 123ab - [*[0-9]]");
+    EXPECT_EQ(text_of("d"), "ab");
+    set("x xc - x[![ab]]"); // the look-ahead uses no character: only the x goes
+    EXPECT_EQ(text_of("x"), "c");
+    set("y xa - x[![ab]]");
+    EXPECT_EQ(text_of("y"), "xa");
+
+    const std::string as(600, 'a');
+    set(("s " + as + " - " + std::string(511, 'a') + "q").c_str());
+    EXPECT_EQ(text_of("s"), as);
+    set(("s " + as + " - " + std::string(3000, 'a')).c_str());
+    EXPECT_EQ(text_of("s"), as);
+    // Escapes make a long word a short pattern: the whole word counts.
+    std::string tabs;
+    for (int i = 0; i < 300; ++i)
+        tabs += "\\t";
+    set(("s " + as + " - " + tabs + "q").c_str());
+    EXPECT_EQ(text_of("s"), as);
+    set(("s " + as + " - " + std::string(511, 'a')).c_str());
+    EXPECT_EQ(text_of("s"), std::string(89, 'a'));
 }
 
 } // namespace

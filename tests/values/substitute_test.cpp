@@ -132,8 +132,84 @@ TEST_F(SubstituteTest, ModifiersWithoutAnExtensionOrDirectory) {
 TEST_F(SubstituteTest, ApplyModifiersGivesThePositionAfterThem) {
     char text[] = "A:\\B.TXT";
     const char* source = ":r:h} tail";
-    EXPECT_STREQ(apply_modifiers(text, source), " tail");
+    bool cut = false;
+    EXPECT_STREQ(apply_modifiers(text, sizeof text, source, &cut), " tail");
     EXPECT_STREQ(text, "A:");
+    EXPECT_FALSE(cut);
+}
+
+// Runs a command line through /bin/sh -c and gives what it wrote.
+std::string shell_output(const char* command) {
+    std::string out;
+    FILE* f = ::popen(command, "r");
+    if (f == nullptr) return "popen failed";
+    char buf[256];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;)
+        out.append(buf, n);
+    ::pclose(f);
+    return out;
+}
+
+// :q makes a value one word for /bin/sh: the shell gives it back unchanged,
+// whatever metacharacters it holds, and runs nothing it names.
+TEST_F(SubstituteTest, QuoteModifierMakesOneShellWord) {
+    ::unsetenv("COMSPEC");
+    const char* values[] = {
+        "plain",
+        "two words",
+        "; echo injected",
+        "a | tr a b",
+        "$(echo injected)",
+        "`echo x`",
+        "it's",
+        "say \"hi\"",
+        "'",
+        "''\"\"",
+        "line\nnext",
+        "",
+        "$HOME ~ * ? [a] \\ & > x < y #c",
+    };
+    for (const char* v : values) {
+        ::setenv("MENU_Q_TEST", v, 1);
+        remove_variable("MENU_Q_TEST"); // imported afresh from the environment
+        char line[512];
+        ASSERT_EQ(substitute_text(line, "printf %%s ${menu_q_test}:q"), 0) << v;
+        EXPECT_EQ(shell_output(line), v) << line;
+        // One word: the shell counts exactly one argument.
+        ASSERT_EQ(substitute_text(line, "set -- ${menu_q_test}:q; printf %%s $$#"), 0);
+        EXPECT_EQ(shell_output(line), "1") << line;
+    }
+    ::unsetenv("MENU_Q_TEST");
+    EXPECT_EQ(subst("${f}:q ${empty}:q ${nosuch}:q"), "'C:\\UTIL\\SETUP.EXE' '' ''");
+    EXPECT_EQ(subst("${f}:r:q|${f}:q:3"), "'C:\\UTIL\\SETUP'|'C:");
+}
+
+// With COMSPEC set the word is for that interpreter: double quotes, inner
+// double quotes doubled.
+TEST_F(SubstituteTest, QuoteModifierForComspec) {
+    ::setenv("COMSPEC", "command.com", 1);
+    ::setenv("MENU_Q_TEST", "say \"hi\" it's", 1);
+    EXPECT_EQ(subst("${menu_q_test}:q ${empty}:q"), "\"say \"\"hi\"\" it's\" \"\"");
+    ::unsetenv("MENU_Q_TEST");
+    ::unsetenv("COMSPEC");
+}
+
+// A quoted word that does not fit ends the text before it: no command is
+// left holding the rest of the line without the word.
+TEST_F(SubstituteTest, QuotedWordThatDoesNotFitEndsTheText) {
+    ::unsetenv("COMSPEC");
+    set("d a'b'c'd");
+    char buf[32];
+    EXPECT_EQ(substitute_text(buf, "rm -r ${d}:q/x; ok"), 0);
+    EXPECT_STREQ(buf, "rm -r 'a'\\''b'\\''c'\\''d'/x; ok");
+    char small[16];
+    EXPECT_EQ(substitute_text(small, "rm -r ${d}:q/x; ok"), -1);
+    EXPECT_STREQ(small, "rm -r ");
+    char text[8] = "it's";
+    bool cut = false;
+    apply_modifiers(text, sizeof text, ":q", &cut);
+    EXPECT_TRUE(cut);
+    EXPECT_STREQ(text, "");
 }
 
 TEST_F(SubstituteTest, EnvironmentVariablesAreFound) {
