@@ -18,8 +18,6 @@ namespace frontend {
 namespace {
 
 constexpr const char* WINDOW_TITLE = "menu";
-// How long a click whose release came at once keeps its button down (as the terminal does).
-constexpr Uint64 CLICK_HOLD_MS = 70;
 
 bool names_driver_without_screen(const char* driver) {
     return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
@@ -321,15 +319,15 @@ bool WindowPresenter::handle(const SDL_Event& event) {
     case SDL_MOUSEBUTTONUP: {
         report_pointer(event.button.x, event.button.y);
         int bit = mouse_button_bit(event.button.button);
-        Uint64 now = SDL_GetTicks64();
         if (event.type == SDL_MOUSEBUTTONDOWN) {
             buttons_ |= bit;
-            pressed_at_ms_ = now;
-            waits_since_press_ = 0;
-        } else if (now < pressed_at_ms_ + CLICK_HOLD_MS) {
-            // A quick click: the button stays down for a while, so that a
-            // program polling the buttons sees it.
-            release_pending_ = (release_pending_ < 0 ? buttons_ : release_pending_) & ~bit;
+            pressed_in_wait_ |= bit;
+            held_releases_ &= ~bit;
+        } else if (pressed_in_wait_ & bit) {
+            // A quick click, press and release in one wait: the program
+            // reads the button state, not the presses, so the button stays
+            // down until the next wait.
+            held_releases_ |= bit;
             return true;
         } else {
             buttons_ &= ~bit;
@@ -341,7 +339,7 @@ bool WindowPresenter::handle(const SDL_Event& event) {
     }
 }
 
-// Hands over what waits: a held button release, keys as far as the BIOS buffer has room.
+// Hands over the keys that wait, as far as the BIOS buffer has room.
 bool WindowPresenter::deliver_pending() {
     bool delivered = false;
     while (!keys_.empty() && pc::keyboard_count() < pc::KEYBOARD_CAPACITY) {
@@ -353,27 +351,22 @@ bool WindowPresenter::deliver_pending() {
 }
 
 bool WindowPresenter::wait_input(int timeout_ms) {
-    ++waits_since_press_;
-    if (deliver_pending()) return true;
+    pressed_in_wait_ = 0;
+    // A held release comes at the next wait: the program has read the
+    // buttons in between (a key poll does not idle past an unread change).
+    bool released = held_releases_ != 0;
+    if (released) {
+        buttons_ &= ~held_releases_;
+        held_releases_ = 0;
+        pc::mouse_report(pointer_x_, pointer_y_, buttons_);
+    }
+    if (deliver_pending() || released) return true;
     Uint64 start = SDL_GetTicks64();
     Uint64 deadline = start + static_cast<Uint64>(timeout_ms < 0 ? 0 : timeout_ms);
-    // A held release comes once its time has passed, and not at the poll
-    // right after the press (a key poll): the program reads the buttons only
-    // after that one; a wait for input means it has read them.
-    bool release_may_come = timeout_ms < 0 || waits_since_press_ >= 2;
     for (;;) {
         Uint64 now = SDL_GetTicks64();
-        if (release_pending_ >= 0 && release_may_come && now >= pressed_at_ms_ + CLICK_HOLD_MS) {
-            buttons_ = release_pending_;
-            release_pending_ = -1;
-            pc::mouse_report(pointer_x_, pointer_y_, buttons_);
-            return true;
-        }
-        // Wait until the deadline, the end of a click's hold, or for ever.
+        // Wait until the deadline or for ever.
         Uint64 until = timeout_ms < 0 ? 0 : deadline;
-        if (release_pending_ >= 0 && release_may_come &&
-            (until == 0 || pressed_at_ms_ + CLICK_HOLD_MS < until))
-            until = pressed_at_ms_ + CLICK_HOLD_MS;
         SDL_Event event;
         int got = until == 0    ? SDL_WaitEvent(&event)
                   : now < until ? SDL_WaitEventTimeout(&event, static_cast<int>(until - now))
@@ -387,7 +380,7 @@ bool WindowPresenter::wait_input(int timeout_ms) {
         deliver_pending();
         if (any) return true;
         if (!got && timeout_ms >= 0 && SDL_GetTicks64() >= deadline) return false;
-        if (!got && timeout_ms < 0 && release_pending_ < 0) return false; // SDL cannot wait
+        if (!got && timeout_ms < 0) return false; // SDL cannot wait
     }
 }
 

@@ -86,9 +86,8 @@ class WindowPresenter : public pc::Presenter {
     std::deque<std::uint16_t> keys_; // keys waiting for room in the BIOS buffer
     int pointer_x_ = 0, pointer_y_ = 0, buttons_ = 0;
     bool pointer_inside_ = false; // the pointer is over the window
-    int release_pending_ = -1;    // buttons after a quick click's release, reported once held
-    Uint64 pressed_at_ms_ = 0;    // when a button last went down
-    int waits_since_press_ = 0;   // waits begun since then
+    int pressed_in_wait_ = 0;     // buttons that went down in the current wait
+    int held_releases_ = 0;       // buttons released in the wait of their press: up at the next
     CloseHandler on_close_ = nullptr;
     void* close_context_ = nullptr;
 };

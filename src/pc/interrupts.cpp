@@ -13,6 +13,7 @@
 #include "pc/keys.h"
 #include "pc/memory.h"
 #include "pc/mouse.h"
+#include "pc/presenter.h"
 #include "pc/timer.h"
 
 namespace pc {
@@ -124,8 +125,17 @@ void int16(Registers& r) {
         } else {
             // Nothing waiting: show the screen and idle up to one tick. The
             // answer is the state at the call; what arrives meanwhile is
-            // seen by the next poll.
-            input_idle_poll();
+            // seen by the next poll. Not after a button change the program
+            // has not read yet: unlike keys the button state is not queued,
+            // so a release let in here would hide a press that came in the
+            // wait before. Once only, so that a program that never reads
+            // the mouse still idles.
+            if (mouse_take_unread_change()) {
+                timer_ticks();
+                present_screen();
+            } else {
+                input_idle_poll();
+            }
             set_flag(r, FLAG_ZERO, true);
         }
         break;
@@ -266,7 +276,7 @@ void int33(Registers& r) {
     case 0x0001: mouse_driver_show(); break;
     case 0x0002: mouse_driver_hide(); break;
     case 0x0003:
-        r.bx = static_cast<std::uint16_t>(mouse_button_state());
+        r.bx = static_cast<std::uint16_t>(mouse_read_buttons());
         r.cx = static_cast<std::uint16_t>(mouse_x());
         r.dx = static_cast<std::uint16_t>(mouse_y());
         break;
@@ -279,7 +289,7 @@ void int33(Registers& r) {
             mouse_press_data(r.bx, &count, &x, &y);
         else
             mouse_release_data(r.bx, &count, &x, &y);
-        r.ax = static_cast<std::uint16_t>(mouse_button_state());
+        r.ax = static_cast<std::uint16_t>(mouse_read_buttons());
         r.bx = static_cast<std::uint16_t>(std::min(count, 0x7FFF));
         r.cx = static_cast<std::uint16_t>(x);
         r.dx = static_cast<std::uint16_t>(y);

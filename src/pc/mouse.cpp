@@ -22,6 +22,7 @@ struct MouseState {
     int hide_count = 1;  // visible at 0; the driver starts hidden
     int x = 320, y = 100;
     int buttons = 0;
+    bool unread_change = false; // a reported button change the program has not read
     int min_x = 0, max_x = MOUSE_MAX_X, min_y = 0, max_y = MOUSE_MAX_Y;
     ButtonData data[3] = {};
 };
@@ -79,6 +80,15 @@ bool mouse_pointer_visible() {
 
 int mouse_button_state() {
     return mouse_driver.buttons;
+}
+int mouse_read_buttons() {
+    mouse_driver.unread_change = false;
+    return mouse_driver.buttons;
+}
+bool mouse_take_unread_change() {
+    bool unread = mouse_driver.unread_change;
+    mouse_driver.unread_change = false;
+    return unread;
 }
 int mouse_x() {
     return mouse_driver.x;
@@ -152,6 +162,7 @@ void mouse_report(int x, int y, int buttons) {
             d.release_y = mouse_driver.y;
         }
     }
+    if (changed) mouse_driver.unread_change = true;
     mouse_driver.buttons = buttons;
 }
 

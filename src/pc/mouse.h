@@ -30,6 +30,14 @@ void mouse_driver_show();   // AX=0001h
 void mouse_driver_hide();   // AX=0002h
 int mouse_driver_buttons(); // button count of the attached mouse
 int mouse_button_state();   // bit 0 left, 1 right, 2 middle
+// The button state as int 33h gives it to the program (AX=0003h, 0005h,
+// 0006h): a change a presenter reported counts as read from then on.
+int mouse_read_buttons();
+// True when a presenter reported a change of the buttons that the program
+// has not read yet; clears that. The key poll's idle asks it: the button
+// state is not queued as keys are, so a poll must not let the next change
+// in before the program has read this one.
+bool mouse_take_unread_change();
 int mouse_x();
 int mouse_y();
 void mouse_set_position(int x, int y); // AX=0004h

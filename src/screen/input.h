@@ -6,8 +6,10 @@
 // passed on as pc::KEY_ZERO_WORD.
 //
 // Idle waiting: a key poll that finds nothing shows the screen and waits up
-// to one timer tick for input; read_key waits until a key comes. So a program
-// that only waits for input uses no processor time.
+// to one timer tick for input (not the first poll after a mouse button change
+// not read yet, so that the program sees each button state); read_key waits
+// until a key comes. So a program that only waits for input uses no
+// processor time.
 #pragma once
 
 #include <cstdint>

@@ -174,19 +174,26 @@ TEST_F(WindowTest, PointerGoesThroughTheScaleToDriverUnits) {
     EXPECT_TRUE(window->wait_input(0));
     EXPECT_EQ(pc::mouse_x(), 100);
     EXPECT_EQ(pc::mouse_y(), 25); // 640x200 units: two scan lines a unit
-    // A quick click: the button stays down for a while (a poll of the
-    // keyboard does not end it), then a wait sees it come up.
+    // A quick click, press and release in one wait: the button stays down
+    // until the next wait, however long the program takes to read it.
     push_button(SDL_MOUSEBUTTONDOWN, 16, 40 + 32);
     push_button(SDL_MOUSEBUTTONUP, 16, 40 + 32);
     EXPECT_TRUE(window->wait_input(0));
     EXPECT_EQ(pc::mouse_button_state(), 1);
     EXPECT_EQ(pc::mouse_x(), 16);
     EXPECT_EQ(pc::mouse_y(), 16);
-    SDL_Delay(100); // a slow program: the hold is over before it polls the keys
-    EXPECT_FALSE(window->wait_input(0));
-    EXPECT_EQ(pc::mouse_button_state(), 1); // still down for the buttons read after that poll
-    EXPECT_TRUE(window->wait_input(-1));
+    SDL_Delay(100);
+    EXPECT_EQ(pc::mouse_button_state(), 1);
+    EXPECT_TRUE(window->wait_input(0));
     EXPECT_EQ(pc::mouse_button_state(), 0);
+    // A press and release in separate waits are reported as they come.
+    push_button(SDL_MOUSEBUTTONDOWN, 16, 40 + 32);
+    EXPECT_TRUE(window->wait_input(0));
+    EXPECT_EQ(pc::mouse_button_state(), 1);
+    push_button(SDL_MOUSEBUTTONUP, 16, 40 + 32);
+    EXPECT_TRUE(window->wait_input(0));
+    EXPECT_EQ(pc::mouse_button_state(), 0);
+    EXPECT_FALSE(window->wait_input(0));
 }
 
 void count_close(void* context) {

@@ -303,6 +303,14 @@ TEST_F(GraphicsRun, MouseClickChoosesAnItemOnTheGraphicsScreen) {
     EXPECT_EQ(run_graphics("{wait}{Click 1,3}{wait}{Click 7,13}{wait}{Click 2,3}", {"-g", "-k"}),
               3);
     EXPECT_NE(shot_with("Beta", 7, 12), nullptr);
+    // The same with the keyboard polled as well.
+    for (const char* keys : {"{Click 1,3}{Click 7,13}{Click 2,3}",
+                             "{wait}{Click 1,3}{wait}{Click 7,13}{wait}{Click 2,3}"}) {
+        SCOPED_TRACE(keys);
+        reset_run_state_for_next_case();
+        definition(TWO_MENUS);
+        EXPECT_EQ(run_graphics(keys, {"-g"}), 3);
+    }
 }
 
 } // namespace

@@ -172,6 +172,33 @@ TEST_F(LoopTest, MouseClicksChooseAndRightButtonLeaves) {
     EXPECT_EQ(run("{RClick 1,1}", {"-m"}), 0);
 }
 
+TEST_F(LoopTest, ClicksAreSeenWhileTheKeyboardIsPolled) {
+    // The keyboard poll idles for input; a press that came in the wait
+    // before it must still be down when the loop reads the buttons.
+    const char* const defs[] = {
+        "menu main at 5,10\nitem One return 1\nitem Two return 2\n",
+        "set n type int 0\nmenu main at 5,10\nitem One return 1\nitem Two return 2\n"
+        "item Tick everytime script inc\nscript inc\nset n type int ${n} + 1\n",
+    };
+    const char* const keys[] = {
+        "{Click 7,13}",
+        "{wait}{Click 7,13}",
+        "{wait 300}{Click 7,13}",
+        "{Press 7,13}{Release}",
+        "{Move 7,13}{Press 7,13}{Release}",
+        "{Move 7,13}{Press 7,13}{wait}{Release}",
+        "{Down}{Up}{Click 7,13}",
+    };
+    for (const char* def : defs)
+        for (const char* k : keys) {
+            SCOPED_TRACE(std::string(def) + k);
+            definition(def);
+            EXPECT_EQ(run(k, {"-m"}), 2);
+            EXPECT_EQ(presenter().escapes_delivered(), 0);
+            reset_run_state_for_next_case();
+        }
+}
+
 TEST_F(LoopTest, FlushkeysDropsTypedAheadKeys) {
     definition("menu main\nitem A menu sub\nitem B return 2\n"
                "menu sub flushkeys\nitem X return 5\nitem Y return 6\n");

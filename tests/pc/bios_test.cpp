@@ -398,6 +398,36 @@ TEST_F(BiosTest, MouseButtonPressAndReleaseData) {
     EXPECT_EQ(call(0x33, 0x0005, 1).ax, 2);
 }
 
+TEST_F(BiosTest, KeyPollAnswersAtOnceAfterAnUnreadButtonChange) {
+    // The button state is not queued: a poll that idled now could let the
+    // release in before the program has seen the press.
+    FakePresenter fake;
+    set_presenter(&fake);
+    mouse_attach(2);
+    call(0x33, 0x0000);
+    mouse_report(16, 24, 1); // as a presenter's last wait did
+    EXPECT_TRUE(call(0x16, 0x0100).zero());
+    EXPECT_EQ(fake.polls, 0);
+    EXPECT_EQ(fake.presents, 1);
+    call(0x16, 0x0100); // once only: a program that never reads the mouse still idles
+    EXPECT_EQ(fake.polls, 1);
+    mouse_report(16, 24, 0);
+    mouse_report(20, 24, 0); // a move alone is no change of the buttons
+    EXPECT_EQ(call(0x33, 0x0003).bx, 0);
+    call(0x16, 0x0100); // read: the poll idles again
+    EXPECT_EQ(fake.polls, 2);
+    struct Read {
+        std::uint16_t ax, bx;
+    };
+    for (Read read : {Read{0x0003, 0}, Read{0x0005, 0}, Read{0x0006, 0}}) {
+        mouse_report(16, 24, mouse_button_state() ^ 1);
+        call(0x33, read.ax, read.bx);
+        int before = fake.polls;
+        call(0x16, 0x0100);
+        EXPECT_EQ(fake.polls, before + 1) << read.ax;
+    }
+}
+
 // ---- int 21h ----
 
 class DosDispatchTest : public BiosTest {
