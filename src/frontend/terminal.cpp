@@ -220,10 +220,11 @@ bool TerminalPresenter::draw_pixels(const pc::Frame& frame) {
             return false;
         renderer_->invalidate(); // the cursor moved under it
     } else {
-        // Rows the image may not cover are text cells, drawn first; the
-        // cursor is saved and restored around the image (which moves it), so
-        // the renderer still knows where it is.
-        if (sixel_rows < pc::SCREEN_ROWS) renderer_->render(last_frame_, out_);
+        // The text cells are drawn first: they paint the margins black and
+        // show the rows the image may not cover. The cursor is saved and
+        // restored around the image (which moves it), so the renderer still
+        // knows where it is.
+        renderer_->render(last_frame_, out_);
         out_ += "\x1b"
                 "7";
         out_ += move;

@@ -1050,21 +1050,21 @@ TEST_F(TerminalPresenter, KittyTerminalGetsPicturesInGraphicsMode) {
 }
 
 // A terminal that lists sixel graphics in its device attributes gets
-// graphics frames as sixel images drawn for its cell size, short of its last
-// row (which would scroll it): a terminal of 25 rows gets the last screen row
-// as text cells. Without a cell size it gets text cells only.
+// graphics frames as sixel images drawn for its cell size over the text
+// cells, short of its last row (which would scroll it): a terminal of 25 rows
+// shows the last screen row as text cells. Without a cell size it gets text
+// cells only.
 TEST_F(TerminalPresenter, SixelTerminalGetsImagesInGraphicsMode) {
     struct Case {
         const char* name;
         winsize size;
         std::string head; // the image's start; empty: no image
-        bool cells;       // text cells written too
     };
     const Case cases[] = {
-        {"26 rows of 8x16", {26, 80, 640, 416}, "\x1bP0;1;0q\"1;1;640;400#0;2", false},
-        {"25 rows", {25, 80, 640, 400}, "\x1bP0;1;0q\"1;1;640;384#0;2", true},
-        {"cells of 10x20", {30, 100, 1000, 600}, "\x1bP0;1;0q\"1;1;800;500#0;2", false},
-        {"no cell size", {30, 100, 0, 0}, "", true},
+        {"26 rows of 8x16", {26, 80, 640, 416}, "\x1bP0;1;0q\"1;1;640;400#0;2"},
+        {"25 rows", {25, 80, 640, 400}, "\x1bP0;1;0q\"1;1;640;384#0;2"},
+        {"cells of 10x20", {30, 100, 1000, 600}, "\x1bP0;1;0q\"1;1;800;500#0;2"},
+        {"no cell size", {30, 100, 0, 0}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1102,7 +1102,7 @@ TEST_F(TerminalPresenter, SixelTerminalGetsImagesInGraphicsMode) {
                                   "8"),
                       0);
         }
-        EXPECT_EQ(out.find("\xe2\x94\x80") != std::string::npos, c.cells); // the line as ─
+        EXPECT_NE(out.find("\xe2\x94\x80"), std::string::npos); // the cells: the line as ─
         presenter_->present(g);
         EXPECT_EQ(output(), ""); // the same picture: nothing written
     }
