@@ -225,17 +225,17 @@ bool TerminalPresenter::draw_pixels(const pc::Frame& frame) {
         // restored around the image (which moves it), so the renderer still
         // knows where it is.
         renderer_->render(last_frame_, out_);
-        out_ += "\x1b"
-                "7";
+        out_ += "\0337"; // DECSC
         out_ += move;
         Picture shown = picture;
         shown.height = sixel_rows * GLYPH_HEIGHT;
         shown.pixels.resize(static_cast<std::size_t>(shown.width * shown.height));
         if (append_sixel_picture(shown, pc::SCREEN_COLUMNS * cell_width, sixel_rows * cell_height,
-                                 out_) != 0)
+                                 out_) != 0) {
+            renderer_->invalidate(); // what it rendered is not written
             return false;
-        out_ += "\x1b"
-                "8";
+        }
+        out_ += "\0338"; // DECRC
     }
     pc::write_whole(fd_, out_.data(), out_.size(), pc::WRITE_WAIT_FOREVER);
     pixels_shown_ = std::move(picture);
