@@ -2,8 +2,9 @@
 // driver, software renderer) and a key to its updated frame, against the
 // headless presenter's picture of the same frame; the terminal's graphics
 // path (pixel cells to text cells, then the diffing renderer), against the
-// text-mode renderer on the same screen. Counters give the bytes a terminal
-// frame takes and a key's time as a fraction of a 60 Hz frame interval.
+// text-mode renderer on the same screen; kitty and sixel pictures of the
+// same screen. Counters give the bytes a terminal frame takes and a key's
+// time as a fraction of a 60 Hz frame interval.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -14,6 +15,7 @@
 
 #include "frontend/graphics_cells.h"
 #include "frontend/picture.h"
+#include "frontend/sixel.h"
 #include "frontend/terminal_pixels.h"
 #include "frontend/terminal_render.h"
 #include "frontend/window.h"
@@ -175,6 +177,22 @@ void BM_TerminalKitty(benchmark::State& state) {
     state.counters["frame_bytes"] = static_cast<double>(out.size());
 }
 BENCHMARK(BM_TerminalKitty);
+
+// A terminal with sixel graphics: each changed frame is the whole sixel image.
+void BM_TerminalSixel(benchmark::State& state) {
+    std::string out;
+    frontend::Picture p;
+    int i = 0;
+    for (auto _ : state) {
+        out.clear();
+        frontend::picture_from_frame(screen(i++ & 1).graphics, p);
+        p.height = frontend::TEXT_PICTURE_HEIGHT;
+        p.pixels.resize(static_cast<std::size_t>(p.width * p.height));
+        frontend::append_sixel_picture(p, p.width, p.height, out);
+    }
+    state.counters["frame_bytes"] = static_cast<double>(out.size());
+}
+BENCHMARK(BM_TerminalSixel);
 
 } // namespace
 

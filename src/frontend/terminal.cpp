@@ -21,6 +21,7 @@
 
 #include "frontend/graphics_cells.h"
 #include "frontend/key_decoder.h"
+#include "frontend/sixel.h"
 #include "frontend/terminal_curses.h"
 #include "frontend/terminal_pixels.h"
 #include "frontend/terminal_render.h"
@@ -140,6 +141,9 @@ class TerminalPresenter final : public pc::Presenter {
     // Graphics mode as pixels (terminal_pixels.h): the protocol (asked at the
     // first graphics frame) and the picture on the terminal (empty: none).
     PixelProtocol pixels_ = pixel_protocol_setting(std::getenv("MENU_TERMINAL_PIXELS"));
+    bool pixels_forced_ = pixels_ != PixelProtocol::UNKNOWN; // set, not asked
+    int terminal_rows_ = pc::SCREEN_ROWS;
+    int cell_width_ = 0, cell_height_ = 0; // the terminal's cell in pixels; 0: not told
     Picture pixels_shown_;
     bool pixels_placed_ = false; // a picture may be on the terminal
     std::array<std::uint16_t, pc::SCREEN_ROWS * pc::SCREEN_COLUMNS> last_cells_{};
@@ -153,7 +157,10 @@ void TerminalPresenter::read_size() {
     if (ioctl(fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
         rows = ws.ws_row;
         columns = ws.ws_col;
+        cell_width_ = ws.ws_xpixel / ws.ws_col;
+        cell_height_ = ws.ws_ypixel / ws.ws_row;
     }
+    terminal_rows_ = rows;
     renderer_->set_terminal_size(rows, columns);
 }
 
@@ -183,7 +190,20 @@ PixelProtocol TerminalPresenter::ask_pixel_protocol() {
 
 bool TerminalPresenter::draw_pixels(const pc::Frame& frame) {
     if (pixels_ == PixelProtocol::UNKNOWN) pixels_ = ask_pixel_protocol();
-    if (pixels_ != PixelProtocol::KITTY || renderer_->too_small()) return false;
+    if (pixels_ == PixelProtocol::NONE || renderer_->too_small()) return false;
+    // A sixel image is not scaled by the terminal: it is drawn for the cell
+    // size the terminal tells (8x16 assumed when the setting forces sixel and
+    // the terminal tells none).
+    int cell_width = cell_width_, cell_height = cell_height_;
+    int sixel_rows = sixel_picture_rows(renderer_->origin_row(), terminal_rows_);
+    if (pixels_ == PixelProtocol::SIXEL) {
+        if (cell_width <= 0 || cell_height <= 0) {
+            if (!pixels_forced_) return false;
+            cell_width = GLYPH_WIDTH;
+            cell_height = GLYPH_HEIGHT;
+        }
+        if (sixel_rows <= 0) return false;
+    }
     // The 25 text rows (640x400) over the 80x25 cells of the screen.
     Picture picture;
     picture_from_frame(frame, picture);
@@ -194,10 +214,30 @@ bool TerminalPresenter::draw_pixels(const pc::Frame& frame) {
     char move[48];
     std::snprintf(move, sizeof move, "\x1b[?25l\x1b[%d;%dH", renderer_->origin_row() + 1,
                   renderer_->origin_column() + 1);
-    out_ += move;
-    if (append_kitty_picture(picture, pc::SCREEN_COLUMNS, pc::SCREEN_ROWS, out_) != 0) return false;
+    if (pixels_ == PixelProtocol::KITTY) {
+        out_ += move;
+        if (append_kitty_picture(picture, pc::SCREEN_COLUMNS, pc::SCREEN_ROWS, out_) != 0)
+            return false;
+        renderer_->invalidate(); // the cursor moved under it
+    } else {
+        // The text cells are drawn first: they paint the margins black and
+        // show the rows the image may not cover. The cursor is saved and
+        // restored around the image (which moves it), so the renderer still
+        // knows where it is.
+        renderer_->render(last_frame_, out_);
+        out_ += "\0337"; // DECSC
+        out_ += move;
+        Picture shown = picture;
+        shown.height = sixel_rows * GLYPH_HEIGHT;
+        shown.pixels.resize(static_cast<std::size_t>(shown.width * shown.height));
+        if (append_sixel_picture(shown, pc::SCREEN_COLUMNS * cell_width, sixel_rows * cell_height,
+                                 out_) != 0) {
+            renderer_->invalidate(); // what it rendered is not written
+            return false;
+        }
+        out_ += "\0338"; // DECRC
+    }
     pc::write_whole(fd_, out_.data(), out_.size(), pc::WRITE_WAIT_FOREVER);
-    renderer_->invalidate(); // the cursor moved under it
     pixels_shown_ = std::move(picture);
     pixels_placed_ = true;
     return true;
@@ -206,8 +246,12 @@ bool TerminalPresenter::draw_pixels(const pc::Frame& frame) {
 void TerminalPresenter::remove_pixels() {
     if (!pixels_placed_) return;
     pixels_placed_ = false;
-    static constexpr char REMOVE[] = "\x1b_Ga=d,d=I,i=1,q=2\x1b\\";
-    pc::write_whole(fd_, REMOVE, sizeof REMOVE - 1, pc::WRITE_WAIT_FOREVER);
+    if (pixels_ == PixelProtocol::KITTY) {
+        static constexpr char REMOVE[] = "\x1b_Ga=d,d=I,i=1,q=2\x1b\\";
+        pc::write_whole(fd_, REMOVE, sizeof REMOVE - 1, pc::WRITE_WAIT_FOREVER);
+    }
+    // A sixel image is part of the cells it covers: the full repaint that
+    // follows clears it.
     pixels_shown_ = Picture{};
     renderer_->invalidate();
 }

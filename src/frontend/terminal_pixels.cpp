@@ -1,4 +1,5 @@
-// Pixels on terminals that take them: the kitty graphics protocol.
+// Pixels on terminals that take them: the kitty graphics protocol, and the
+// detection of sixel graphics.
 #include "frontend/terminal_pixels.h"
 
 #include <cstdio>
@@ -69,7 +70,10 @@ PixelProtocol pixel_protocol_from_answers(std::string_view answers, std::string*
         left.erase(kitty, sizeof KITTY_ANSWER - 1);
         da1 = da1_start(left, &end);
     }
-    if (da1 != std::string::npos) left.erase(da1, end - da1);
+    if (da1 != std::string::npos) {
+        if (found == PixelProtocol::NONE && da1_has_sixel(left)) found = PixelProtocol::SIXEL;
+        left.erase(da1, end - da1);
+    }
     // Any other kitty answer (an error) is no key either.
     for (std::size_t at = left.find("\x1b_G"); at != std::string::npos; at = left.find("\x1b_G")) {
         std::size_t close = left.find("\x1b\\", at);
@@ -79,9 +83,29 @@ PixelProtocol pixel_protocol_from_answers(std::string_view answers, std::string*
     return found;
 }
 
+bool da1_has_sixel(std::string_view answers) {
+    std::size_t end = 0;
+    std::size_t at = da1_start(answers, &end);
+    if (at == std::string_view::npos) return false;
+    std::string_view params = answers.substr(at + 3, end - 1 - (at + 3));
+    while (!params.empty()) {
+        std::size_t semicolon = params.find(';');
+        if (params.substr(0, semicolon) == "4") return true;
+        if (semicolon == std::string_view::npos) break;
+        params.remove_prefix(semicolon + 1);
+    }
+    return false;
+}
+
+int sixel_picture_rows(int origin_row, int terminal_rows) {
+    int rows = terminal_rows - 1 - origin_row;
+    return rows < pc::SCREEN_ROWS ? (rows < 0 ? 0 : rows) : pc::SCREEN_ROWS;
+}
+
 PixelProtocol pixel_protocol_setting(const char* setting) {
     if (!setting || !*setting || text::word_is(setting, "auto")) return PixelProtocol::UNKNOWN;
     if (text::word_is(setting, "kitty")) return PixelProtocol::KITTY;
+    if (text::word_is(setting, "sixel")) return PixelProtocol::SIXEL;
     return PixelProtocol::NONE;
 }
 

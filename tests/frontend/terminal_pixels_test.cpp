@@ -1,9 +1,12 @@
-// Pixels on terminals: the answers to the pixel query, the setting, and the
-// kitty picture read back from what is written.
+// Pixels on terminals: the answers to the pixel query, the setting, the
+// kitty picture read back from what is written, and sixel images.
+#include "frontend/sixel.h"
 #include "frontend/terminal_pixels.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -28,9 +31,18 @@ TEST(TerminalPixels, AnswersToTheQuery) {
         {"kitty error", "\x1b_Gi=31;ENOTSUPPORTED:no\x1b\\\x1b[?62c", true, PixelProtocol::NONE,
          ""},
         {"keys typed around",
-         "a\x1b[?62;4c"
+         "a\x1b[?62;22c"
          "b",
          true, PixelProtocol::NONE, "ab"},
+        {"sixel in DA1 (xterm -ti vt340)", "\x1b[?63;1;2;4;6;9;15;16;22;28c", true,
+         PixelProtocol::SIXEL, ""},
+        {"sixel last", "x\x1b[?62;4c", true, PixelProtocol::SIXEL, "x"},
+        {"sixel first", "\x1b[?4;62c", true, PixelProtocol::SIXEL, ""},
+        {"14 and 42 are not 4", "\x1b[?62;14;42c", true, PixelProtocol::NONE, ""},
+        {"kitty preferred to sixel", "\x1b_Gi=31;OK\x1b\\\x1b[?62;4c", true, PixelProtocol::KITTY,
+         ""},
+        {"kitty error, sixel", "\x1b_Gi=31;ENOTSUPPORTED:no\x1b\\\x1b[?62;4;22c", true,
+         PixelProtocol::SIXEL, ""},
         {"no DA1 yet", "\x1b_Gi=31;OK\x1b\\", false, PixelProtocol::KITTY, ""},
         {"nothing", "", false, PixelProtocol::NONE, ""},
         {"a cursor key is no DA1", "\x1b[A", false, PixelProtocol::NONE, "\x1b[A"},
@@ -48,6 +60,7 @@ TEST(TerminalPixels, Setting) {
     EXPECT_EQ(frontend::pixel_protocol_setting(nullptr), PixelProtocol::UNKNOWN);
     EXPECT_EQ(frontend::pixel_protocol_setting("auto"), PixelProtocol::UNKNOWN);
     EXPECT_EQ(frontend::pixel_protocol_setting("kitty"), PixelProtocol::KITTY);
+    EXPECT_EQ(frontend::pixel_protocol_setting("sixel"), PixelProtocol::SIXEL);
     EXPECT_EQ(frontend::pixel_protocol_setting("off"), PixelProtocol::NONE);
 }
 
@@ -104,6 +117,146 @@ TEST(TerminalPixels, KittyPictureIsThePngOfThePicture) {
     ASSERT_EQ(frontend::read_png(path.c_str(), back, &error), 0) << error;
     EXPECT_EQ(frontend::picture_difference(p, back), "");
     std::remove(path.c_str());
+}
+
+// How much of the screen a sixel image may cover: never the terminal's last row.
+TEST(TerminalPixels, SixelPictureRows) {
+    struct Case {
+        int origin_row, terminal_rows, rows;
+    };
+    const Case cases[] = {{0, 25, 24}, {0, 26, 25}, {2, 30, 25}, {12, 50, 25}, {20, 20, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(frontend::sixel_picture_rows(c.origin_row, c.terminal_rows), c.rows)
+            << c.origin_row << " of " << c.terminal_rows;
+}
+
+const std::string SIXEL_PALETTE = "#0;2;0;0;0#1;2;0;0;67#2;2;0;67;0#3;2;0;67;67#4;2;67;0;0"
+                                  "#5;2;67;0;67#6;2;67;33;0#7;2;67;67;67#8;2;33;33;33"
+                                  "#9;2;33;33;100#10;2;33;100;33#11;2;33;100;100"
+                                  "#12;2;100;33;33#13;2;100;33;100#14;2;100;100;33"
+                                  "#15;2;100;100;100";
+
+frontend::Picture picture_of(int width, const std::vector<std::uint8_t>& pixels) {
+    return {width, static_cast<int>(pixels.size()) / width, pixels};
+}
+
+TEST(Sixel, TinyPicturesExactly) {
+    struct Case {
+        const char* name;
+        frontend::Picture picture;
+        std::string body; // between the palette and ST
+    };
+    const Case cases[] = {
+        // Two bands, the second one row; per band one pass per colour used,
+        // the empty sixels at a pass's end left out.
+        {"bands and passes",
+         picture_of(3, {1, 1, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}),
+         "#0}}}$#1@@$#2??@-#0@@$#1??@"},
+        {"a run of three is written out", picture_of(3, {15, 15, 15}), "#15@@@"},
+        {"a run of four is compressed", picture_of(4, {15, 15, 15, 15}), "#15!4@"},
+        {"runs in a row", picture_of(10, {7, 7, 7, 7, 7, 7, 0, 7, 7, 7}), "#0!6?@$#7!6@?@@@"},
+        {"six rows in one sixel", picture_of(1, {9, 9, 9, 9, 9, 9}), "#9~"},
+        {"seven rows in two bands", picture_of(1, {9, 9, 9, 9, 9, 9, 9}), "#9~-#9@"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string out = "before";
+        ASSERT_EQ(frontend::append_sixel_picture(c.picture, c.picture.width, c.picture.height, out),
+                  0);
+        EXPECT_EQ(out, "before\x1bP0;1;0q\"1;1;" + std::to_string(c.picture.width) + ";" +
+                           std::to_string(c.picture.height) + SIXEL_PALETTE + c.body + "\x1b\\");
+    }
+}
+
+TEST(Sixel, UnusablePicturesAppendNothing) {
+    std::string out;
+    EXPECT_EQ(frontend::append_sixel_picture(frontend::Picture{}, 8, 8, out), -1);
+    EXPECT_EQ(frontend::append_sixel_picture(frontend::Picture{2, 2, {1, 2, 3}}, 2, 2, out), -1);
+    EXPECT_EQ(frontend::append_sixel_picture(picture_of(1, {1}), 0, 1, out), -1);
+    EXPECT_EQ(frontend::append_sixel_picture(picture_of(1, {1}), 1, 100000, out), -1);
+    EXPECT_EQ(out, "");
+}
+
+// Reads a sixel image back into colour numbers of its registers; false when
+// it is not one this encoder's form (header, palette, data, ST).
+bool decode_sixel(const std::string& s, frontend::Picture& out) {
+    int width = 0, height = 0;
+    if (std::sscanf(s.c_str(), "\x1bP0;1;0q\"1;1;%d;%d", &width, &height) != 2) return false;
+    out = {width, height,
+           std::vector<std::uint8_t>(static_cast<std::size_t>(width * height), 0xFF)};
+    std::size_t i = s.find('#');
+    std::size_t end = s.rfind("\x1b\\");
+    if (i == std::string::npos || end != s.size() - 2) return false;
+    int colour = 0, x = 0, top = 0;
+    auto number = [&] {
+        int n = 0;
+        while (i < end && std::isdigit(static_cast<unsigned char>(s[i])))
+            n = n * 10 + (s[i++] - '0');
+        return n;
+    };
+    while (i < end) {
+        char ch = s[i++];
+        if (ch == '#') {
+            colour = number();
+            if (i < end && s[i] == ';') { // a register's definition
+                while (i < end && (s[i] == ';' || std::isdigit(static_cast<unsigned char>(s[i]))))
+                    ++i;
+            }
+        } else if (ch == '$') {
+            x = 0;
+        } else if (ch == '-') {
+            x = 0;
+            top += 6;
+        } else if (ch == '!' || (ch >= '?' && ch <= '~')) {
+            int n = 1;
+            if (ch == '!') {
+                n = number();
+                ch = s[i++];
+            }
+            for (; n > 0; --n, ++x)
+                for (int k = 0; k < 6; ++k)
+                    if (((ch - '?') >> k) & 1) {
+                        if (x >= width || top + k >= height) return false;
+                        out.pixels[static_cast<std::size_t>((top + k) * width + x)] =
+                            static_cast<std::uint8_t>(colour);
+                    }
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The screen's picture goes through 67 bands (the last one four rows) and
+// back unchanged; every pixel is set exactly once.
+TEST(Sixel, ScreenPictureReadsBack) {
+    frontend::Picture p{640, 400, std::vector<std::uint8_t>(640 * 400)};
+    std::uint32_t noise = 7;
+    for (std::size_t i = 0; i < p.pixels.size(); ++i) {
+        noise = noise * 1103515245u + 12345u;
+        // Runs of a colour with noise between them.
+        p.pixels[i] = i % 640 < 320 ? static_cast<std::uint8_t>((i / 640) % 16)
+                                    : static_cast<std::uint8_t>(noise >> 28);
+    }
+    std::string out;
+    ASSERT_EQ(frontend::append_sixel_picture(p, 640, 400, out), 0);
+    EXPECT_EQ(std::count(out.begin(), out.end(), '-'), 66);
+    frontend::Picture back;
+    ASSERT_TRUE(decode_sixel(out, back));
+    EXPECT_EQ(frontend::picture_difference(p, back), "");
+}
+
+// A terminal whose cells are not 8x16 gets the picture scaled to its cells,
+// each pixel the nearest picture pixel.
+TEST(Sixel, ScaledToTheCells) {
+    frontend::Picture p = picture_of(2, {1, 2, 3, 4});
+    std::string out;
+    ASSERT_EQ(frontend::append_sixel_picture(p, 4, 3, out), 0);
+    frontend::Picture back;
+    ASSERT_TRUE(decode_sixel(out, back));
+    EXPECT_EQ(
+        frontend::picture_difference(back, picture_of(4, {1, 1, 2, 2, 1, 1, 2, 2, 3, 3, 4, 4})),
+        "");
 }
 
 } // namespace

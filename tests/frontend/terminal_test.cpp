@@ -1049,4 +1049,63 @@ TEST_F(TerminalPresenter, KittyTerminalGetsPicturesInGraphicsMode) {
                                            f.cells[static_cast<std::size_t>(r * 80 + c)])));
 }
 
+// A terminal that lists sixel graphics in its device attributes gets
+// graphics frames as sixel images drawn for its cell size over the text
+// cells, short of its last row (which would scroll it): a terminal of 25 rows
+// shows the last screen row as text cells. Without a cell size it gets text
+// cells only.
+TEST_F(TerminalPresenter, SixelTerminalGetsImagesInGraphicsMode) {
+    struct Case {
+        const char* name;
+        winsize size;
+        std::string head; // the image's start; empty: no image
+    };
+    const Case cases[] = {
+        {"26 rows of 8x16", {26, 80, 640, 416}, "\x1bP0;1;0q\"1;1;640;400#0;2"},
+        {"25 rows", {25, 80, 640, 400}, "\x1bP0;1;0q\"1;1;640;384#0;2"},
+        {"cells of 10x20", {30, 100, 1000, 600}, "\x1bP0;1;0q\"1;1;800;500#0;2"},
+        {"no cell size", {30, 100, 0, 0}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        stop_ = false;
+        SetUp();
+        ASSERT_EQ(ioctl(master_, TIOCSWINSZ, &c.size), 0);
+        TestFrame f = sample_frame();
+        presenter_->present(f.frame());
+        output();
+        type("\x1b[?62;4;22c");
+        std::vector<std::uint8_t> pixels(640 * 480, 1);
+        for (int x = 0; x < 640; ++x) // a line in the last text row
+            pixels[static_cast<std::size_t>((24 * 16 + 8) * 640 + x)] = 15;
+        pc::Frame g = f.frame();
+        g.pixels = pixels.data();
+        presenter_->present(g);
+        std::string out = output();
+        EXPECT_NE(out.find("\x1b[c"), std::string::npos); // asked
+        std::size_t image = out.find("\x1bP");
+        if (c.head.empty()) {
+            EXPECT_EQ(image, std::string::npos);
+        } else {
+            ASSERT_NE(image, std::string::npos);
+            EXPECT_EQ(out.compare(image, c.head.size(), c.head), 0);
+            // Placed at the screen's top-left cell, the cursor kept around it.
+            char place[32];
+            std::snprintf(place, sizeof place,
+                          "\x1b"
+                          "7\x1b[?25l\x1b[%d;%dH\x1bP",
+                          (c.size.ws_row - 25) / 2 + 1, (c.size.ws_col - 80) / 2 + 1);
+            EXPECT_NE(out.find(place), std::string::npos);
+            EXPECT_EQ(out.compare(out.size() - 4, 4,
+                                  "\x1b\\\x1b"
+                                  "8"),
+                      0);
+        }
+        EXPECT_NE(out.find("\xe2\x94\x80"), std::string::npos); // the cells: the line as ─
+        presenter_->present(g);
+        EXPECT_EQ(output(), ""); // the same picture: nothing written
+    }
+}
+
 } // namespace
