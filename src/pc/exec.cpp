@@ -98,7 +98,8 @@ void write_to_child(int fd, const char* data, std::size_t len) {
 //   rest of the sequence;
 // - a C1 single shift written as UTF-8 (U+008E, U+008F) before some control
 //   sequences makes it follow a null pointer. C1 controls written as UTF-8
-//   (U+0080 to U+009F) are left out; no DOS program writes them.
+//   (U+0080 to U+009F) are left out, also when controls or escape sequences
+//   stand between the two bytes; no DOS program writes them.
 // Every other byte passes unchanged and in order.
 class OutputFilter {
   public:
@@ -109,13 +110,28 @@ class OutputFilter {
         std::size_t run = 0; // first byte not yet given on
         for (std::size_t i = 0; i < len; ++i) {
             const auto c = static_cast<unsigned char>(data[i]);
-            if (lead_held_) { // the byte before was a held C2 lead byte (run == i)
+            // A held C2 lead is decided by the next byte that reaches the
+            // emulator's UTF-8 decoder: controls and escape sequences met on
+            // the way leave its state as it is, so they pass first.
+            if (lead_held_ && state_ == State::PLAIN && c >= 0x20 && c != 0x7F) {
                 lead_held_ = false;
+                write(data + run, i - run);
+                run = i;
                 if (c >= 0x80 && c <= 0x9F) { // a C1 control: both bytes left out
+                    expect_ = 0;
                     run = i + 1;
                     continue;
                 }
                 write(&C1_LEAD, 1);
+                if (c <= 0xBF) { // the character's last byte
+                    expect_ = 0;
+                    continue;
+                }
+            }
+            if (state_ == State::PLAIN && c >= 0x20 && c != 0x7F && c != 0xC2 && !text_byte(c)) {
+                write(data + run, i - run); // a stray byte in the C1 range: left out
+                run = i + 1;
+                continue;
             }
             if (state_ == State::PLAIN && c == 0xC2) {
                 write(data + run, i - run);
@@ -133,6 +149,25 @@ class OutputFilter {
     }
 
   private:
+    // Follows the UTF-8 decoder over a byte of text: false for a byte of
+    // 80h-9Fh that no lead byte waits for, which the decoder could make a C1
+    // control of.
+    bool text_byte(unsigned char c) {
+        if (c < 0x80) {
+            expect_ = 0;
+            return true;
+        }
+        if (c <= 0xBF) {
+            if (expect_ > 0) {
+                --expect_;
+                return true;
+            }
+            return c > 0x9F;
+        }
+        expect_ = c <= 0xDF ? 1 : c <= 0xEF ? 2 : c <= 0xF7 ? 3 : 0;
+        return true;
+    }
+
     enum class State { PLAIN, ESCAPE, CSI, DROP };
     enum class Action { PASS, SKIP, CANCEL };
     static constexpr char CAN = 0x18;
@@ -173,6 +208,7 @@ class OutputFilter {
     State state_ = State::PLAIN;
     int separators_ = 0;
     bool lead_held_ = false;
+    int expect_ = 0; // continuation bytes the decoder still waits for
 };
 
 // The VT emulator between the pty and text page 0.

@@ -205,6 +205,22 @@ TEST_F(ExecTest, ChildOutputWithoutC1Controls) {
     EXPECT_EQ(row_text(3, 0, 3), "abc");
     EXPECT_EQ(static_cast<unsigned char>(row_text(3, 3, 1)[0]), 0xFF); // no-break space
     EXPECT_EQ(static_cast<unsigned char>(row_text(3, 4, 1)[0]), 0x82); // e acute
+
+    // The decoder keeps the lead byte across controls and escape sequences.
+    memory_reset();
+    set_cursor(3, 0);
+    const std::string apart =
+        std::string("a\xc2", 2) + std::string(40, '\0') + "\x07\033[m\x8f\x7f\033[Jb";
+    write_child_output(apart.data(), apart.size());
+    EXPECT_EQ(row_text(3, 0, 2), "ab");
+
+    // A stray byte of the C1 range is left out; continuation bytes of other
+    // characters stay (a box-drawing line, an e acute).
+    memory_reset();
+    set_cursor(3, 0);
+    const std::string stray = "a\xc2:\0337\x8f\033[Jb\xe2\x94\x80\xc3\xa9";
+    write_child_output(stray.data(), stray.size());
+    EXPECT_EQ(row_text(3, 0, 5), "a:b\xC4\x82"); // the line and the e acute as CP437
 }
 
 TEST_F(ExecTest, OutputOnTheLastRowScrollsTheScreen) {
