@@ -90,6 +90,7 @@ const char* const HELP_TEXT =
     "file not found or unreadable, 5 to 9 graphics set-up failures, 255 for -h.\n";
 
 const char* const BANNER_TEXT = "menu " MENU_VERSION " - definition-driven menu shell\n";
+const char* const VERSION_TEXT = "menu " MENU_VERSION "\n";
 
 namespace {
 
@@ -251,7 +252,7 @@ bool run_long_option(int argc, char** argv, int* result) {
         return true;
     }
     if (std::strcmp(word, "--version") == 0) {
-        pc::console_printf(pc::CONSOLE_STDOUT, "menu %s\n", MENU_VERSION);
+        pc::console_printf(pc::CONSOLE_STDOUT, "%s", VERSION_TEXT);
         *result = EXIT_OK;
         return true;
     }
