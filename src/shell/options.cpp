@@ -154,12 +154,8 @@ int load_file_option(const char* name, bool separate) {
         candidates[3][0] = '\0';
         if (candidates[2][0] != '\0') with_dat_extension(candidates[3], candidates[2]);
         int found = -1;
-        for (int i = 0; i < 4 && found < 0; ++i) {
-            pc::DosStat st{};
-            if (candidates[i][0] != '\0' && pc::dos_stat(candidates[i], &st) == 0 &&
-                st.kind == pc::DOS_FILE)
-                found = i;
-        }
+        for (int i = 0; i < 4 && found < 0; ++i)
+            if (is_dos_file(candidates[i])) found = i;
         if (found < 0) return EXIT_NO_MENU_FILE;
         text::copy_text(path, pc::PATH_SIZE, candidates[found]);
     }
