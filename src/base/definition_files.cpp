@@ -298,7 +298,8 @@ int load_definition_file() {
         text::Utf8Fit fit = first_fit;
         char* next = part + length + 1;
         while (read_part(*reader, f, next, &length, &source_line)) {
-            fit = text::utf8_fit_join(fit, text::utf8_fit(next, length));
+            // Once a part rules UTF-8 out, no later part can change that.
+            if (fit != text::UTF8_NO) fit = text::utf8_fit_join(fit, text::utf8_fit(next, length));
             parts.push_back({static_cast<std::size_t>(next - f.buffer), length, source_line});
             next += length + 1;
         }

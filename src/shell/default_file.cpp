@@ -28,11 +28,6 @@ DefaultFileState g_default_file;
 // state, so a reset keeps what a test set.
 std::string g_system_file = SYSTEM_FILE;
 
-bool is_file(const char* dos_path) {
-    pc::DosStat st{};
-    return dos_path[0] != '\0' && pc::dos_stat(dos_path, &st) == 0 && st.kind == pc::DOS_FILE;
-}
-
 // A host path (it starts with '/') as the DOS path of the drive that holds
 // it; any other name is a DOS path already. Empty when it fits no path buffer
 // or no drive holds it.
@@ -71,11 +66,11 @@ void choose_default_file(const char* program_path) {
     g_default_file.tried.clear();
     text::copy_text(slot, pc::PATH_SIZE, program_path);
     text::replace_extension(slot, ".dat", pc::PATH_SIZE);
-    if (!is_file(slot)) {
+    if (!is_dos_file(slot)) {
         const std::vector<std::string> places = search_places();
         for (const std::string& place : places) {
             const std::string dos = as_dos_path(place);
-            if (!is_file(dos.c_str())) continue;
+            if (!is_dos_file(dos.c_str())) continue;
             // Its directory is the program's own: the file is opened by its
             // own name from there.
             change_to_file_directory(dos.c_str());

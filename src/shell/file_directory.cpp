@@ -24,6 +24,11 @@ const char* file_own_name(const char* path) {
     return name;
 }
 
+bool is_dos_file(const char* path) {
+    pc::DosStat st{};
+    return path[0] != '\0' && pc::dos_stat(path, &st) == 0 && st.kind == pc::DOS_FILE;
+}
+
 void change_to_file_directory(const char* path) {
     if (path == nullptr || path[0] == '\0') return;
     const char* p = path;

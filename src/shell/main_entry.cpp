@@ -15,8 +15,8 @@
 #include "pc/dos.h"
 #include "pc/presenter.h"
 #include "shell/main.h"
+#include "shell/options.h"
 #include "shell/run_state.h"
-#include "version.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
     // --version answers before anything is set up, wherever it stands.
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--version") == 0) {
-            std::fputs("menu " MENU_VERSION "\n", stdout);
+            std::fputs(shell::VERSION_TEXT, stdout);
             return 0;
         }
     }

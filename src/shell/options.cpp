@@ -90,6 +90,7 @@ const char* const HELP_TEXT =
     "file not found or unreadable, 5 to 9 graphics set-up failures, 255 for -h.\n";
 
 const char* const BANNER_TEXT = "menu " MENU_VERSION " - definition-driven menu shell\n";
+const char* const VERSION_TEXT = "menu " MENU_VERSION "\n";
 
 namespace {
 
@@ -153,12 +154,8 @@ int load_file_option(const char* name, bool separate) {
         candidates[3][0] = '\0';
         if (candidates[2][0] != '\0') with_dat_extension(candidates[3], candidates[2]);
         int found = -1;
-        for (int i = 0; i < 4 && found < 0; ++i) {
-            pc::DosStat st{};
-            if (candidates[i][0] != '\0' && pc::dos_stat(candidates[i], &st) == 0 &&
-                st.kind == pc::DOS_FILE)
-                found = i;
-        }
+        for (int i = 0; i < 4 && found < 0; ++i)
+            if (is_dos_file(candidates[i])) found = i;
         if (found < 0) return EXIT_NO_MENU_FILE;
         text::copy_text(path, pc::PATH_SIZE, candidates[found]);
     }
@@ -251,7 +248,7 @@ bool run_long_option(int argc, char** argv, int* result) {
         return true;
     }
     if (std::strcmp(word, "--version") == 0) {
-        pc::console_printf(pc::CONSOLE_STDOUT, "menu %s\n", MENU_VERSION);
+        pc::console_printf(pc::CONSOLE_STDOUT, "%s", VERSION_TEXT);
         *result = EXIT_OK;
         return true;
     }

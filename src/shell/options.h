@@ -37,5 +37,7 @@ extern const char* const USAGE_TEXT;
 // The long help of --help: every option, the environment, the file search.
 extern const char* const HELP_TEXT;
 extern const char* const BANNER_TEXT;
+// What --version prints.
+extern const char* const VERSION_TEXT;
 
 } // namespace shell
