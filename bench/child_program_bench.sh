@@ -23,16 +23,8 @@ for tool in tmux less; do
 done
 [ -x "$menu" ] || { echo "$menu is not built"; exit 1; }
 
-work=$(mktemp -d)
-socket="child_bench_$$_${RANDOM}"
-cleanup() {
-    tmux -L "$socket" kill-server 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-printf 'set -g status off\nset -g default-terminal tmux-256color\nset -g escape-time 0\n' \
-    >"$work/tmux.conf"
-tm() { tmux -L "$socket" -f "$work/tmux.conf" "$@" 2>/dev/null; }
+BENCH_NAME=child_bench
+. "$(dirname "$0")/tmux_bench.bash"
 
 seq -f 'line %g of the log file, with some text to fill the row' 1 10000 >"$work/log.txt"
 printf 'menu main at 5,20\nitem Log execute "less %s"\nitem Quit return 1\n' \

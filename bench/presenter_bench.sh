@@ -25,16 +25,8 @@ for tool in tmux dialog whiptail; do
 done
 [ -x "$demo" ] || { echo "needs $demo (build the screen_demo target)"; exit 1; }
 
-work=$(mktemp -d)
-socket="presenter_bench_$$_${RANDOM}"
-cleanup() {
-    tmux -L "$socket" kill-server 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-printf 'set -g status off\nset -g default-terminal tmux-256color\nset -g escape-time 0\n' \
-    >"$work/tmux.conf"
-tm() { tmux -L "$socket" -f "$work/tmux.conf" "$@" 2>/dev/null; }
+BENCH_NAME=presenter_bench
+. "$(dirname "$0")/tmux_bench.bash"
 
 items=(1 "Word processor" 2 "Spreadsheet" 3 "Disk utilities" 4 "Network setup" 5 "DOS prompt")
 declare -A command

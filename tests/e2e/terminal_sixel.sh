@@ -11,30 +11,9 @@
 set -u
 
 build=$(cd "${1:?usage: terminal_sixel.sh BUILD_DIR}" && pwd)
-for tool in xterm xvfb-run xdotool xwd xwininfo convert compare; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "SKIP: $tool is not installed (apt-get install xterm xvfb xdotool x11-apps imagemagick)"
-        exit 77
-    fi
-done
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-
-if [ -z "${SIXEL_E2E_INSIDE:-}" ]; then
-    SIXEL_E2E_INSIDE=1 exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$build"
-fi
-
-work=$(mktemp -d)
-pid=""
-cleanup() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+E2E_TOOLS="xterm xvfb-run xdotool xwd xwininfo convert compare"
+E2E_PACKAGES="xterm xvfb xdotool x11-apps imagemagick"
+. "$(dirname "$0")/x11_session.bash"
 
 cat >"$work/test.dat" <<'DAT'
 menu main name " Graphics " at 3,10 dims 10,40 border single shadow background blue textcolor btwhite

@@ -10,35 +10,9 @@
 set -u
 
 build=$(cd "${1:?usage: window.sh BUILD_DIR}" && pwd)
-for tool in xvfb-run xdotool xwd; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "SKIP: $tool is not installed (apt-get install xvfb xdotool x11-apps)"
-        exit 77
-    fi
-done
-
-# In a sanitizer build: the display libraries SDL loads and unloads (libX11,
-# libdbus) keep a few allocations to the end, which LeakSanitizer reports
-# without a name to suppress them by; our own leaks are caught by the
-# in-process window tests under SDL's dummy driver.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-
-if [ -z "${WINDOW_E2E_INSIDE:-}" ]; then
-    WINDOW_E2E_INSIDE=1 exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$build"
-fi
-
-work=$(mktemp -d)
-pid=""
-cleanup() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+E2E_TOOLS="xvfb-run xdotool xwd"
+E2E_PACKAGES="xvfb xdotool x11-apps"
+. "$(dirname "$0")/x11_session.bash"
 
 cat >"$work/test.dat" <<'DAT'
 menu main name " Window " at -1,-1 dims 8,30 border double shadow background blue textcolor btwhite
