@@ -13,7 +13,6 @@
 #include "pc/keys.h"
 #include "pc/memory.h"
 #include "pc/mouse.h"
-#include "pc/presenter.h"
 #include "pc/timer.h"
 
 namespace pc {
@@ -130,12 +129,10 @@ void int16(Registers& r) {
             // so a release let in here would hide a press that came in the
             // wait before. Once only, so that a program that never reads
             // the mouse still idles.
-            if (mouse_take_unread_change()) {
-                timer_ticks();
-                present_screen();
-            } else {
+            if (mouse_take_unread_change())
+                input_refresh();
+            else
                 input_idle_poll();
-            }
             set_flag(r, FLAG_ZERO, true);
         }
         break;

@@ -97,16 +97,19 @@ void keyboard_set_shift_flags(std::uint8_t flags) {
     poke8(far_ptr(BDA, SHIFT_FLAGS), flags);
 }
 
-bool input_idle_poll() {
+void input_refresh() {
     timer_ticks(); // keeps the tick count at 0040:006C current for programs that read it
     present_screen();
+}
+
+bool input_idle_poll() {
+    input_refresh();
     Presenter* p = presenter();
     return p && p->wait_input(POLL_WAIT_MS);
 }
 
 bool input_wait() {
-    timer_ticks();
-    present_screen();
+    input_refresh();
     Presenter* p = presenter();
     return p && p->wait_input(-1);
 }

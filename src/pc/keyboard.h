@@ -29,6 +29,8 @@ void keyboard_set_shift_flags(std::uint8_t flags);
 
 // Input waiting, for the BIOS services and the screen layer. Each shows the
 // current screen first (present_screen).
+// Brings the tick count up to date and shows the screen, without waiting.
+void input_refresh();
 // Polls for up to one timer tick; gives true when the presenter delivered something.
 bool input_idle_poll();
 // Waits until the presenter delivers input. False when no input can come

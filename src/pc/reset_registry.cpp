@@ -1,4 +1,5 @@
-// The registry of resets: a fixed table filled during static initialisation.
+// The registry of resets: a fixed table, kept in run order, filled during
+// static initialisation.
 #include "pc/reset_registry.h"
 
 #include <cstdio>
@@ -26,24 +27,6 @@ struct ResetTable {
 
 ResetTable resets;
 
-// Entry i of the run order: stage, then order key, then registration.
-bool runs_before(const ResetEntry& a, int ia, const ResetEntry& b, int ib) {
-    if (a.stage != b.stage) return a.stage < b.stage;
-    if (a.order != b.order) return a.order < b.order;
-    return ia < ib;
-}
-
-int nth_in_run_order(int n) {
-    // Small table: pick the n-th smallest by counting the entries before each.
-    for (int i = 0; i < resets.count; ++i) {
-        int before = 0;
-        for (int j = 0; j < resets.count; ++j)
-            if (j != i && runs_before(resets.entries[j], j, resets.entries[i], i)) ++before;
-        if (before == n) return i;
-    }
-    return -1;
-}
-
 [[maybe_unused]] const bool pattern_registered =
     register_reset(RESET_MODULES, 10, "pattern matcher", text::pattern_reset);
 
@@ -54,15 +37,23 @@ bool register_reset(ResetStage stage, int order, const char* name, ResetFunction
         std::fprintf(stderr, "reset registry full: %s\n", name);
         std::abort();
     }
-    resets.entries[resets.count++] = ResetEntry{stage, order, name, fn};
+    // Kept in run order: after every entry of an earlier stage or a lower or
+    // equal order key, so equal keys stay in registration order.
+    int at = resets.count;
+    while (at > 0 &&
+           (resets.entries[at - 1].stage > stage ||
+            (resets.entries[at - 1].stage == stage && resets.entries[at - 1].order > order))) {
+        resets.entries[at] = resets.entries[at - 1];
+        --at;
+    }
+    resets.entries[at] = ResetEntry{stage, order, name, fn};
+    ++resets.count;
     return true;
 }
 
 void run_resets(ResetStage stage) {
-    for (int n = 0; n < resets.count; ++n) {
-        int i = nth_in_run_order(n);
-        if (i >= 0 && resets.entries[i].stage == stage) resets.entries[i].fn();
-    }
+    for (int i = 0; i < resets.count; ++i)
+        if (resets.entries[i].stage == stage) resets.entries[i].fn();
 }
 
 int reset_count() {
@@ -70,8 +61,7 @@ int reset_count() {
 }
 
 const char* reset_name(int i) {
-    int k = i >= 0 && i < resets.count ? nth_in_run_order(i) : -1;
-    return k >= 0 ? resets.entries[k].name : nullptr;
+    return i >= 0 && i < resets.count ? resets.entries[i].name : nullptr;
 }
 
 } // namespace pc

@@ -446,8 +446,6 @@ void clear_memo(MatchState& ms) {
         std::memset(ms.failed[i], 0, words * sizeof(std::uint64_t));
         ms.star_fails_from[i] = INT_MAX;
     }
-    ms.depth = 0;
-    ms.cutoffs = 0;
 }
 
 bool in_buffer(const char* p, const char* buffer) {
