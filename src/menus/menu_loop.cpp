@@ -357,12 +357,12 @@ int handle_key(Loop& loop, std::uint16_t key) {
     }
     if (onkey) return hand_key_to_item(loop);
     // Keys the table drops: Home and End, and the letters items mark.
-    if (key == pc::KEY_HOME || key == pc::KEY_END) {
-        const bool first = key == pc::KEY_HOME;
-        screen::read_key();
-        unhighlight(loop);
-        move_to_end(loop, first);
-        refresh(loop);
+    if (key == pc::KEY_HOME) {
+        moved(loop, [](Loop& l) { move_to_end(l, true); });
+        return CONTINUE;
+    }
+    if (key == pc::KEY_END) {
+        moved(loop, [](Loop& l) { move_to_end(l, false); });
         return CONTINUE;
     }
     if (MenuItem* marked = marked_item(loop, static_cast<char>(character))) {

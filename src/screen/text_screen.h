@@ -10,13 +10,16 @@
 
 #include <cstdint>
 
+#include "gx/text.h"
+
 namespace screen {
 
 constexpr int SCREEN_ROWS = 25;
 constexpr int SCREEN_COLUMNS = 80;
-// Graphics mode: cell (row, col) is the 8x16 pixels at x = col * 8, y = row * 16.
-constexpr int CELL_WIDTH = 8;
-constexpr int CELL_HEIGHT = 16;
+// Graphics mode: cell (row, col) is the 8x16 pixels at x = col * 8, y = row * 16,
+// one glyph of the kit's font.
+constexpr int CELL_WIDTH = gx::GLYPH_WIDTH;
+constexpr int CELL_HEIGHT = gx::GLYPH_HEIGHT;
 
 // A screen cell: attribute << 8 | character. An attribute is background << 4
 // | foreground, colours 0-15 in PC order. Operations that take only an
