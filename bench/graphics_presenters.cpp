@@ -162,8 +162,9 @@ void BM_TerminalGraphics(benchmark::State& state) {
 BENCHMARK(BM_TerminalText);
 BENCHMARK(BM_TerminalGraphics);
 
-// A terminal with the kitty graphics protocol: each changed frame is a PNG.
-void BM_TerminalKitty(benchmark::State& state) {
+// A terminal with pixel graphics: each changed frame is the whole picture,
+// encoded by `append` (a kitty PNG or a sixel image).
+template <typename Append> void picture_frames(benchmark::State& state, Append append) {
     std::string out;
     frontend::Picture p;
     int i = 0;
@@ -172,26 +173,21 @@ void BM_TerminalKitty(benchmark::State& state) {
         frontend::picture_from_frame(screen(i++ & 1).graphics, p);
         p.height = frontend::TEXT_PICTURE_HEIGHT;
         p.pixels.resize(static_cast<std::size_t>(p.width * p.height));
-        frontend::append_kitty_picture(p, 80, 25, out);
+        append(p, out);
     }
     state.counters["frame_bytes"] = static_cast<double>(out.size());
+}
+void BM_TerminalKitty(benchmark::State& state) {
+    picture_frames(state, [](const frontend::Picture& p, std::string& out) {
+        frontend::append_kitty_picture(p, 80, 25, out);
+    });
+}
+void BM_TerminalSixel(benchmark::State& state) {
+    picture_frames(state, [](const frontend::Picture& p, std::string& out) {
+        frontend::append_sixel_picture(p, p.width, p.height, out);
+    });
 }
 BENCHMARK(BM_TerminalKitty);
-
-// A terminal with sixel graphics: each changed frame is the whole sixel image.
-void BM_TerminalSixel(benchmark::State& state) {
-    std::string out;
-    frontend::Picture p;
-    int i = 0;
-    for (auto _ : state) {
-        out.clear();
-        frontend::picture_from_frame(screen(i++ & 1).graphics, p);
-        p.height = frontend::TEXT_PICTURE_HEIGHT;
-        p.pixels.resize(static_cast<std::size_t>(p.width * p.height));
-        frontend::append_sixel_picture(p, p.width, p.height, out);
-    }
-    state.counters["frame_bytes"] = static_cast<double>(out.size());
-}
 BENCHMARK(BM_TerminalSixel);
 
 } // namespace

@@ -55,11 +55,6 @@ long long now_ms() {
     return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
-// The program polls the button state (int 33h), not the press counts, so a
-// press read together with its release must stay down for longer than one
-// poll of the menu loop (a timer tick, 55 ms) or the click is lost.
-constexpr int BUTTON_HOLD_MS = 70;
-
 constexpr const char* MOUSE_ON = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
 constexpr const char* MOUSE_OFF = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
 constexpr const char* MARGINS_OFF = "\x1b[?7l";
@@ -135,9 +130,8 @@ class TerminalPresenter final : public pc::Presenter {
     long long esc_deadline_ = 0;
     std::vector<InputEvent> events_; // decoded, not yet delivered
     std::size_t next_event_ = 0;
-    int reported_buttons_ = 0;        // button state last handed to the mouse driver
-    long long button_hold_until_ = 0; // no other button change before this time
-    std::string out_;                 // one frame's output
+    int reported_buttons_ = 0; // button state last handed to the mouse driver
+    std::string out_;          // one frame's output
     // Graphics mode as pixels (terminal_pixels.h): the protocol (asked at the
     // first graphics frame) and the picture on the terminal (empty: none).
     PixelProtocol pixels_ = pixel_protocol_setting(std::getenv("MENU_TERMINAL_PIXELS"));
@@ -353,9 +347,8 @@ bool TerminalPresenter::deliver() {
             }
         } else if (mouse_ && !discard) {
             // Of several reports with the same buttons only the last position matters.
-            // Each button change stays visible for a while (see BUTTON_HOLD_MS);
-            // what comes after it waits, keys included, so the order is kept.
-            if (e.buttons != reported_buttons_ && now_ms() < button_hold_until_) break;
+            // A button change ends the delivery; what comes after it waits for the
+            // next one, keys included, so the order is kept.
             bool superseded = next_event_ + 1 < events_.size() &&
                               events_[next_event_ + 1].kind == InputEvent::Kind::MOUSE &&
                               events_[next_event_ + 1].buttons == e.buttons;
@@ -366,10 +359,11 @@ bool TerminalPresenter::deliver() {
                 pc::mouse_report(x, y, e.buttons);
                 delivered = true;
                 // A press and its release read together: the program polls the
-                // button state, so it sees the press before the release comes.
+                // button state, so the release comes at the next wait, after the
+                // program has read the press (a key poll answers at once while a
+                // change is unread).
                 if (e.buttons != reported_buttons_) {
                     reported_buttons_ = e.buttons;
-                    button_hold_until_ = now_ms() + BUTTON_HOLD_MS;
                     ++next_event_;
                     break;
                 }
@@ -397,10 +391,6 @@ bool TerminalPresenter::wait_input(int timeout_ms) {
         long long now = now_ms();
         int wait = -1;
         if (deadline >= 0) wait = deadline > now ? static_cast<int>(deadline - now) : 0;
-        if (next_event_ < events_.size() && button_hold_until_ > now) {
-            int hold_wait = static_cast<int>(button_hold_until_ - now);
-            if (wait < 0 || hold_wait < wait) wait = hold_wait;
-        }
         if (decoder_.pending()) {
             int esc_wait = esc_deadline_ > now ? static_cast<int>(esc_deadline_ - now) : 0;
             if (wait < 0 || esc_wait < wait) wait = esc_wait;
