@@ -101,7 +101,8 @@ void write_to_child(int fd, const char* data, std::size_t len) {
 //   characters only, each within one write: a character split across reads
 //   is held until its last byte comes, C1 controls written as UTF-8 (no DOS
 //   program writes them) and malformed or unfinished sequences are left out,
-//   as the emulator itself shows them (not at all);
+//   as the emulator itself shows them (not at all); so are the few combining
+//   marks it takes for wide characters (CP437 has no form for any of them);
 // - its REP (CSI n b) writes past the end of a row when it repeats a wide
 //   character there, and never ends after a character of no width. The
 //   filter repeats the last character itself: CAN in place of the final byte
@@ -168,8 +169,13 @@ class OutputFilter {
     void finish_character() {
         need_ = 0;
         const auto lead = static_cast<unsigned char>(held_[0]);
-        const auto second = static_cast<unsigned char>(held_[1]);
-        if (lead == 0xC2 && second <= 0x9F) return; // a C1 control
+        char32_t u = lead & (0x7F >> held_len_);
+        for (int i = 1; i < held_len_; ++i)
+            u = u << 6 | (static_cast<unsigned char>(held_[i]) & 0x3F);
+        if (u <= 0x9F) return; // a C1 control
+        // Combining marks the emulator also counts two columns wide: a run of
+        // them on one character is a glyph wider than the row, written past it.
+        if ((u >= 0x302A && u <= 0x302F) || (u >= 0x3099 && u <= 0x309A)) return;
         pass(lead, held_.data(), static_cast<std::size_t>(held_len_));
     }
 

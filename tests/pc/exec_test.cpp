@@ -229,6 +229,16 @@ TEST_F(ExecTest, ChildOutputWithoutC1Controls) {
     const std::string broken = "a\xc2U\xd8\r\x8f\033[Jb";
     write_child_output(broken.data(), broken.size());
     EXPECT_EQ(row_text(3, 0, 2), "b "); // the carriage return, then the erase
+
+    // Combining marks the emulator counts two columns wide, many on one letter.
+    memory_reset();
+    set_cursor(3, 0);
+    std::string marks = "x";
+    for (int i = 0; i < 60; ++i)
+        marks += i % 2 ? "\xe3\x80\xaa" : "\xe3\x82\x99";
+    marks += "y";
+    write_child_output(marks.data(), marks.size());
+    EXPECT_EQ(row_text(3, 0, 3), "xy ");
 }
 
 // REP repeats the last character printed, a wide one too (the emulator wrote
