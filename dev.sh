@@ -3,8 +3,9 @@
 #   ./dev.sh run       install, build the two programs, start the demo menu
 #   ./dev.sh test      install, build, run every test
 #   ./dev.sh sanitize  the same tests under AddressSanitizer and UndefinedBehaviorSanitizer
-#   ./dev.sh fuzz [s]  build the fuzzers with clang and run each for s seconds (default 20)
-#   ./dev.sh random [s] random definitions and key scripts under the sanitizers for s seconds (default 90)
+#   ./dev.sh fuzz [s [seed]]    build the fuzzers with clang and run each for s seconds (default 20)
+#   ./dev.sh random [s [seed]]  random definitions and key scripts under the sanitizers for s seconds
+#                               (default 90); a seed repeats the same cases, as CI does
 #   ./dev.sh bench     build and run the benchmarks
 #   ./dev.sh deb       build the Debian package (build-deb/menu_VERSION_ARCH.deb)
 #   JOBS=n sets the parallel build jobs (default: all processors)
@@ -78,7 +79,7 @@ fuzz)
         echo "== $name for ${secs}s"
         # Every target runs; any finding (crash, sanitizer report, leak, hang) fails the whole.
         UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-            "$f" -max_total_time="$secs" -rss_limit_mb=2048 -timeout=25 -print_final_stats=1 \
+            "$f" -max_total_time="$secs" ${3:+-seed="$3"} -rss_limit_mb=2048 -timeout=25 -print_final_stats=1 \
             -artifact_prefix="build-fuzz/findings/$name-" "$corpus" $seeds || failed+=("$name")
     done
     if [ ${#failed[@]} -gt 0 ]; then
@@ -91,7 +92,7 @@ random)
     cmake -S . -B build-asan "${DEV_OPTIONS[@]}" -DMENU_TESTS=ON -DCMAKE_BUILD_TYPE=Debug -DMENU_SANITIZE=ON \
         -DMENU_BENCH=OFF >/dev/null
     cmake --build build-asan -j "$JOBS" --target menu
-    python3 fuzz/random_runs.py --build build-asan --seconds "${2:-90}" --jobs 2
+    python3 fuzz/random_runs.py --build build-asan --seconds "${2:-90}" --jobs 2 ${3:+--seed "$3"}
     ;;
 bench)
     install_missing "${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}"

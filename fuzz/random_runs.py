@@ -13,8 +13,10 @@ is no failure: that is the headless presenter ending a run whose definition
 keeps waiting for keys after the key script and its Esc keys ran out. The
 generator writes no loop that runs without waiting for a key (gotos jump
 forward, a loop reads a key on every turn, an onkey item's script reads the
-key it is handed), so a timeout is a hang of the program, not of the
-definition.
+key it is handed, and the invocations that run at once, a menu's runscript
+word and a script's runscript and runmenu, only call blocks ranked after the
+caller, so they never come back round to it), so a timeout is a hang of the
+program, not of the definition.
 
 Every case has its own seed, derived from the run's seed; failing cases are
 kept (definition files, keys, command, output and a replay script).
@@ -60,6 +62,18 @@ class Case:
         self.menus = ["m%d" % i for i in range(self.r.randint(1, 4))]
         self.scripts = ["s%d" % i for i in range(self.r.randint(0, 4))]
         self.vars = ["n", "s", "l", "p", "a", "h", "errorlevel", "reply", "time", "cwd", "x"]
+        # Blocks in a random rank; what runs at once (without a key) only calls
+        # later ranks. A recursive script ends at the nesting limit, but a few
+        # of them calling each other make work without end.
+        ranked = self.menus + self.scripts
+        self.r.shuffle(ranked)
+        self.rank = {name: i for i, name in enumerate(ranked)}
+        self.rank["keyreader"] = -1
+        self.caller = "keyreader"
+
+    def later(self, names):
+        """The blocks of names that the current block may call at once."""
+        return [n for n in names if self.rank[n] > self.rank[self.caller]]
 
     # ---- small pieces -----------------------------------------------------------------------
 
@@ -201,10 +215,10 @@ class Case:
             return self.pick(["trim", "unset"]) + " " + self.pick(self.vars)
         if r == 15 and labels:
             return "goto " + self.pick(labels + ["nolabel"])  # forward: the labels still ahead
-        if r == 16 and self.scripts:
-            return "runscript %s %s" % (self.pick(self.scripts), self.pick(self.vars))
+        if r == 16 and self.later(self.scripts):
+            return "runscript %s %s" % (self.pick(self.later(self.scripts)), self.pick(self.vars))
         if r == 17:
-            return "runmenu " + self.pick(self.menus + ["nomenu"])
+            return "runmenu " + self.pick(self.later(self.menus) + ["nomenu"])
         if r == 18:
             return "return " + self.pick([self.number(), self.ref()])
         if r == 19:
@@ -316,8 +330,8 @@ class Case:
             return "separator " + self.pick(["", "=-", "-", "*", "=" * 90])
         if r == 9:
             return "set " + self.set_statement()
-        if r == 10 and self.scripts:
-            return "runscript " + self.pick(self.scripts)
+        if r == 10 and self.later(self.scripts):
+            return "runscript " + self.pick(self.later(self.scripts))
         if r == 11:
             return self.junk_line()
         return self.item_line()
@@ -354,6 +368,7 @@ class Case:
         # The first menu comes first, so the program opens it.
         blocks.sort(key=lambda b: b != ("menu", self.menus[0]))
         for kind, name in blocks:
+            self.caller = name
             if kind == "keyreader":
                 lines = ["script keyreader", "getchar k"] + [self.script_command([])
                                                             for _ in range(self.r.randint(0, 3))]

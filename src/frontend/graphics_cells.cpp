@@ -256,15 +256,18 @@ int graphics_cells(const pc::Frame& frame, std::span<const std::uint8_t> font, C
         for (int ch = 0; ch < 256; ++ch)
             glyphs[static_cast<std::size_t>(ch)] = make_glyph(font, ch);
     }
+    // The terminal's own pointer stands for the PC's: cells are read from the
+    // page without it, so the cell under it keeps its text.
+    const std::uint8_t* pixels = frame.page_pixels ? frame.page_pixels : frame.pixels;
     int approximated = 0;
     for (int row = 0; row < pc::SCREEN_ROWS; ++row)
         for (int column = 0; column < pc::SCREEN_COLUMNS; ++column) {
             std::size_t i = static_cast<std::size_t>(row * pc::SCREEN_COLUMNS + column);
             std::uint16_t shadow = frame.cells[i];
-            if (shows_cell(frame.pixels, row, column, shadow, font)) {
+            if (shows_cell(pixels, row, column, shadow, font)) {
                 out[i] = shadow;
             } else {
-                out[i] = nearest_cell(frame.pixels, row, column, glyphs);
+                out[i] = nearest_cell(pixels, row, column, glyphs);
                 ++approximated;
             }
         }

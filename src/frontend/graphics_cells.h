@@ -7,7 +7,7 @@
 // characters, comes out exact. A cell drawn with thin lines of one colour
 // (frames are pixel rectangles, their lines at a cell's edge) becomes the
 // box-drawing character with the same arms, an arm being a line that goes on
-// into the neighbouring cell. Any other cell (the pointer, images) becomes
+// into the neighbouring cell. Any other cell (an image) becomes
 // the font's glyph nearest to it in two colours: its most frequent colour
 // and the most frequent of the rest.
 // The glyphs tried are the drawing ones (symbols, shades, box-drawing and
@@ -26,6 +26,8 @@ namespace frontend {
 
 using CellPage = std::array<std::uint16_t, pc::SCREEN_ROWS * pc::SCREEN_COLUMNS>;
 
+// The page is read without the mouse pointer (frame.page_pixels, when the
+// frame has it): the terminal's own pointer stands for it.
 // Fills out with the text cells of a graphics frame (frame.pixels not null),
 // using the font (256 glyphs x 16 bytes, CP437 order, bit 7 leftmost). Gives
 // the number of cells that are not exactly their shadow cell.

@@ -89,91 +89,121 @@ void write_to_child(int fd, const char* data, std::size_t len) {
     write_whole(fd, data, len, WRITE_NO_WAIT);
 }
 
-// Guards libvterm (as shipped in Debian 12) against two faults a child's
+// Guards libvterm (as shipped in Debian 12) against the faults a child's
 // output could reach, each a crash of this program:
 // - its parser counts the arguments of a CSI sequence into a 16-slot array
-//   without a bound. The filter follows the parser's Esc and CSI states byte
-//   by byte; at the argument that would not fit it sends CAN instead (the
-//   parser drops the sequence, which has done nothing yet) and leaves out the
-//   rest of the sequence;
-// - a C1 single shift written as UTF-8 (U+008E, U+008F) before some control
-//   sequences makes it follow a null pointer. C1 controls written as UTF-8
-//   (U+0080 to U+009F) are left out, also when controls or escape sequences
-//   stand between the two bytes; no DOS program writes them.
-// Every other byte passes unchanged and in order.
+//   without a bound. The filter follows the parser's Esc and CSI states; at
+//   the argument that would not fit it sends CAN instead (the parser drops the
+//   sequence, which has done nothing yet) and leaves out the rest of it;
+// - its UTF-8 handling follows a null pointer on a C1 single shift written as
+//   UTF-8 (U+008E, U+008F), also when the two bytes come in two writes or with
+//   controls between them. So the emulator is given whole, well-formed UTF-8
+//   characters only, each within one write: a character split across reads
+//   is held until its last byte comes, C1 controls written as UTF-8 (no DOS
+//   program writes them) and malformed or unfinished sequences are left out,
+//   as the emulator itself shows them (not at all); so are the few combining
+//   marks it takes for wide characters (CP437 has no form for any of them);
+// - its REP (CSI n b) writes past the end of a row when it repeats a wide
+//   character there, and never ends after a character of no width. The
+//   filter repeats the last character itself: CAN in place of the final byte
+//   (the emulator drops the sequence), then that many copies of it, at most
+//   a screenful.
+// Other ASCII bytes pass unchanged and in order.
 class OutputFilter {
   public:
     static constexpr int MAX_SEPARATORS = 15; // 16 arguments
 
-    // Gives the bytes on to write(data, length), in runs.
+    // Gives the filtered bytes on to write(data, length), in one call.
     template <typename Write> void feed(const char* data, std::size_t len, Write write) {
-        std::size_t run = 0; // first byte not yet given on
-        for (std::size_t i = 0; i < len; ++i) {
-            const auto c = static_cast<unsigned char>(data[i]);
-            // A held C2 lead is decided by the next byte that reaches the
-            // emulator's UTF-8 decoder: controls and escape sequences met on
-            // the way leave its state as it is, so they pass first.
-            if (lead_held_ && state_ == State::PLAIN && c >= 0x20 && c != 0x7F) {
-                lead_held_ = false;
-                write(data + run, i - run);
-                run = i;
-                if (c >= 0x80 && c <= 0x9F) { // a C1 control: both bytes left out
-                    expect_ = 0;
-                    run = i + 1;
-                    continue;
-                }
-                write(&C1_LEAD, 1);
-                if (c <= 0xBF) { // the character's last byte
-                    expect_ = 0;
-                    continue;
-                }
-            }
-            if (state_ == State::PLAIN && c >= 0x20 && c != 0x7F && c != 0xC2 && !text_byte(c)) {
-                write(data + run, i - run); // a stray byte in the C1 range: left out
-                run = i + 1;
-                continue;
-            }
-            if (state_ == State::PLAIN && c == 0xC2) {
-                write(data + run, i - run);
-                lead_held_ = true; // decided by the next byte, also in the next read
-                run = i + 1;
-                continue;
-            }
-            const Action a = step(c);
-            if (a == Action::PASS) continue;
-            write(data + run, i - run);
-            if (a == Action::CANCEL) write(&CAN, 1);
-            run = i + 1;
-        }
-        write(data + run, len - run);
+        out_.clear();
+        for (std::size_t i = 0; i < len; ++i)
+            take(static_cast<unsigned char>(data[i]));
+        if (!out_.empty()) write(out_.data(), out_.size());
     }
 
   private:
-    // Follows the UTF-8 decoder over a byte of text: false for a byte of
-    // 80h-9Fh that no lead byte waits for, which the decoder could make a C1
-    // control of.
-    bool text_byte(unsigned char c) {
-        if (c < 0x80) {
-            expect_ = 0;
-            return true;
-        }
-        if (c <= 0xBF) {
-            if (expect_ > 0) {
-                --expect_;
-                return true;
+    enum class State { PLAIN, ESCAPE, CSI, DROP };
+    enum class Action { PASS, SKIP, CANCEL, REPEAT };
+    static constexpr char CAN = 0x18;
+
+    // One byte from the child, through the UTF-8 stage.
+    void take(unsigned char c) {
+        if (need_ > 0) {
+            if (continues(c)) {
+                held_[held_len_++] = static_cast<char>(c);
+                if (held_len_ == need_) finish_character();
+                return;
             }
-            return c > 0x9F;
+            need_ = 0; // malformed: the bytes so far are left out, c starts afresh
         }
-        expect_ = c <= 0xDF ? 1 : c <= 0xEF ? 2 : c <= 0xF7 ? 3 : 0;
-        return true;
+        if (c < 0x80) {
+            pass(c, nullptr, 0);
+            return;
+        }
+        const int length = c >= 0xC2 && c <= 0xDF   ? 2
+                           : c >= 0xE0 && c <= 0xEF ? 3
+                           : c >= 0xF0 && c <= 0xF4 ? 4
+                                                    : 0;
+        if (length == 0) return; // a stray continuation byte or an invalid lead
+        held_[0] = static_cast<char>(c);
+        held_len_ = 1;
+        need_ = length;
     }
 
-    enum class State { PLAIN, ESCAPE, CSI, DROP };
-    enum class Action { PASS, SKIP, CANCEL };
-    static constexpr char CAN = 0x18;
-    static constexpr char C1_LEAD = static_cast<char>(0xC2); // UTF-8 lead of U+0080-U+00BF
+    // Whether c is the next byte of the held character (the ranges of a
+    // well-formed sequence: no overlong forms, surrogates or values past U+10FFFF).
+    bool continues(unsigned char c) const {
+        unsigned char low = 0x80, high = 0xBF;
+        if (held_len_ == 1) {
+            switch (static_cast<unsigned char>(held_[0])) {
+            case 0xE0: low = 0xA0; break;
+            case 0xED: high = 0x9F; break;
+            case 0xF0: low = 0x90; break;
+            case 0xF4: high = 0x8F; break;
+            default: break;
+            }
+        }
+        return c >= low && c <= high;
+    }
 
-    // One byte as the emulator's parser takes it.
+    void finish_character() {
+        need_ = 0;
+        const auto lead = static_cast<unsigned char>(held_[0]);
+        char32_t u = lead & (0x7F >> held_len_);
+        for (int i = 1; i < held_len_; ++i)
+            u = u << 6 | (static_cast<unsigned char>(held_[i]) & 0x3F);
+        if (u <= 0x9F) return; // a C1 control
+        // Combining marks the emulator also counts two columns wide: a run of
+        // them on one character is a glyph wider than the row, written past it.
+        if ((u >= 0x302A && u <= 0x302F) || (u >= 0x3099 && u <= 0x309A)) return;
+        pass(lead, held_.data(), static_cast<std::size_t>(held_len_));
+    }
+
+    // A character (one ASCII byte c, or the bytes of a longer one led by c)
+    // through the parser stage.
+    void pass(unsigned char c, const char* bytes, std::size_t length) {
+        const bool printed = state_ == State::PLAIN && c >= 0x20 && c != 0x7F;
+        const char one = static_cast<char>(c);
+        switch (step(c)) {
+        case Action::PASS:
+            if (bytes == nullptr) {
+                bytes = &one;
+                length = 1;
+            }
+            out_.append(bytes, length);
+            if (printed) last_char_.assign(bytes, length);
+            break;
+        case Action::CANCEL: out_.push_back(CAN); break;
+        case Action::REPEAT:
+            out_.push_back(CAN);
+            for (int i = 0; i < std::max(repeat_, 1); ++i)
+                out_ += last_char_;
+            break;
+        case Action::SKIP: break;
+        }
+    }
+
+    // One character as the emulator's parser takes it (by its first byte).
     Action step(unsigned char c) {
         const Action pass = state_ == State::DROP ? Action::SKIP : Action::PASS;
         if (c == 0x00 || c == 0x7F) return pass; // ignored in every state
@@ -185,6 +215,8 @@ class OutputFilter {
         case State::ESCAPE:
             if (c == '[') {
                 separators_ = 0;
+                repeat_ = 0;
+                plain_arguments_ = true;
                 return to(State::CSI, Action::PASS);
             }
             if (c >= 0x30 && c <= 0x7E) return to(State::PLAIN, Action::PASS);
@@ -192,13 +224,25 @@ class OutputFilter {
         case State::CSI:
             if ((c == ';' || c == ':') && ++separators_ > MAX_SEPARATORS)
                 return to(State::DROP, Action::CANCEL);
+            if (c == 'b' && plain_arguments_) return to(State::PLAIN, Action::REPEAT);
             if (c >= 0x40) return to(State::PLAIN, Action::PASS); // final or invalid byte
+            count_argument(c);
             return Action::PASS;
         case State::DROP:
             if (c >= 0x40) return to(State::PLAIN, Action::SKIP);
             return Action::SKIP;
         }
         return Action::PASS;
+    }
+    // Follows the first argument of a CSI sequence: the count of a REP. Any
+    // byte but digits and separators (a private marker, an intermediate)
+    // makes it some other sequence.
+    void count_argument(unsigned char c) {
+        if (c >= '0' && c <= '9') {
+            if (separators_ == 0) repeat_ = std::min(repeat_ * 10 + (c - '0'), ROWS * COLUMNS);
+        } else if (c != ';' && c != ':') {
+            plain_arguments_ = false;
+        }
     }
     Action to(State next, Action action) {
         state_ = next;
@@ -207,8 +251,13 @@ class OutputFilter {
 
     State state_ = State::PLAIN;
     int separators_ = 0;
-    bool lead_held_ = false;
-    int expect_ = 0; // continuation bytes the decoder still waits for
+    int repeat_ = 0;              // the first argument, at most a screenful
+    bool plain_arguments_ = true; // digits and separators only so far
+    std::string last_char_;       // the last character printed, for REP
+    std::array<char, 4> held_{};  // the character being read
+    int held_len_ = 0;
+    int need_ = 0; // its length; 0 when none is held
+    std::string out_;
 };
 
 // The VT emulator between the pty and text page 0.
@@ -276,7 +325,7 @@ class Emulator {
 
     void feed(const char* data, std::size_t len) {
         filter_.feed(data, len, [this](const char* bytes, std::size_t n) {
-            if (n > 0) vterm_input_write(vt_, bytes, n);
+            vterm_input_write(vt_, bytes, n);
         });
     }
 

@@ -29,6 +29,9 @@ struct Frame {
     // the shown page with the mouse pointer drawn over it, row after row;
     // nullptr in text mode. cells then holds the text layer's shadow page.
     const std::uint8_t* pixels;
+    // Graphics mode: the shown page without the pointer, for a presenter whose
+    // own pointer stands for it (a terminal drawing cells); nullptr in text mode.
+    const std::uint8_t* page_pixels = nullptr;
 };
 
 class Presenter {

@@ -37,6 +37,10 @@ start() {
         "$menu -f $work/test.dat $*; echo EXIT=\$?; sleep 60"
 }
 
+same_as() { screen_text | cmp -s - "$1"; }
+mouse_flag() { tm display-message -p -t run '#{mouse_any_flag}'; }
+mouse_flag_is() { [ "$(mouse_flag)" = "$1" ]; }
+
 exit_code() {
     wait_for "EXIT=" >/dev/null || true
     screen_text | grep -o 'EXIT=[-0-9]*' | head -1 | cut -d= -f2
@@ -134,7 +138,7 @@ if command -v less >/dev/null; then
 item Log execute \"less $work/log.txt\"
 item Quit return 3"
     wait_for "Quit"
-    sleep 0.3
+    settle
     screen_text >"$work/menu.txt"
     for round in 1 2; do
         tm send-keys -t run Enter
@@ -144,8 +148,7 @@ item Quit return 3"
         wait_for "log line 2000"
         tm send-keys -t run q
         wait_gone "log line" || fail "round $round: less left its lines"
-        sleep 0.3
-        screen_text | cmp -s - "$work/menu.txt" || fail "round $round: screen not as before less"
+        eventually same_as "$work/menu.txt" || fail "round $round: screen not as before less"
     done
     tm send-keys -t run Down Enter
     [ "$(exit_code)" = 3 ] || fail "after less: exit $(exit_code)"
@@ -159,13 +162,12 @@ for opt in "" -m; do
 item A return 1
 item B return 2' $opt
     wait_for "B"
-    sleep 0.2
-    flag=$(tm display-message -p -t run '#{mouse_any_flag}')
+    settle
     want=$([ -n "$opt" ] && echo 1 || echo 0)
-    [ "$flag" = "$want" ] || fail "mouse reporting with '$opt': $flag"
+    eventually mouse_flag_is "$want" || fail "mouse reporting with '$opt': $(mouse_flag)"
     tm send-keys -t run Escape
     exit_code >/dev/null
-    [ "$(tm display-message -p -t run '#{mouse_any_flag}')" = 0 ] || fail "mouse left on after '$opt'"
+    eventually mouse_flag_is 0 || fail "mouse left on after '$opt'"
 done
 
 # ---- options: -h and an unknown option go to the real streams ----

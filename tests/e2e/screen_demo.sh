@@ -45,8 +45,7 @@ done
 highlighted "Word processor" || fail "item 1 not highlighted at start"
 
 tm send-keys -t demo Down Down
-sleep 0.3
-highlighted "Disk utilities" || fail "Down Down did not highlight item 3"
+eventually highlighted "Disk utilities" || fail "Down Down did not highlight item 3"
 highlighted "Word processor" && fail "item 1 still highlighted after Down"
 
 # Ctrl-C is a key, not a signal: the demo goes on.
@@ -56,8 +55,7 @@ screen_text | grep -qF "Main menu" || fail "Ctrl-C ended the demo"
 
 # A left click (SGR report, 1-based column 35, row 15) on item 5.
 tm send-keys -t demo -l $'\e[<0;35;15M\e[<0;35;15m'
-sleep 0.4
-highlighted "DOS prompt" || fail "click on item 5 did not highlight it"
+eventually highlighted "DOS prompt" || fail "click on item 5 did not highlight it"
 
 # Up from item 5, then Enter chooses item 4.
 tm send-keys -t demo Up
@@ -116,8 +114,7 @@ for stop in TSTP STOP; do
     wait_for "Main menu"
 done
 tm send-keys -t demo Down
-sleep 0.3
-highlighted "Spreadsheet" || fail "keys not working after stop and continue"
+eventually highlighted "Spreadsheet" || fail "keys not working after stop and continue"
 tm send-keys -t demo Escape
 wait_for "EXIT=" || true
 screen_text | grep -qx "EXIT=0" || fail "after stop and continue: $(screen_text | grep EXIT=)"

@@ -41,3 +41,32 @@ wait_for() {
     screen_text | sed 's/^/    | /'
     return 1
 }
+
+# Succeeds as soon as the command does, trying for up to 10 s: under load the
+# program may take a moment to draw what a key asked for.
+eventually() {
+    local i
+    for i in $(seq 1 200); do
+        "$@" && return 0
+        sleep 0.05
+    done
+    return 1
+}
+
+# Waits until the pane has stayed the same for 0.3 s (up to 20 s).
+settle() {
+    local i last now same=0
+    last=$(screen_text)
+    for i in $(seq 1 400); do
+        sleep 0.05
+        now=$(screen_text)
+        if [ "$now" = "$last" ]; then
+            same=$((same + 1))
+            [ $same -ge 6 ] && return 0
+        else
+            same=0
+            last=$now
+        fi
+    done
+    return 1
+}

@@ -58,6 +58,24 @@ TEST(GraphicsCells, TextCellsAreExact) {
     EXPECT_EQ(out, g.shadow);
 }
 
+// The pointer lies over text: the page under it gives the cells, so the
+// text stays readable (the terminal shows its own pointer).
+TEST(GraphicsCells, ThePointerLeavesTheTextAsItIs) {
+    GraphicsFrame g;
+    const char* run = "Run a command";
+    for (int i = 0; run[i]; ++i)
+        g.text(10, 30 + i, static_cast<std::uint16_t>(0x1F00 | static_cast<unsigned char>(run[i])));
+    const std::vector<std::uint8_t> page = g.picture.pixels;
+    for (int y = 10 * 16; y < 10 * 16 + 12; ++y) // a pointer over "Ru"
+        g.hline(y, 30 * 8, 30 * 8 + (y - 10 * 16), 15);
+    frontend::CellPage out;
+    EXPECT_GT(g.convert(out), 0); // the pointer drawn over: the cells are approximated
+    EXPECT_NE(out[10 * 80 + 30], 0x1F52);
+    g.frame.page_pixels = page.data();
+    EXPECT_EQ(g.convert(out), 0);
+    EXPECT_EQ(out, g.shadow);
+}
+
 TEST(GraphicsCells, PixelLinesBecomeBoxCharacters) {
     GraphicsFrame g;
     int row = glyph_line_row(0xC4);

@@ -274,8 +274,13 @@ TEST_F(DosTest, HostPathsNameTheInnermostDrive) {
 }
 
 TEST_F(DosTest, FreeSpaceOfMappedDrive) {
-    EXPECT_GT(dos_free_space(4), 0);
-    EXPECT_EQ(dos_free_space(0), dos_free_space(4));
+    const std::int64_t d = dos_free_space(4);
+    EXPECT_GT(d, 0);
+    // Drive 0 is the current drive, D: here. Other tests write to the same file
+    // system meanwhile, so the two readings agree only within a margin.
+    const std::int64_t current = dos_free_space(0);
+    EXPECT_GT(current, 0);
+    EXPECT_LT(std::llabs(current - d), std::int64_t{256} << 20);
 }
 
 TEST_F(DosTest, OpenRenameRemoveGoThroughTranslation) {

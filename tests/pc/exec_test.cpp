@@ -221,6 +221,63 @@ TEST_F(ExecTest, ChildOutputWithoutC1Controls) {
     const std::string stray = "a\xc2:\0337\x8f\033[Jb\xe2\x94\x80\xc3\xa9";
     write_child_output(stray.data(), stray.size());
     EXPECT_EQ(row_text(3, 0, 5), "a:b\xC4\x82"); // the line and the e acute as CP437
+
+    // A malformed lead byte, then a control between a lead and its last byte
+    // (this reached the emulator's null pointer through the lead written alone).
+    memory_reset();
+    set_cursor(3, 0);
+    const std::string broken = "a\xc2U\xd8\r\x8f\033[Jb";
+    write_child_output(broken.data(), broken.size());
+    EXPECT_EQ(row_text(3, 0, 2), "b "); // the carriage return, then the erase
+
+    // Combining marks the emulator counts two columns wide, many on one letter.
+    memory_reset();
+    set_cursor(3, 0);
+    std::string marks = "x";
+    for (int i = 0; i < 60; ++i)
+        marks += i % 2 ? "\xe3\x80\xaa" : "\xe3\x82\x99";
+    marks += "y";
+    write_child_output(marks.data(), marks.size());
+    EXPECT_EQ(row_text(3, 0, 3), "xy ");
+}
+
+// REP repeats the last character printed, a wide one too (the emulator wrote
+// past the row with one of those at the line's end), and only plain REP does.
+TEST_F(ExecTest, RepeatOfTheLastCharacter) {
+    struct Case {
+        std::string bytes;
+        int row, col;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"x\033[3b.", 3, 0, "xxxx."},
+        {"x\033[b\033[0b.", 3, 0, "xxx."},
+        {"x\033[31m\033[2;9b.", 3, 0, "xxx."}, // the count is the first argument
+        {"x\033[?3b.", 3, 0, "x.  "},          // a private REP is no REP
+        {"\033[5b.", 3, 0, ".   "},            // nothing printed yet
+    };
+    for (const Case& c : cases) {
+        memory_reset();
+        set_cursor(3, 0);
+        write_child_output(c.bytes.data(), c.bytes.size());
+        EXPECT_EQ(row_text(c.row, c.col, static_cast<int>(c.text.size())), c.text) << c.bytes;
+    }
+    // A wide character from column 1: the copies wrap to the next rows whole.
+    memory_reset();
+    set_cursor(3, 0);
+    const std::string wide = "A\xe8\x80\xaa\033[667b";
+    write_child_output(wide.data(), wide.size());
+    EXPECT_EQ(row_text(3, 0, 1), "A");
+    EXPECT_EQ(row_text(4, 0, 1), row_text(3, 1, 1));
+    EXPECT_EQ(row_text(19, 56, 1), row_text(3, 1, 1));
+    EXPECT_EQ(row_text(19, 58, 2), "  "); // 668 in all: 39 on the first row, 40 on the next
+}
+
+// A character whose bytes come in two reads reaches the page whole.
+TEST_F(ExecTest, CharacterSplitAcrossReadsIsKeptWhole) {
+    set_cursor(2, 0);
+    EXPECT_EQ(run({"sh", "-c", "printf 'x\\303'; sleep 0.2; printf '\\251y'"}), 0);
+    EXPECT_EQ(row_text(2, 0, 3), "x\x82y");
 }
 
 TEST_F(ExecTest, OutputOnTheLastRowScrollsTheScreen) {
