@@ -587,8 +587,8 @@ int ends_with_newline(const char* text) {
 
 int edit_file(LineReader& source, LineWriter& output, FileKind kind) {
     const SeditRequest& req = request();
-    Edit e{req,    kind, kind == KIND_INI ? ";" : "rem", classify_action(req.action), source,
-           output, {}};
+    const char* marker = req.comment_marker ? req.comment_marker : kind == KIND_INI ? ";" : "rem";
+    Edit e{req, kind, marker, classify_action(req.action), source, output, {}};
     edit_report() = EditReport{};
     if (source.skip_bom()) output.write_bom();
     output.set_crlf(source.crlf());

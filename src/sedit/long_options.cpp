@@ -238,6 +238,8 @@ int check_texts(const SeditRequest& req) {
     return STATUS_OK;
 }
 
+const char* ini_comment_marker(const char* file);
+
 // Fills the engine's request from the words. STATUS_OK or STATUS_USAGE.
 int make_request(const LongRequest& r, SeditRequest& req) {
     const char* file = r.positional[0];
@@ -268,6 +270,7 @@ int make_request(const LongRequest& r, SeditRequest& req) {
     req.check_changes = true;
     req.literal_value = true;
     req.key_needs_equals = true;
+    if (r.command == CMD_COMMENT && sections) req.comment_marker = ini_comment_marker(file);
     return STATUS_OK;
 }
 
@@ -330,6 +333,30 @@ struct Mapped {
     }
     std::string_view view() const { return {data ? data : "", size}; }
 };
+
+// The comment marker an INI-style file uses itself: that of its first
+// comment line ('#' or ';'); without one '#' in a desktop entry, which knows
+// no other; else null (the kind's ';'). Readers of git, systemd and Python
+// files take both, PHP and desktop entries only their own.
+const char* ini_comment_marker(const char* file) {
+    int fd = ::open(file, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    Mapped m;
+    if (fd >= 0) {
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) m.map(fd);
+        ::close(fd);
+    }
+    std::string_view text = m.view();
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string_view::npos) end = text.size();
+        std::size_t first = text.find_first_not_of(" \t", at);
+        if (first < end && (text[first] == '#' || text[first] == ';'))
+            return text[first] == '#' ? "#" : ";";
+        at = end + 1;
+    }
+    return ends_with_folded(file, ".desktop") ? "#" : nullptr;
+}
 
 std::size_t line_start_before(std::string_view text, std::size_t at) {
     while (at > 0 && text[at - 1] != '\n')

@@ -61,6 +61,8 @@ struct SeditRequest {
     // Long-option front, KIND_INI: a key is only found where blanks and '='
     // follow it, so that "log" never finds the line of "log file = x".
     bool key_needs_equals;
+    // Long-option front: the marker that comments a line out; null: the kind's.
+    const char* comment_marker;
 };
 
 SeditRequest& request();

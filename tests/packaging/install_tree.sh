@@ -38,10 +38,18 @@ for page in "$src"/docs/man/*.scd; do
     expected+=("share/man/man${name##*.}/$name.gz")
 done
 for md in "$src"/docs/*.md; do
-    expected+=("share/doc/menu/$(basename "$md")")
+    expected+=("share/doc/menu/docs/$(basename "$md")")
 done
 for f in "${expected[@]}"; do
     [ -e "$usr/$f" ] || fail "not installed: $prefix/$f"
+done
+# The relative links of the installed README and guides lead to installed
+# files (the man page sources excepted: those are installed as man pages).
+for md in "$doc"/README.md "$doc"/docs/*.md; do
+    while read -r link; do
+        case $link in *://* | mailto:* | *.scd | "") continue ;; esac
+        [ -e "$(dirname "$md")/$link" ] || fail "link in ${md#"$doc"/} leads nowhere: $link"
+    done < <(grep -o '](\([^)#]*\)' "$md" | sed 's/^](//')
 done
 if ldd "$usr/bin/menu" "$usr/bin/sedit" 2>&1 | grep -q 'not found'; then
     fail "a shared library of the installed programs is missing"

@@ -57,6 +57,7 @@ struct RealFileCase {
     const char* line;  // the key's line
     const char* new_value;
     const char* new_line; // the line after the value is set
+    const char* marker;   // what --comment writes: the file's own comment marker
 };
 
 void PrintTo(const RealFileCase& c, std::ostream* os) {
@@ -65,18 +66,18 @@ void PrintTo(const RealFileCase& c, std::ostream* os) {
 
 const RealFileCase REAL_FILES[] = {
     {"gitconfig", "ini", "core", "filemode", "true", "\tfilemode = true\n", "false",
-     "\tfilemode = false\n"},
+     "\tfilemode = false\n", ";"},
     {"web.service", "ini", "Service", "ExecStart", "/usr/bin/example-web --port 8080",
      "ExecStart=/usr/bin/example-web --port 8080\n", "/usr/bin/example-web --port 9090",
-     "ExecStart=/usr/bin/example-web --port 9090\n"},
+     "ExecStart=/usr/bin/example-web --port 9090\n", ";"},
     {"php.ini", "", "PHP", "memory_limit", "128M", "memory_limit = 128M\n", "256M",
-     "memory_limit = 256M\n"},
+     "memory_limit = 256M\n", ";"},
     {"app.desktop", "ini", "Desktop Entry", "Categories", "Utility;TextEditor;",
-     "Categories=Utility;TextEditor;\n", "Development;", "Categories=Development;\n"},
+     "Categories=Utility;TextEditor;\n", "Development;", "Categories=Development;\n", "#"},
     {"setup.cfg", "", "metadata", "version", "1.4.2", "version = 1.4.2\n", "1.5.0",
-     "version = 1.5.0\n"},
+     "version = 1.5.0\n", ";"},
     {"smb.conf", "", "global", "workgroup", "WORKGROUP", "   workgroup = WORKGROUP\n", "EXAMPLE",
-     "   workgroup = EXAMPLE\n"},
+     "   workgroup = EXAMPLE\n", "#"},
 };
 
 class RealFiles : public SeditLong, public ::testing::WithParamInterface<RealFileCase> {
@@ -175,14 +176,16 @@ TEST_P(RealFiles, DeleteThroughBothFronts) {
 TEST_P(RealFiles, CommentThroughBothFronts) {
     const RealFileCase& c = GetParam();
     std::string line = c.line;
-    std::string commented = (line[0] == ' ' || line[0] == '\t' ? ";" : "; ") + line;
+    const char* gap = line[0] == ' ' || line[0] == '\t' ? "" : " ";
+    std::string commented = c.marker + (gap + line);
     EXPECT_EQ(modern(words("--comment", {c.key})), 0) << captured_err;
     EXPECT_TRUE(read_file(c.file) == with_line(commented)) << read_file(c.file);
     EXPECT_EQ(modern(words("--comment", {c.key})), sedit::STATUS_MISSING);
 
+    // The DOS-style grammar keeps the INI kind's ';'.
     write_file(c.file, original);
     EXPECT_EQ(dos(dos_words("-Iwq", std::string(c.key) + " x disable")), 0) << captured_err;
-    EXPECT_TRUE(read_file(c.file) == with_line(commented));
+    EXPECT_TRUE(read_file(c.file) == with_line(std::string(";") + gap + line));
 }
 
 // Where nothing changes the file stays byte for byte, and is not even replaced.
