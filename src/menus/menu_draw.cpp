@@ -53,18 +53,17 @@ void draw_pixel_frame(std::int16_t row, std::int16_t col, std::uint8_t style, st
     screen::shadow_blank(row, col, width, height, static_cast<std::uint16_t>(attr << 8));
     gx::set_colour(attr & 0x0F);
     gx::set_background(attr >> 4);
-    const int x = col * screen::CELL_WIDTH, y = row * screen::CELL_HEIGHT;
-    const int x2 = x + width * screen::CELL_WIDTH, y2 = y + height * screen::CELL_HEIGHT;
+    const screen::PixelRect r = screen::cell_pixels(row, col, width, height);
     const std::uint16_t pattern = FRAME_PATTERNS[style & 3];
     if (style & MENU_BLANK) {
         if (pattern == gx::LINE_NONE) return;
         gx::set_line(1, pattern);
-        gx::draw_rectangle(x, y, x2, y2, gx::RECT_OUTLINE);
+        gx::draw_rectangle(r.x1, r.y1, r.x2, r.y2, gx::RECT_OUTLINE);
         return;
     }
     gx::set_fill(gx::FILL_SOLID, attr >> 4);
     gx::set_line(1, pattern);
-    gx::draw_rectangle(x, y, x2, y2, gx::RECT_FILLED);
+    gx::draw_rectangle(r.x1, r.y1, r.x2, r.y2, gx::RECT_FILLED);
 }
 
 constexpr unsigned char MARK_ABOVE = 0x18; // an arrow up: more records above the view

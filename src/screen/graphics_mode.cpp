@@ -69,13 +69,6 @@ void switch_display_on() {
     gx::text_clip_on(true);
 }
 
-void cell_rect(int row, int col, int width, int height, int* x1, int* y1, int* x2, int* y2) {
-    *x1 = col * gx::GLYPH_WIDTH;
-    *y1 = row * gx::GLYPH_HEIGHT;
-    *x2 = *x1 + width * gx::GLYPH_WIDTH;
-    *y2 = *y1 + height * gx::GLYPH_HEIGHT;
-}
-
 } // namespace
 
 int graphics_setup() {
@@ -147,15 +140,13 @@ void free_image(pc::FarPtr* image) {
 }
 
 void save_image(pc::FarPtr image, int row, int col, int width, int height) {
-    int x1, y1, x2, y2;
-    cell_rect(row, col, width, height, &x1, &y1, &x2, &y2);
-    gx::copy_screen_to_buffer(x1, y1, x2, y2, image);
+    const PixelRect r = cell_pixels(row, col, width, height);
+    gx::copy_screen_to_buffer(r.x1, r.y1, r.x2, r.y2, image);
 }
 
 void restore_image(pc::FarPtr image, int row, int col, int width, int height) {
-    int x1, y1, x2, y2;
-    cell_rect(row, col, width, height, &x1, &y1, &x2, &y2);
-    gx::copy_buffer_to_screen(image, x1, y1, x2, y2);
+    const PixelRect r = cell_pixels(row, col, width, height);
+    gx::copy_buffer_to_screen(image, r.x1, r.y1, r.x2, r.y2);
 }
 
 void graphics_mode_reset() {

@@ -77,9 +77,8 @@ void begin_hidden_update_cells(int row, int col, int width, int height) {
         std::uint8_t* page0 = graphics_text_page0();
         std::uint8_t* page1 = graphics_text_page1();
         if (page0 && page1) std::memcpy(page1, page0, PAGE_BYTES);
-        const int x = col * CELL_WIDTH, y = row * CELL_HEIGHT;
-        gx::copy_buffer_to_buffer(graphics_buffer0(), graphics_buffer1(), x, y,
-                                  x + width * CELL_WIDTH, y + height * CELL_HEIGHT);
+        const PixelRect r = cell_pixels(row, col, width, height);
+        gx::copy_buffer_to_buffer(graphics_buffer0(), graphics_buffer1(), r.x1, r.y1, r.x2, r.y2);
         gx::show_page(1);
         return;
     }

@@ -21,6 +21,16 @@ constexpr int SCREEN_COLUMNS = 80;
 constexpr int CELL_WIDTH = gx::GLYPH_WIDTH;
 constexpr int CELL_HEIGHT = gx::GLYPH_HEIGHT;
 
+// The pixels of a block of cells: (x1, y1) its top left, (x2, y2) the
+// corner after its bottom right, as the kit's copies and rectangles take them.
+struct PixelRect {
+    int x1, y1, x2, y2;
+};
+constexpr PixelRect cell_pixels(int row, int col, int width, int height) {
+    return {col * CELL_WIDTH, row * CELL_HEIGHT, (col + width) * CELL_WIDTH,
+            (row + height) * CELL_HEIGHT};
+}
+
 // A screen cell: attribute << 8 | character. An attribute is background << 4
 // | foreground, colours 0-15 in PC order. Operations that take only an
 // attribute take an attribute word: the attribute in the high byte.
