@@ -12,13 +12,8 @@ E2E_NAME=tgraphics
 E2E_PANE=run
 . "$(dirname "$0")/tmux_session.bash"
 
-cat >"$work/test.dat" <<'DAT'
-menu main name " Graphics " at 3,10 dims 10,40 border single shadow background blue textcolor btwhite
-text "Frames drawn as pixels" at 1,2 textcolor yellow
-item "&First item" at 3,2 return 1
-item "&Second item" return 2
-box at 6,2 dims 3,30 border single textcolor ltcyan
-DAT
+# The menu both terminal scripts show: text, frames drawn as pixels, a box.
+cp "$(dirname "$0")/graphics_menu.dat" "$work/test.dat"
 
 tm new-session -d -s run -x 80 -y 25 -c "$work" \
     "env -u DISPLAY -u WAYLAND_DISPLAY $menu -g -f $work/test.dat; echo EXIT=\$?; sleep 60"

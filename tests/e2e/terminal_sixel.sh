@@ -15,13 +15,8 @@ E2E_TOOLS="xterm xvfb-run xdotool xwd xwininfo convert compare"
 E2E_PACKAGES="xterm xvfb xdotool x11-apps imagemagick"
 . "$(dirname "$0")/x11_session.bash"
 
-cat >"$work/test.dat" <<'DAT'
-menu main name " Graphics " at 3,10 dims 10,40 border single shadow background blue textcolor btwhite
-text "Frames drawn as pixels" at 1,2 textcolor yellow
-item "&First item" at 3,2 return 1
-item "&Second item" return 2
-box at 6,2 dims 3,30 border single textcolor ltcyan
-DAT
+# The menu both terminal scripts show: text, frames drawn as pixels, a box.
+cp "$(dirname "$0")/graphics_menu.dat" "$work/test.dat"
 
 # start ROWS: the program in an xterm of 80 x ROWS cells; sets pid and wid.
 start() {

@@ -18,6 +18,8 @@
 #include "shell/main.h"
 #include "shell/run_state.h"
 
+#include "../support/program_args.h"
+
 namespace {
 
 const char* const GOLDEN_DEFINITIONS =
@@ -91,14 +93,10 @@ class Golden : public ::testing::TestWithParam<GoldenCase> {
         EXPECT_EQ(h.load_keys(), 0) << h.error();
         h.set_exhaustion_handler(take_picture, &capture);
         h.install();
-        std::string self = "C:" + (dir_ / "menu").string();
-        for (char& ch : self)
-            if (ch == '/') ch = '\\';
-        std::vector<char*> argv{self.data()};
-        std::string option = c.option ? c.option : "";
-        if (c.option) argv.push_back(option.data());
-        argv.push_back(nullptr);
-        shell::menu_main(static_cast<int>(argv.size()) - 1, argv.data());
+        std::vector<std::string> words = {test_args::dos_path(dir_ / "menu")};
+        if (c.option) words.emplace_back(c.option);
+        test_args::Argv args(std::move(words));
+        shell::menu_main(args.argc(), args.argv());
         return capture;
     }
     std::filesystem::path dir_;

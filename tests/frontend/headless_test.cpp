@@ -27,6 +27,7 @@
 #include "shell/run_state.h"
 
 #include "../support/printers.h"
+#include "../support/program_args.h"
 
 namespace {
 
@@ -282,11 +283,8 @@ class HeadlessProgramTest : public HeadlessTest {
         presenter_ = std::make_unique<HeadlessPresenter>(o);
         EXPECT_EQ(presenter_->load_keys(), 0) << presenter_->error();
         presenter_->install();
-        std::string self = "C:" + (dir_ / "menu").string();
-        for (char& c : self)
-            if (c == '/') c = '\\';
-        char* argv[] = {self.data(), nullptr};
-        return shell::menu_main(1, argv);
+        test_args::Argv args({test_args::dos_path(dir_ / "menu")});
+        return shell::menu_main(args.argc(), args.argv());
     }
     std::unique_ptr<HeadlessPresenter> presenter_;
 
@@ -384,7 +382,8 @@ namespace {
 // never the Esc keys given after the script's end: the menu gets those and
 // the run ends normally rather than by exhaustion.
 TEST_F(HeadlessProgramTest, EscapesAfterTheScriptAreNotTypedIntoAChild) {
-    const std::string definition = "menu main\nitem Run execute true return 0\nitem Quit return 7\n";
+    const std::string definition =
+        "menu main\nitem Run execute true return 0\nitem Quit return 7\n";
     EXPECT_EQ(run(definition, "{Enter}"), 0);
     EXPECT_FALSE(presenter_->exhausted());
     EXPECT_EQ(run(definition, "{Enter}{wait 300}{Down}{Enter}"), 7);

@@ -24,6 +24,7 @@
 #include "shell/run_state.h"
 
 #include "../support/printers.h"
+#include "../support/program_args.h"
 
 class MenuTest : public ::testing::Test {
   protected:
@@ -98,12 +99,7 @@ class ProgramTest : public MenuTest {
     void definition(const std::string& text) { std::ofstream(dir_ / "menu.dat") << text; }
 
     // The program's DOS path: its directory on drive C.
-    std::string program_path() const {
-        std::string p = "C:" + (dir_ / "menu").string();
-        for (char& c : p)
-            if (c == '/') c = '\\';
-        return p;
-    }
+    std::string program_path() const { return test_args::dos_path(dir_ / "menu"); }
 
     // Runs menu_main with the options after the program path, typing keys.
     // Keeps the message box recorder unless real_boxes is set.
@@ -115,15 +111,9 @@ class ProgramTest : public MenuTest {
         presenter_ = make_presenter(o);
         EXPECT_EQ(presenter_->load_keys(), 0) << presenter_->error();
         presenter_->install();
-        std::string self = program_path();
-        std::vector<std::string> args = {self};
-        args.insert(args.end(), options.begin(), options.end());
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
+        test_args::Argv args(test_args::words(program_path(), options));
         if (real_boxes) shell::install_message_box();
-        return shell::menu_main(static_cast<int>(args.size()), argv.data());
+        return shell::menu_main(args.argc(), args.argv());
     }
 
     frontend::HeadlessPresenter& presenter() { return *presenter_; }

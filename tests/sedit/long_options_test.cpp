@@ -8,6 +8,8 @@
 #include "sedit/long_options.h"
 #include "version.h"
 
+#include "../support/program_args.h"
+
 namespace sedit_test {
 namespace {
 
@@ -17,12 +19,8 @@ class SeditLong : public SeditFixture {
     static int modern(std::vector<std::string> words) {
         captured_out.clear();
         captured_err.clear();
-        words.insert(words.begin(), "sedit");
-        std::vector<char*> argv;
-        for (std::string& w : words)
-            argv.push_back(w.data());
-        argv.push_back(nullptr);
-        return sedit::long_options_main(static_cast<int>(words.size()), argv.data());
+        test_args::Argv args(test_args::words("sedit", words));
+        return sedit::long_options_main(args.argc(), args.argv());
     }
 
     // Runs the DOS-style grammar, as the script command does.

@@ -55,12 +55,8 @@ class CookbookTest : public MainTest {
         // Should the keys still run out: Esc for every wait, not the end of the process.
         presenter_->set_exhaustion_handler([](frontend::HeadlessPresenter&, void*) {}, nullptr);
         presenter_->install();
-        std::vector<std::string> args = {dos_path(dir_ / "menu"), "-f", "tasks.dat"};
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        const int result = shell::menu_main(3, argv.data());
+        test_args::Argv args({dos_path(dir_ / "menu"), "-f", "tasks.dat"});
+        const int result = shell::menu_main(args.argc(), args.argv());
         presenter_.reset(); // writes the trace out
         return result;
     }

@@ -85,16 +85,13 @@ TEST_F(MainTest, FileOptionSearchesAndReturnsToTheStartDirectory) {
     std::ofstream(dir_ / "prog" / "y.dat") << "menu m\nitem FromY return 4\nitem B\n"
                                               "menu only\nitem Z return 8\nitem Q\n";
     ASSERT_EQ(pc::dos_chdir(dos_path(dir_ / "start").c_str()), 0);
-    std::vector<std::string> args = {dos_path(dir_ / "prog" / "menu"), "-f", "x"};
     frontend::HeadlessOptions o;
     o.keys = "{Enter}";
     presenter_ = std::make_unique<frontend::HeadlessPresenter>(o);
     presenter_->load_keys();
     presenter_->install();
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    EXPECT_EQ(shell::menu_main(3, argv.data()), 3);
+    test_args::Argv one({dos_path(dir_ / "prog" / "menu"), "-f", "x"});
+    EXPECT_EQ(shell::menu_main(one.argc(), one.argv()), 3);
     char cwd[260];
     pc::dos_getcwd(cwd, sizeof cwd);
     EXPECT_EQ(std::string(cwd), dos_path(dir_ / "start"));
@@ -104,15 +101,12 @@ TEST_F(MainTest, FileOptionSearchesAndReturnsToTheStartDirectory) {
     // Two files: a menu defined in both comes from the first; "-f ." form.
     shell::reset_run_state();
     ASSERT_EQ(pc::dos_chdir(dos_path(dir_ / "start").c_str()), 0);
-    args = {dos_path(dir_ / "prog" / "menu"), "-f",  "x", "-f",
-            dos_path(dir_ / "prog" / "y"),    "only"};
     presenter_ = std::make_unique<frontend::HeadlessPresenter>(o);
     presenter_->load_keys();
     presenter_->install();
-    argv.clear();
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    EXPECT_EQ(shell::menu_main(6, argv.data()), 8);
+    test_args::Argv two(
+        {dos_path(dir_ / "prog" / "menu"), "-f", "x", "-f", dos_path(dir_ / "prog" / "y"), "only"});
+    EXPECT_EQ(shell::menu_main(two.argc(), two.argv()), 8);
     EXPECT_EQ(base::definition_files().count, 2);
 }
 

@@ -20,6 +20,8 @@
 #include "text/pattern.h"
 #include "values/variables.h"
 
+#include "../support/program_args.h"
+
 namespace {
 
 // A menu that shows a counter a script bumps and a printer latch it reads.
@@ -60,17 +62,9 @@ class RunStateTest : public ::testing::Test {
         frontend::HeadlessPresenter presenter(o);
         EXPECT_EQ(presenter.load_keys(), 0) << presenter.error();
         presenter.install();
-        std::string self = "C:" + (dir_ / "menu").string();
-        for (char& c : self)
-            if (c == '/') c = '\\';
-        std::vector<std::string> args = {self};
-        args.insert(args.end(), options.begin(), options.end());
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
+        test_args::Argv args(test_args::words(test_args::dos_path(dir_ / "menu"), options));
         RunResult r{};
-        r.exit_code = shell::menu_main(static_cast<int>(args.size()), argv.data());
+        r.exit_code = shell::menu_main(args.argc(), args.argv());
         r.screen = presenter.screen_text();
         r.attributes = presenter.attribute_text();
         r.cursor_row = presenter.cursor_row();

@@ -26,6 +26,8 @@
 #include "shell/run_state.h"
 #include "values/variables.h"
 
+#include "../support/program_args.h"
+
 namespace shell_test {
 
 inline std::vector<std::string>* recorded = nullptr;
@@ -33,12 +35,7 @@ inline void record(const char* text) {
     recorded->emplace_back(text);
 }
 
-inline std::string dos_path(const std::filesystem::path& p) {
-    std::string s = "C:" + p.string();
-    for (char& c : s)
-        if (c == '/') c = '\\';
-    return s;
-}
+using test_args::dos_path;
 
 class MainTest : public ::testing::Test {
   protected:
@@ -74,24 +71,15 @@ class MainTest : public ::testing::Test {
         presenter_ = std::make_unique<frontend::HeadlessPresenter>(o);
         EXPECT_EQ(presenter_->load_keys(), 0);
         presenter_->install();
-        std::vector<std::string> args = {dos_path(dir_ / "menu")};
-        args.insert(args.end(), options.begin(), options.end());
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        return shell::menu_main(static_cast<int>(args.size()), argv.data());
+        test_args::Argv args(test_args::words(dos_path(dir_ / "menu"), options));
+        return shell::menu_main(args.argc(), args.argv());
     }
 
     // Only the option parsing of an outermost invocation (no screen).
     int options(std::vector<std::string> opts) {
-        std::vector<std::string> args = {"prog"};
-        args.insert(args.end(), opts.begin(), opts.end());
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(a.data());
+        test_args::Argv args(test_args::words("prog", opts));
         int first = 0;
-        return shell::parse_options(static_cast<int>(argv.size()), argv.data(), &first);
+        return shell::parse_options(args.argc(), args.argv(), &first);
     }
 
     shell::RunState state_;
