@@ -246,21 +246,20 @@ TEST_F(ExecTest, ChildOutputWithoutC1Controls) {
 TEST_F(ExecTest, RepeatOfTheLastCharacter) {
     struct Case {
         std::string bytes;
-        int row, col;
-        std::string text;
+        std::string text; // row 3 from column 0
     };
     const Case cases[] = {
-        {"x\033[3b.", 3, 0, "xxxx."},
-        {"x\033[b\033[0b.", 3, 0, "xxx."},
-        {"x\033[31m\033[2;9b.", 3, 0, "xxx."}, // the count is the first argument
-        {"x\033[?3b.", 3, 0, "x.  "},          // a private REP is no REP
-        {"\033[5b.", 3, 0, ".   "},            // nothing printed yet
+        {"x\033[3b.", "xxxx."},
+        {"x\033[b\033[0b.", "xxx."},
+        {"x\033[31m\033[2;9b.", "xxx."}, // the count is the first argument
+        {"x\033[?3b.", "x.  "},          // a private REP is no REP
+        {"\033[5b.", ".   "},            // nothing printed yet
     };
     for (const Case& c : cases) {
         memory_reset();
         set_cursor(3, 0);
         write_child_output(c.bytes.data(), c.bytes.size());
-        EXPECT_EQ(row_text(c.row, c.col, static_cast<int>(c.text.size())), c.text) << c.bytes;
+        EXPECT_EQ(row_text(3, 0, static_cast<int>(c.text.size())), c.text) << c.bytes;
     }
     // A wide character from column 1: the copies wrap to the next rows whole.
     memory_reset();
