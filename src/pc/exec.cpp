@@ -16,9 +16,9 @@
 #include "pc/host_io.h"
 #include "pc/keyboard.h"
 #include "pc/keys.h"
+#include "pc/machine.h"
 #include "pc/memory.h"
 #include "pc/presenter.h"
-#include "pc/reset_registry.h"
 #include "text/cp437.h"
 #include "text/scanner.h"
 
@@ -60,7 +60,9 @@ constexpr int KEY_BATCHES = 16; // BIOS buffers of keys passed on between output
 constexpr int CHILD_QUIET_MS = 1000;
 constexpr const char* CHILD_TERM = "TERM=xterm-256color";
 
-std::array<ChildStream, 3> g_streams{CHILD_CONSOLE, CHILD_CONSOLE, CHILD_CONSOLE};
+std::array<ChildStream, 3>& child_streams() {
+    return machine().child_console.streams;
+}
 
 using Clock = std::chrono::steady_clock;
 
@@ -564,9 +566,9 @@ struct ChildPlan {
         if (pipe2(error_pipe, O_CLOEXEC) != 0) return false;
         if (on_pty) {
             for (int fd = 1; fd <= 2; ++fd) {
-                if (g_streams[fd] == CHILD_NUL)
+                if (child_streams()[fd] == CHILD_NUL)
                     stream_fd[fd] = open("/dev/null", O_RDWR | O_CLOEXEC);
-                else if (g_streams[fd] == CHILD_INHERIT)
+                else if (child_streams()[fd] == CHILD_INHERIT)
                     stream_fd[fd] = fcntl(fd, F_DUPFD_CLOEXEC, 3);
             }
         }
@@ -765,11 +767,11 @@ int run_on_pty(const char* const* argv) {
 } // namespace
 
 void set_child_stream(int fd, ChildStream stream) {
-    if (fd == 1 || fd == 2) g_streams[fd] = stream;
+    if (fd == 1 || fd == 2) child_streams()[fd] = stream;
 }
 
 ChildStream child_stream(int fd) {
-    return (fd == 1 || fd == 2) ? g_streams[fd] : CHILD_CONSOLE;
+    return (fd == 1 || fd == 2) ? child_streams()[fd] : CHILD_CONSOLE;
 }
 
 void write_child_output(const char* data, std::size_t length) {
@@ -780,7 +782,7 @@ void write_child_output(const char* data, std::size_t length) {
 }
 
 void exec_reset() {
-    g_streams.fill(CHILD_CONSOLE);
+    child_streams().fill(CHILD_CONSOLE);
 }
 
 int exec_program(const char* const* argv) {
@@ -838,12 +840,5 @@ int exec_interactive_shell() {
     if (p) p->resume();
     return result;
 }
-
-namespace {
-
-[[maybe_unused]] const bool reset_registered =
-    register_reset(RESET_MODULES, 5, "child streams", exec_reset);
-
-} // namespace
 
 } // namespace pc

@@ -4,7 +4,6 @@
 
 #include "pc/memory.h"
 #include "pc/presenter.h"
-#include "pc/reset_registry.h"
 #include "pc/timer.h"
 
 namespace pc {
@@ -113,12 +112,5 @@ bool input_wait() {
     Presenter* p = presenter();
     return p && p->wait_input(-1);
 }
-
-namespace {
-
-[[maybe_unused]] const bool reset_registered =
-    register_reset(RESET_MACHINE, 30, "keyboard", keyboard_reset);
-
-} // namespace
 
 } // namespace pc

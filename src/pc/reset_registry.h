@@ -18,7 +18,7 @@ namespace pc {
 
 enum ResetStage : int {
     RESET_RELEASE = 0, // give back what lives in the virtual PC's heap, upper layers first
-    RESET_MACHINE = 1, // the virtual PC, in power-on order
+    RESET_MACHINE = 1, // unused: the virtual PC powers on through pc_reset
     RESET_MODULES = 2, // everything else
     RESET_STAGES = 3,
 };

@@ -4,6 +4,7 @@
 #include "base/hooks.h"
 #include "menus/display_decoration.h"
 #include "pc/console.h"
+#include "pc/pc.h"
 #include "pc/reset_registry.h"
 #include "shell/main.h"
 #include "shell/message_box.h"
@@ -50,7 +51,7 @@ void install_run_hooks() {
 // holds it, then the machine powers on, then the other modules start fresh.
 void reset_run_state() {
     pc::run_resets(pc::RESET_RELEASE);
-    pc::run_resets(pc::RESET_MACHINE);
+    pc::pc_reset();
     pc::run_resets(pc::RESET_MODULES);
     install_run_hooks();
 }

@@ -1,0 +1,46 @@
+// The installed machine, and power-on.
+#include "pc/machine.h"
+
+#include "pc/bios_video.h"
+#include "pc/keyboard.h"
+
+namespace pc {
+
+namespace detail {
+
+Machine* installed_machine = nullptr;
+
+// Built at first use, for a process (or a test) that installs none.
+Machine& process_machine() {
+    static const std::unique_ptr<Machine> own = std::make_unique<Machine>();
+    return *own;
+}
+
+} // namespace detail
+
+Machine* install_machine(Machine* m) {
+    Machine* before = detail::installed_machine;
+    detail::installed_machine = m;
+    return before;
+}
+
+void power_on(Machine& m) {
+    Presenter* presenter = m.frame.presenter;
+    const int mouse_buttons = m.mouse.attached_buttons;
+    const Clock clock = m.timer.clock;
+    std::destroy_at(&m);
+    std::construct_at(&m);
+    m.frame.presenter = presenter;
+    m.timer.clock = clock;
+    // The BIOS's start-up, in the order of the PC's power-on.
+    memory_reset();
+    bios_video_reset();
+    keyboard_reset();
+    timer_reset();
+    m.timer.clock = clock;
+    mouse_reset();
+    mouse_attach(mouse_buttons);
+    dos_reset();
+}
+
+} // namespace pc
