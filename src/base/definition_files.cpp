@@ -9,10 +9,10 @@
 #include <memory>
 #include <vector>
 
+#include "base/base_state.h"
 #include "base/hooks.h"
 #include "base/messages.h"
 #include "pc/dos.h"
-#include "pc/reset_registry.h"
 #include "text/cp437.h"
 #include "text/scanner.h"
 
@@ -22,28 +22,15 @@ const char* const RUN_MODE_WORDS[4] = {"unknown", "menu", "script", ""};
 
 namespace {
 
-struct FreeDeleter {
-    void operator()(char* p) const { std::free(p); }
-};
-using Block = std::unique_ptr<char, FreeDeleter>;
+using Block = DefinitionBlock;
 
 constexpr std::size_t MAX_READ = 4096; // longest read: 4095 characters
 constexpr std::size_t END_MARKER = 4;  // NUL bytes after the last line's NUL
 constexpr const char* INCLUDE_FAILED = "can not read include file.\n";
 
-DefinitionFiles g_files{};
-std::array<Block, MAX_DEFINITION_FILES> g_blocks;
-
-// Where reading stands (the slot and source line), for reports made while a
-// line is handled; slot -1 outside loading.
-struct LoadPosition {
-    int slot;
-    std::int32_t line;
-};
-LoadPosition g_position{-1, 0};
-// Source line numbers of the stored lines, kept only while recording is on.
-bool g_record_lines = false;
-std::array<std::vector<std::int32_t>, MAX_DEFINITION_FILES> g_line_numbers;
+DefinitionTexts& texts() {
+    return base_state().definitions;
+}
 
 // A runner without a context: the function itself rides in the context slot.
 const char* call_plain_runner(void* context, const char* statement) {
@@ -170,11 +157,11 @@ void include_file(const char* line) {
     std::size_t len = static_cast<std::size_t>(text::skip_to_space(name) - name);
     std::array<char, 2 * DEFINITION_PATH_SIZE> shown{};
     text::copy_plain_word(shown.data(), shown.size(), name);
-    if (len == 0 || len >= DEFINITION_PATH_SIZE || g_files.count >= MAX_DEFINITION_FILES) {
+    if (len == 0 || len >= DEFINITION_PATH_SIZE || texts().files.count >= MAX_DEFINITION_FILES) {
         report_include(shown.data());
         return;
     }
-    text::copy_plain_word(g_files.path[g_files.count], DEFINITION_PATH_SIZE, name);
+    text::copy_plain_word(texts().files.path[texts().files.count], DEFINITION_PATH_SIZE, name);
     if (load_definition_file() == 0) report_include(shown.data());
 }
 
@@ -232,18 +219,19 @@ void take_part(FileLoad& f, char* part, std::size_t length, bool utf8, std::int3
     char* line = f.buffer + f.write;
     if (line != part) std::memmove(line, part, length + 1);
     const std::size_t kept = utf8 ? comment_trim_collapse(line) : normalise(line);
-    g_position = {f.slot, source_line};
+    texts().position = {f.slot, source_line};
     if (handle_line(line, &f.block_begun)) {
         f.write += kept + 1;
         ++f.stored;
-        if (g_record_lines) g_line_numbers[static_cast<std::size_t>(f.slot)].push_back(source_line);
+        if (texts().record_lines)
+            texts().line_numbers[static_cast<std::size_t>(f.slot)].push_back(source_line);
     }
 }
 
 } // namespace
 
 DefinitionFiles& definition_files() {
-    return g_files;
+    return texts().files;
 }
 
 void normalise_line(char* line) {
@@ -251,9 +239,9 @@ void normalise_line(char* line) {
 }
 
 int load_definition_file() {
-    const int i = g_files.count;
+    const int i = texts().files.count;
     if (i < 0 || i >= MAX_DEFINITION_FILES) return 0;
-    const char* path = g_files.path[i];
+    const char* path = texts().files.path[i];
     if (strnlen(path, DEFINITION_PATH_SIZE) >= DEFINITION_PATH_SIZE) return 0;
 
     pc::DosStat st{};
@@ -269,13 +257,13 @@ int load_definition_file() {
 
     auto reader = std::make_unique<pc::DosTextReader>();
     if (reader->open(path) != 0) return 0;
-    g_files.count = static_cast<std::int16_t>(i + 1);
-    g_files.text[i] = block.get();
-    g_blocks[i] = std::move(block);
-    g_line_numbers[i].clear();
+    texts().files.count = static_cast<std::int16_t>(i + 1);
+    texts().files.text[i] = block.get();
+    texts().blocks[i] = std::move(block);
+    texts().line_numbers[i].clear();
 
-    FileLoad f{i, g_blocks[i].get(), capacity, limit};
-    const LoadPosition outer = g_position;
+    FileLoad f{i, texts().blocks[i].get(), capacity, limit};
+    const LoadPosition outer = texts().position;
     char* part = nullptr;
     std::size_t length = 0;
     std::int32_t source_line = 0;
@@ -312,40 +300,40 @@ int load_definition_file() {
     char* buffer = f.buffer;
     const std::size_t write = f.write;
     const int stored = f.stored;
-    g_position = outer;
+    texts().position = outer;
     std::memset(buffer + write, 0, END_MARKER);
     if (char* shrunk = static_cast<char*>(std::realloc(buffer, write + END_MARKER))) {
-        (void)g_blocks[i].release();
-        g_blocks[i].reset(shrunk);
-        g_files.text[i] = shrunk;
+        (void)texts().blocks[i].release();
+        texts().blocks[i].reset(shrunk);
+        texts().files.text[i] = shrunk;
     }
     return stored + 1;
 }
 
 bool load_position(int* slot, std::int32_t* line) {
-    if (g_position.slot < 0) return false;
-    *slot = g_position.slot;
-    *line = g_position.line;
+    if (texts().position.slot < 0) return false;
+    *slot = texts().position.slot;
+    *line = texts().position.line;
     return true;
 }
 
 void set_line_recording(bool on) {
-    g_record_lines = on;
+    texts().record_lines = on;
 }
 
 std::span<const std::int32_t> stored_line_numbers(int slot) {
     if (slot < 0 || slot >= MAX_DEFINITION_FILES) return {};
-    return g_line_numbers[static_cast<std::size_t>(slot)];
+    return texts().line_numbers[static_cast<std::size_t>(slot)];
 }
 
 void definition_files_reset() {
-    for (Block& b : g_blocks)
+    for (Block& b : texts().blocks)
         b.reset();
-    for (std::vector<std::int32_t>& numbers : g_line_numbers)
+    for (std::vector<std::int32_t>& numbers : texts().line_numbers)
         numbers.clear();
-    g_files = DefinitionFiles{};
-    g_position = {-1, 0};
-    g_record_lines = false;
+    texts().files = DefinitionFiles{};
+    texts().position = {-1, 0};
+    texts().record_lines = false;
 }
 
 void set_set_line_runner(SetLineRunner runner) {
@@ -358,12 +346,5 @@ void set_set_line_runner(SetLineRunner runner) {
     h.set_line = call_plain_runner;
     h.set_line_context = reinterpret_cast<void*>(runner);
 }
-
-namespace {
-
-[[maybe_unused]] const bool reset_registered =
-    pc::register_reset(pc::RESET_RELEASE, 50, "definition texts", definition_files_reset);
-
-} // namespace
 
 } // namespace base

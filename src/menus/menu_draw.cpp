@@ -1,5 +1,6 @@
 // Menu drawing: frames, titles, items, decorations and the status box.
 #include "menus/menu_draw.h"
+#include "menus/menus_state.h"
 
 #include <array>
 #include <cstdio>
@@ -10,7 +11,6 @@
 #include "base/messages.h"
 #include "base/settings.h"
 #include "gx/graphics.h"
-#include "pc/reset_registry.h"
 #include "screen/graphics_mode.h"
 #include "screen/input.h"
 #include "screen/pages.h"
@@ -44,7 +44,9 @@ constexpr std::array<Glyphs, 4> FRAME_GLYPHS = {{
 constexpr std::array<std::uint16_t, 4> FRAME_PATTERNS = {gx::LINE_SOLID, gx::LINE_NONE,
                                                          gx::LINE_DASHED, gx::LINE_DASHED};
 
-Menu status_box{};
+Menu& status_box() {
+    return menus_state().status_box;
+}
 
 // The frame as pixels: with MENU_BLANK the outline alone (none draws
 // nothing), otherwise filled in the background colour and outlined.
@@ -69,21 +71,17 @@ void draw_pixel_frame(std::int16_t row, std::int16_t col, std::uint8_t style, st
 constexpr unsigned char MARK_ABOVE = 0x18; // an arrow up: more records above the view
 constexpr unsigned char MARK_BELOW = 0x19;
 
-// The rows drawing may touch: the screen, or while a scrolled record is
-// drawn, the view of its menu.
-struct RowClip {
-    int top = 0;
-    int bottom = screen::SCREEN_ROWS - 1;
-};
-RowClip row_clip{};
+RowClip& row_clip() {
+    return menus_state().row_clip;
+}
 
 class ClipToView {
   public:
-    ClipToView(int top, int bottom) : saved_(row_clip) {
-        row_clip.top = top < 0 ? 0 : top;
-        row_clip.bottom = bottom >= screen::SCREEN_ROWS ? screen::SCREEN_ROWS - 1 : bottom;
+    ClipToView(int top, int bottom) : saved_(row_clip()) {
+        row_clip().top = top < 0 ? 0 : top;
+        row_clip().bottom = bottom >= screen::SCREEN_ROWS ? screen::SCREEN_ROWS - 1 : bottom;
     }
-    ~ClipToView() { row_clip = saved_; }
+    ~ClipToView() { row_clip() = saved_; }
     ClipToView(const ClipToView&) = delete;
     ClipToView& operator=(const ClipToView&) = delete;
 
@@ -95,7 +93,7 @@ void draw_record(MenuItem& item, const Menu& menu, bool highlighted);
 void draw_scroll_marks(const Menu& menu);
 
 bool on_row(int row) {
-    return row >= row_clip.top && row <= row_clip.bottom;
+    return row >= row_clip().top && row <= row_clip().bottom;
 }
 
 // count copies of cell from (row, col), leaving out what lies off the screen.
@@ -514,43 +512,36 @@ void show_status_box(const char* text) {
     std::int16_t int10 = s.USEINT10, page1 = s.USEPAGE1;
     s.USEINT10 = 1;
     s.USEPAGE1 = 0;
-    screen::screen_get_cursor_state(status_box.saved_cursor);
-    free_menu(status_box);
+    screen::screen_get_cursor_state(status_box().saved_cursor);
+    free_menu(status_box());
     int len = static_cast<int>(std::strlen(text));
     if (len > screen::SCREEN_COLUMNS - 4) len = screen::SCREEN_COLUMNS - 4;
-    status_box.width = static_cast<std::int16_t>(len + 4);
-    status_box.height = 3;
-    status_box.row = 10;
-    status_box.col = static_cast<std::int16_t>((80 - status_box.width) / 2);
-    status_box.style = 0;
-    status_box.attr = STATUS_ATTR;
-    status_box.title[0] = '\0';
-    status_box.item_count = 0;
-    if (draw_window(status_box) == 0)
-        put_text(static_cast<std::int16_t>(status_box.row + 1),
-                 static_cast<std::int16_t>(status_box.col + 2), text, STATUS_ATTR);
+    status_box().width = static_cast<std::int16_t>(len + 4);
+    status_box().height = 3;
+    status_box().row = 10;
+    status_box().col = static_cast<std::int16_t>((80 - status_box().width) / 2);
+    status_box().style = 0;
+    status_box().attr = STATUS_ATTR;
+    status_box().title[0] = '\0';
+    status_box().item_count = 0;
+    if (draw_window(status_box()) == 0)
+        put_text(static_cast<std::int16_t>(status_box().row + 1),
+                 static_cast<std::int16_t>(status_box().col + 2), text, STATUS_ATTR);
     s.USEINT10 = int10;
     s.USEPAGE1 = page1;
 }
 
 void close_status_box(const char* text) {
-    put_text(static_cast<std::int16_t>(status_box.row + 1),
-             static_cast<std::int16_t>(status_box.col + 2), text, STATUS_ATTR);
-    screen::restore_saved_screen(status_box.saved_region, status_box.saved_cursor, false);
-    free_menu(status_box);
+    put_text(static_cast<std::int16_t>(status_box().row + 1),
+             static_cast<std::int16_t>(status_box().col + 2), text, STATUS_ATTR);
+    screen::restore_saved_screen(status_box().saved_region, status_box().saved_cursor, false);
+    free_menu(status_box());
 }
 
 void menu_draw_reset() {
-    row_clip = RowClip{};
-    free_menu(status_box);
-    status_box = Menu{};
+    row_clip() = RowClip{};
+    free_menu(status_box());
+    status_box() = Menu{};
 }
-
-namespace {
-
-[[maybe_unused]] const bool reset_registered =
-    pc::register_reset(pc::RESET_RELEASE, 10, "status box", menu_draw_reset);
-
-} // namespace
 
 } // namespace menus

@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "pc/exec.h"
-#include "pc/reset_registry.h"
 #include "values/variables.h"
 
 namespace programs {
@@ -38,12 +37,5 @@ void store_errorlevel(int code) {
 void execute_reset() {
     restore_streams(STREAM_STDOUT | STREAM_STDERR);
 }
-
-namespace {
-
-[[maybe_unused]] const bool reset_registered =
-    pc::register_reset(pc::RESET_MODULES, 40, "program streams", execute_reset);
-
-} // namespace
 
 } // namespace programs

@@ -53,13 +53,13 @@
 #include "base/messages.h"
 #include "base/settings.h"
 #include "pc/console.h"
-#include "pc/reset_registry.h"
 #include "script/cmd_execute.h"
 #include "script/conditions.h"
 #include "script/input_commands.h"
 #include "script/keyword_index.h"
 #include "script/run_context.h"
 #include "script/script.h"
+#include "script/script_state.h"
 #include "script/system_commands.h"
 #include "text/scanner.h"
 #include "values/substitute.h"
@@ -107,11 +107,8 @@ static_assert(command_at(CMD_GETCHAR, "getchar") && command_at(CMD_GETSTRING, "g
               command_at(CMD_TRIM, "trim") && command_at(CMD_UNSET, "unset") &&
               command_at(CMD_ELSE, "else") && command_at(CMD_ENDIF, "endif"));
 
-// Blocks running at once, over all invocations: each holds stack and a line
-// buffer, so a runaway nesting of if ... then lines is stopped here.
+// Blocks running at once, over all invocations (ScriptState::block_depth).
 constexpr int MAX_BLOCK_DEPTH = 200;
-int block_depth = 0;
-RunGuard run_guard = nullptr;
 
 } // namespace
 
@@ -231,7 +228,7 @@ int run_script(Script& script) {
             char* word_end = nullptr;
             const std::int16_t command = command_index().find(q, &word_end);
             if (command < 0) break; // a label, an unknown line or the rest of a line: next line
-            if (run_guard != nullptr && !run_guard(command)) {
+            if (RunGuard guard = script_state().run_guard; guard != nullptr && !guard(command)) {
                 line = nullptr;
                 break;
             }
@@ -253,7 +250,7 @@ int run_script(Script& script) {
 }
 
 char* run_block(Script& script, char* text) {
-    if (block_depth >= MAX_BLOCK_DEPTH) {
+    if (script_state().block_depth >= MAX_BLOCK_DEPTH) {
         base::show_message_box("error: if blocks nested too deep");
         return nullptr;
     }
@@ -266,9 +263,9 @@ char* run_block(Script& script, char* text) {
     copy.base_line = static_cast<std::int16_t>(script.base_line + script.current_line);
     copy.cached_line = nullptr;
     copy.cached_number = 0;
-    ++block_depth;
+    ++script_state().block_depth;
     run_script(copy);
-    --block_depth;
+    --script_state().block_depth;
     script.current_line = static_cast<std::int16_t>(script.current_line + copy.current_line);
     // The block ended at its else or endif line (or jumped); the run goes on
     // after the first endif line from there.
@@ -393,20 +390,13 @@ int run_named_script(const char* name) {
 }
 
 void set_run_guard(RunGuard guard) {
-    run_guard = guard;
+    script_state().run_guard = guard;
 }
 
 void script_reset() {
-    block_depth = 0;
-    run_guard = nullptr;
+    script_state().block_depth = 0;
+    script_state().run_guard = nullptr;
     set_sedit_entry(nullptr);
 }
-
-namespace {
-
-[[maybe_unused]] const bool reset_registered =
-    pc::register_reset(pc::RESET_RELEASE, 30, "script engine", script_reset);
-
-} // namespace
 
 } // namespace script

@@ -26,7 +26,6 @@
 
 #include "pc/console.h"
 #include "pc/dos.h"
-#include "pc/reset_registry.h"
 #include "sedit/file_io.h"
 #include "sedit/file_job.h"
 #include "sedit/sedit_internal.h"
@@ -348,12 +347,5 @@ int same_lines(LineReader& first, LineReader& second) {
         b.remove_prefix(n);
     }
 }
-
-namespace {
-
-[[maybe_unused]] const bool reset_registered =
-    pc::register_reset(pc::RESET_MODULES, 50, "editor", sedit_reset);
-
-} // namespace
 
 } // namespace sedit

@@ -1,21 +1,28 @@
-// The run state: the resets every module registered, and the hook record of the run.
+// The run state: the records of a run, their installation and the hook
+// record of the run.
 #include "shell/run_state.h"
 
+#include <memory>
+
 #include "base/hooks.h"
+#include "gx/kit.h"
 #include "menus/display_decoration.h"
+#include "menus/menu_draw.h"
 #include "pc/console.h"
-#include "pc/pc.h"
-#include "pc/reset_registry.h"
+#include "screen/graphics_mode.h"
+#include "sedit/sedit.h"
 #include "shell/main.h"
 #include "shell/message_box.h"
+#include "shell/run_records.h"
 #include "values/variables.h"
 
 namespace shell {
 
 namespace {
 
-// The hook record of the run: what the lower layers call up into.
-base::Hooks run_hooks{};
+// The innermost RunState alive; nullptr: none (the process's own is made at
+// the first reset that finds none).
+RunState* current = nullptr;
 
 int nested_invocation(void*, const char* mode_word, const char* name) {
     return invoke_nested(mode_word, name);
@@ -34,35 +41,103 @@ void trace_to_console(void*, const char* line) {
 }
 
 void install_run_hooks() {
-    run_hooks = base::default_hooks();
-    run_hooks.invoke_nested = nested_invocation;
-    run_hooks.set_line = top_level_set_line;
-    run_hooks.display_variable = display_decoration;
-    run_hooks.pattern_trace = trace_to_console;
-    base::install_hooks(&run_hooks);
-    text::set_pattern_trace(run_hooks.pattern_trace, run_hooks.pattern_trace_context);
+    base::Hooks& hooks = shell_state().hooks;
+    hooks = base::default_hooks();
+    hooks.invoke_nested = nested_invocation;
+    hooks.set_line = top_level_set_line;
+    hooks.display_variable = display_decoration;
+    hooks.pattern_trace = trace_to_console;
+    base::install_hooks(&hooks);
+    text::set_pattern_trace(hooks.pattern_trace, hooks.pattern_trace_context);
     install_message_box();
+}
+
+template <class Record> void install_record(Record* r) {
+    text::RecordSlot<Record>::install(r);
+}
+
+void install_records(RunRecords* r) {
+    install_record(r ? &r->text : nullptr);
+    pc::install_machine(r ? &r->machine : nullptr);
+    install_record(r ? &r->base : nullptr);
+    install_record(r ? &r->kit : nullptr);
+    install_record(r ? &r->screen : nullptr);
+    install_record(r ? &r->values : nullptr);
+    install_record(r ? &r->menus : nullptr);
+    install_record(r ? &r->script : nullptr);
+    install_record(r ? &r->shell : nullptr);
+}
+
+// What the installed records hold outside themselves goes back: the status
+// box's items, the graphics mode's resources, the editor's buffers.
+void release_installed() {
+    menus::menu_draw_reset();
+    screen::graphics_mode_reset();
+    sedit::sedit_reset();
+}
+
+// What the presenter connected to a machine: a fresh machine keeps it.
+struct Connection {
+    pc::Presenter* presenter;
+    int mouse_buttons;
+    pc::Clock clock;
+};
+
+Connection connection_of(const pc::Machine& m) {
+    return Connection{m.frame.presenter, m.mouse.attached_buttons, m.timer.clock};
+}
+
+// Installs r (fresh records) and starts them: the machine powers on keeping
+// the connection, the kit starts, the hooks go in.
+void start_records(RunRecords& r, const Connection& c) {
+    r.machine.frame.presenter = c.presenter;
+    r.machine.mouse.attached_buttons = c.mouse_buttons;
+    r.machine.timer.clock = c.clock;
+    install_records(&r);
+    pc::power_on(r.machine);
+    gx::kit_reset();
+    install_run_hooks();
 }
 
 } // namespace
 
-// Every module registered its reset with the registry (pc/reset_registry.h):
-// first what lives in the virtual PC's heap is given back while the heap still
-// holds it, then the machine powers on, then the other modules start fresh.
-void reset_run_state() {
-    pc::run_resets(pc::RESET_RELEASE);
-    pc::pc_reset();
-    pc::run_resets(pc::RESET_MODULES);
-    install_run_hooks();
-}
-
-RunState::RunState() {
-    reset_run_state();
+RunState::RunState() : records_(std::make_unique<RunRecords>()), before_(current) {
+    start_records(*records_, connection_of(pc::machine()));
+    current = this;
 }
 
 RunState::~RunState() {
-    pc::run_resets(pc::RESET_RELEASE);
-    base::install_hooks(nullptr);
+    install();
+    release_installed();
+    if (current == this) current = before_;
+    install_records(current ? &current->records() : nullptr);
+}
+
+// The fresh records are built where the old ones were, so what a caller
+// holds of them (the settings, the definition texts) stays valid.
+void RunState::reset() {
+    install();
+    release_installed();
+    const Connection c = connection_of(records_->machine);
+    std::destroy_at(records_.get());
+    std::construct_at(records_.get());
+    start_records(*records_, c);
+}
+
+void RunState::install() {
+    install_records(records_.get());
+}
+
+RunState& current_run() {
+    if (current == nullptr) {
+        static RunState own; // the process's own, for callers that hold none
+        return own;
+    }
+    return *current;
+}
+
+void reset_run_state() {
+    current_run().reset();
 }
 
 } // namespace shell
