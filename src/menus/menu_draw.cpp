@@ -253,8 +253,8 @@ bool save_menu_image(screen::ScreenRegion& r, bool report) {
     return true;
 }
 
-void draw_contents(Menu& menu) {
-    screen::begin_hidden_update();
+void draw_contents(Menu& menu, screen::PageUse pages) {
+    screen::begin_hidden_update(pages);
     draw_frame(menu.row, menu.col, menu.style, menu.attr, menu.width, menu.height);
     if (menu.title[0] != '\0') {
         int len = static_cast<int>(std::strlen(menu.title));
@@ -265,10 +265,10 @@ void draw_contents(Menu& menu) {
     for (int i = 0; i < menu.item_count && item != nullptr; ++i, item = item->next)
         draw_item(*item, menu, false);
     draw_scroll_marks(menu);
-    screen::end_hidden_update();
+    screen::end_hidden_update(pages);
 }
 
-int draw_menu_impl(Menu& menu, bool report) {
+int draw_menu_impl(Menu& menu, bool report, screen::PageUse pages) {
     MouseHidden mouse;
     if (menu.saved_region.cells == nullptr) {
         screen::screen_get_cursor_state(menu.saved_cursor);
@@ -296,7 +296,7 @@ int draw_menu_impl(Menu& menu, bool report) {
     } else {
         hide_cursor();
     }
-    draw_contents(menu);
+    draw_contents(menu, pages);
     screen::screen_set_cursor_state(menu.saved_cursor);
     return 0;
 }
@@ -325,7 +325,7 @@ bool set_scroll(Menu& menu, int scroll) {
     // first, so no record is left where the view was.
     if ((menu.style & MENU_BLANK) && menu.saved_region.cells != nullptr)
         screen::restore_region(menu.saved_region);
-    draw_contents(menu);
+    draw_contents(menu, screen::page_use());
     return true;
 }
 
@@ -369,10 +369,10 @@ bool scroll_by(Menu& menu, int rows) {
 }
 
 int draw_menu(Menu& menu) {
-    return draw_menu_impl(menu, true);
+    return draw_menu_impl(menu, true, screen::page_use());
 }
 int draw_window(Menu& menu) {
-    return draw_menu_impl(menu, false);
+    return draw_menu_impl(menu, false, screen::page_use());
 }
 
 void draw_frame(std::int16_t row, std::int16_t col, std::uint8_t style, std::uint8_t attr,
@@ -507,11 +507,9 @@ void draw_value(const values::Value* value, const MenuItem& item) {
     screen::screen_set_cursor_state(saved);
 }
 
+// The status box is drawn straight onto the screen, whatever the settings
+// say of the hidden page.
 void show_status_box(const char* text) {
-    base::Settings& s = base::settings();
-    std::int16_t int10 = s.USEINT10, page1 = s.USEPAGE1;
-    s.USEINT10 = 1;
-    s.USEPAGE1 = 0;
     screen::screen_get_cursor_state(status_box().saved_cursor);
     free_menu(status_box());
     int len = static_cast<int>(std::strlen(text));
@@ -524,11 +522,9 @@ void show_status_box(const char* text) {
     status_box().attr = STATUS_ATTR;
     status_box().title[0] = '\0';
     status_box().item_count = 0;
-    if (draw_window(status_box()) == 0)
+    if (draw_menu_impl(status_box(), false, screen::PageUse{false, true}) == 0)
         put_text(static_cast<std::int16_t>(status_box().row + 1),
                  static_cast<std::int16_t>(status_box().col + 2), text, STATUS_ATTR);
-    s.USEINT10 = int10;
-    s.USEPAGE1 = page1;
 }
 
 void close_status_box(const char* text) {
