@@ -69,43 +69,11 @@ namespace script {
 namespace {
 
 constexpr text::KeywordEntry<CommandHandler> COMMAND_ENTRIES[] = {
-    {"getchar", cmd_getchar},
-    {"getstring", cmd_getstring},
-    {"if", cmd_if},
-    {"return", cmd_return},
-    {"goto", cmd_goto},
-    {"runmenu", cmd_runmenu},
-    {"runscript", cmd_runscript},
-    {"set", cmd_set},
-    {"mkdir", cmd_mkdir},
-    {"execute", cmd_execute},
-    {"sedit", cmd_sedit},
-    {"interrupt", cmd_interrupt},
-    {"breakpoint", cmd_breakpoint},
-    {"display", cmd_display},
-    {"inp", cmd_inp},
-    {"outp", cmd_outp},
-    {"trim", cmd_trim},
-    {"unset", cmd_unset},
-    {"else", cmd_else},
-    {"endif", cmd_endif},
+#define MENU_COMMAND_ENTRY(id, word) {#word, cmd_##word},
+    MENU_SCRIPT_COMMANDS(MENU_COMMAND_ENTRY)
+#undef MENU_COMMAND_ENTRY
 };
 static_assert(std::size(COMMAND_ENTRIES) == SCRIPT_COMMAND_COUNT);
-
-// The table is indexed by ScriptCommand: each entry stands at its command.
-constexpr bool command_at(ScriptCommand command, std::string_view word) {
-    return COMMAND_ENTRIES[command].word == word;
-}
-static_assert(command_at(CMD_GETCHAR, "getchar") && command_at(CMD_GETSTRING, "getstring") &&
-              command_at(CMD_IF, "if") && command_at(CMD_RETURN, "return") &&
-              command_at(CMD_GOTO, "goto") && command_at(CMD_RUNMENU, "runmenu") &&
-              command_at(CMD_RUNSCRIPT, "runscript") && command_at(CMD_SET, "set") &&
-              command_at(CMD_MKDIR, "mkdir") && command_at(CMD_EXECUTE, "execute") &&
-              command_at(CMD_SEDIT, "sedit") && command_at(CMD_INTERRUPT, "interrupt") &&
-              command_at(CMD_BREAKPOINT, "breakpoint") && command_at(CMD_DISPLAY, "display") &&
-              command_at(CMD_INP, "inp") && command_at(CMD_OUTP, "outp") &&
-              command_at(CMD_TRIM, "trim") && command_at(CMD_UNSET, "unset") &&
-              command_at(CMD_ELSE, "else") && command_at(CMD_ENDIF, "endif"));
 
 // Blocks running at once, over all invocations (ScriptState::block_depth).
 constexpr int MAX_BLOCK_DEPTH = 200;
