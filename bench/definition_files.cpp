@@ -12,13 +12,14 @@
 
 #include "pc/dos.h"
 #include "base/definition_files.h"
+#include "base/hooks.h"
 
 namespace {
 
 constexpr int FILES = 8;
 constexpr std::size_t FILE_SIZE = 64 * 1024;
 
-const char* ignore_set(const char* statement) {
+const char* ignore_set(void*, const char* statement) {
     return statement;
 }
 
@@ -65,7 +66,7 @@ void BM_LoadEightFiles(benchmark::State& state) {
     pc::dos_reset();
     for (auto _ : state) {
         base::definition_files_reset();
-        base::set_set_line_runner(ignore_set);
+        base::hooks().set_line = ignore_set;
         base::DefinitionFiles& d = base::definition_files();
         std::snprintf(d.path[0], sizeof d.path[0], "%s", f.paths[0].c_str());
         benchmark::DoNotOptimize(base::load_definition_file());

@@ -10,6 +10,7 @@
 
 #include "base/definition_files.h"
 #include "base/hooks.h"
+#include "base/messages.h"
 #include "base/settings.h"
 #include "text/run_record.h"
 
@@ -41,6 +42,8 @@ struct BaseState {
     DefinitionTexts definitions;
     Hooks fallback_hooks = default_hooks(); // used while no record is installed
     Hooks* hooks = nullptr;                 // the installed record
+    // A message box presenter without a context (set_message_box_presenter).
+    MessageBoxPresenter message_box_presenter = nullptr;
 };
 
 inline BaseState& base_state() {

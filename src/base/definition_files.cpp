@@ -32,11 +32,6 @@ DefinitionTexts& texts() {
     return base_state().definitions;
 }
 
-// A runner without a context: the function itself rides in the context slot.
-const char* call_plain_runner(void* context, const char* statement) {
-    return reinterpret_cast<SetLineRunner>(context)(statement);
-}
-
 void run_set_line(const char* statement) {
     Hooks& h = hooks();
     if (h.set_line != nullptr) h.set_line(h.set_line_context, statement);
@@ -334,17 +329,6 @@ void definition_files_reset() {
     texts().files = DefinitionFiles{};
     texts().position = {-1, 0};
     texts().record_lines = false;
-}
-
-void set_set_line_runner(SetLineRunner runner) {
-    Hooks& h = hooks();
-    if (runner == nullptr) {
-        h.set_line = nullptr;
-        h.set_line_context = nullptr;
-        return;
-    }
-    h.set_line = call_plain_runner;
-    h.set_line_context = reinterpret_cast<void*>(runner);
 }
 
 } // namespace base
