@@ -87,7 +87,7 @@ echo "global setters for tests (definitions):"
 grep -rnE '^(void|int|bool) (set_run_guard|set_sedit_entry|set_output_hook|set_file_ops|set_set_line_runner|set_system_definition_file|inject_fault|heap_inject_failure|set_close_handler|set_exhaustion_handler)\(' \
     src --include='*.cpp' | sed 's/(.*//; s/^/  /' || true
 printf "function pointers carried through void*: %d\n" \
-    "$(grep -rnE 'reinterpret_cast<[A-Za-z_:]+(Runner|Handler|Hook|Function)>\((context|ctx)' src --include='*.cpp' | wc -l)"
+    "$(grep -rnE 'reinterpret_cast<[A-Za-z_:]+(Runner|Handler|Hook|Function|Presenter)>\((context|ctx)' src --include='*.cpp' | wc -l)"
 echo
 
 echo "== 15 longest functions (lines)"
