@@ -57,7 +57,7 @@ if ls "$build"/libmenu_*.a >/dev/null 2>&1; then
     awk -F'\t' '
         { short = $3; sub(/\[.*$/, "", short); sub(/.*::/, "", short)
           plain = $3; gsub(/\(anonymous namespace\)/, "", plain) }
-        $3 ~ /RecordSlot<|installed_machine|process_machine\(\)::own|current_run\(\)::own|^shell::.*::current$/ {
+        $3 ~ /RecordSlot<|installed_machine|process_machine|current_run\(\)::own|^shell::.*::current$/ {
             slots++; slist = slist "  " $2 ": " $3 "\n"; next }
         short ~ /^[A-Z][A-Z0-9_]*$/ { tables++; next }
         plain ~ /\)::/ { cached++; clist = clist "  " $2 ": " $3 "\n"; next }

@@ -6,22 +6,23 @@
 
 namespace pc {
 
+namespace {
+
+// The process's own machine, for a process (or a test) that installs none.
+Machine process_machine;
+
+} // namespace
+
 namespace detail {
 
-Machine* installed_machine = nullptr;
-
-// Built at first use, for a process (or a test) that installs none.
-Machine& process_machine() {
-    static const std::unique_ptr<Machine> own = std::make_unique<Machine>();
-    return *own;
-}
+Machine* installed_machine = &process_machine;
 
 } // namespace detail
 
 Machine* install_machine(Machine* m) {
     Machine* before = detail::installed_machine;
-    detail::installed_machine = m;
-    return before;
+    detail::installed_machine = m != nullptr ? m : &process_machine;
+    return before == &process_machine ? nullptr : before;
 }
 
 void power_on(Machine& m) {

@@ -150,14 +150,12 @@ struct Machine {
 };
 
 namespace detail {
-extern Machine* installed_machine;
-Machine& process_machine();
+extern Machine* installed_machine; // never null: the process's own machine at first
 } // namespace detail
 
 // The installed machine.
 inline Machine& machine() {
-    Machine* m = detail::installed_machine;
-    return m ? *m : detail::process_machine();
+    return *detail::installed_machine;
 }
 
 // Makes m the machine the pc functions work on (nullptr: the process's own);

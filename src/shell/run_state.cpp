@@ -130,8 +130,10 @@ void RunState::install() {
 
 RunState& current_run() {
     if (current == nullptr) {
-        static RunState own; // the process's own, for callers that hold none
-        return own;
+        // The process's own, for callers that hold none; kept to the end, so
+        // nothing of it is taken apart while the program exits.
+        static RunState* const own = new RunState;
+        return *own;
     }
     return *current;
 }

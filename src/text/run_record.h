@@ -3,7 +3,7 @@
 // Each layer keeps what lasts between calls in one record type, defined in
 // the layer's state header, and reaches it through RecordSlot<Record>::get().
 // The run state owns one record of every layer and installs them; a reset is
-// installing fresh records. Before anyone installs one, get() gives the
+// installing fresh records. Until a run installs one, the slot holds the
 // process's own record, so a layer can be used (and tested) on its own.
 #pragma once
 
@@ -11,23 +11,19 @@ namespace text {
 
 template <class Record> class RecordSlot {
   public:
-    static Record& get() {
-        Record* r = installed_;
-        return r != nullptr ? *r : own();
-    }
-    // Installs r (nullptr: the process's own record); gives the one before.
+    static Record& get() { return *installed_; }
+    // Installs r (nullptr: the process's own record); gives the one installed
+    // before (nullptr: the process's own).
     static Record* install(Record* r) {
         Record* before = installed_;
-        installed_ = r;
-        return before;
+        installed_ = r != nullptr ? r : &own_;
+        return before == &own_ ? nullptr : before;
     }
 
   private:
-    static Record& own() {
-        static Record record;
-        return record;
-    }
-    static inline Record* installed_ = nullptr;
+    // A constant address, so the slot is ready before any code runs.
+    static inline Record own_{};
+    static inline Record* installed_ = &own_;
 };
 
 } // namespace text
