@@ -15,8 +15,12 @@
 #include "base/messages.h"
 #include "base/settings.h"
 #include "frontend/headless.h"
+#include "gx/kit.h"
 #include "pc/dos.h"
+#include "pc/exec.h"
+#include "pc/memory.h"
 #include "pc/ports.h"
+#include "script/script.h"
 #include "shell/default_file.h"
 #include "shell/main.h"
 #include "text/pattern.h"
@@ -107,6 +111,13 @@ TEST_F(RunStateTest, RunAfterResetSeesWhatTheFirstRunSaw) {
     text::set_pattern_memo(false);
     base::settings().USEMOUSE = 1;
     base::settings().nesting_depth = 3;
+    // The seams a test arms: a heap failure, a kit fault, a run guard that
+    // refuses every command, a system file elsewhere.
+    pc::heap_inject_failure(16, 1);
+    gx::inject_fault(gx::KitFault::BUFFER_CREATE, 1);
+    script::set_run_guard([](std::int16_t) { return false; });
+    shell::set_system_definition_file("/nonexistent/menu.dat");
+    pc::set_child_stream(1, pc::CHILD_NUL);
 
     shell::reset_run_state();
     const RunResult again = run("{Enter}{Down}{Enter}");
