@@ -29,10 +29,16 @@ void power_on(Machine& m) {
     Presenter* presenter = m.frame.presenter;
     const int mouse_buttons = m.mouse.attached_buttons;
     const Clock clock = m.timer.clock;
-    std::destroy_at(&m);
-    std::construct_at(&m);
+    m.dos = DosState{};
+    m.mouse = MouseState{};
+    m.timer = TimerState{};
+    m.ports = PortState{};
+    m.console = ConsoleState{};
+    m.child_console = ChildConsoleState{};
+    m.display = DisplayState{};
+    m.frame = FrameState{};
+    m.memory.fault = HeapFault{};
     m.frame.presenter = presenter;
-    m.timer.clock = clock;
     // The BIOS's start-up, in the order of the PC's power-on.
     memory_reset();
     bios_video_reset();

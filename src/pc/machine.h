@@ -35,11 +35,15 @@ constexpr std::uint32_t HEAP_PARAGRAPHS = (HEAP_END - HEAP_START) / PARAGRAPH;
 // The heap is tiled by runs of paragraphs, each used or free. A run is known
 // by its first paragraph (length, state, size asked for) and its last one
 // (which names the first, so a freed block finds its lower neighbour).
+//
+// The tables, like the memory itself, are not filled when a record is
+// made: zero-filled storage (static, calloc) leaves their pages untouched
+// until used, and memory_reset clears what a run has used.
 struct Heap {
-    std::array<std::uint32_t, HEAP_PARAGRAPHS> length{};   // at a run's first paragraph, else 0
-    std::array<std::uint32_t, HEAP_PARAGRAPHS> bytes{};    // size asked for, used runs
-    std::array<std::uint32_t, HEAP_PARAGRAPHS> first_of{}; // at a run's last paragraph
-    std::array<bool, HEAP_PARAGRAPHS> used{};
+    std::array<std::uint32_t, HEAP_PARAGRAPHS> length;   // at a run's first paragraph, else 0
+    std::array<std::uint32_t, HEAP_PARAGRAPHS> bytes;    // size asked for, used runs
+    std::array<std::uint32_t, HEAP_PARAGRAPHS> first_of; // at a run's last paragraph
+    std::array<bool, HEAP_PARAGRAPHS> used;
     std::size_t bytes_in_use = 0;
     std::size_t blocks_in_use = 0;
 
@@ -55,11 +59,13 @@ struct HeapFault {
     int countdown = 0;
 };
 
+// Made in zero-filled storage (see Heap); ready tells memory_reset whether
+// there is anything to clear.
 struct MemoryState {
-    std::array<std::uint8_t, MEMORY_SIZE> bytes{};
+    std::array<std::uint8_t, MEMORY_SIZE> bytes;
     Heap heap;
     HeapFault fault;
-    bool ready = false; // the BIOS data area and the heap are set up
+    bool ready = false; // the BIOS data area and the heap are set up (and used since)
 };
 
 constexpr int DOS_DRIVE_COUNT = 26;
@@ -162,10 +168,10 @@ inline Machine& machine() {
 // gives the one installed before.
 Machine* install_machine(Machine* m);
 
-// Makes m a machine at power-on: a fresh record, then the BIOS's start-up
-// (data area, video mode, DOS drives from the environment). What a presenter
-// connected stays: the presenter, the mouse it attached and the clock it set.
-// m must be the installed machine.
+// Makes m a machine at power-on: a fresh record of every device, the memory
+// cleared, then the BIOS's start-up (data area, video mode, DOS drives from
+// the environment). What a presenter connected stays: the presenter, the
+// mouse it attached and the clock it set. m must be the installed machine.
 void power_on(Machine& m);
 
 } // namespace pc

@@ -2,7 +2,10 @@
 // record of the run.
 #include "shell/run_state.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <new>
 
 #include "base/hooks.h"
 #include "gx/kit.h"
@@ -99,9 +102,25 @@ void start_records(RunRecords& r, const Connection& c) {
     install_run_hooks();
 }
 
+// Fresh records in zero-filled storage (the memory arrays are left as the
+// storage gives them; see pc::Heap).
+RunRecords* make_records() {
+    void* storage = std::calloc(1, sizeof(RunRecords));
+    if (storage == nullptr) {
+        std::fputs("menu: no memory for the run state\n", stderr);
+        std::abort();
+    }
+    return ::new (storage) RunRecords;
+}
+
 } // namespace
 
-RunState::RunState() : records_(std::make_unique<RunRecords>()), before_(current) {
+void RunRecordsFree::operator()(RunRecords* r) const {
+    std::destroy_at(r);
+    std::free(r);
+}
+
+RunState::RunState() : records_(make_records()), before_(current) {
     start_records(*records_, connection_of(pc::machine()));
     current = this;
 }
@@ -119,8 +138,11 @@ void RunState::reset() {
     install();
     release_installed();
     const Connection c = connection_of(records_->machine);
+    const bool memory_used = records_->machine.memory.ready;
     std::destroy_at(records_.get());
-    std::construct_at(records_.get());
+    ::new (static_cast<void*>(records_.get())) RunRecords;
+    // The memory arrays keep what the run left: power-on clears them.
+    records_->machine.memory.ready = memory_used;
     start_records(*records_, c);
 }
 

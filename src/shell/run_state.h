@@ -17,6 +17,11 @@
 namespace shell {
 
 struct RunRecords;
+// Records are made in zero-filled storage, so the machine's memory costs no
+// pages until it is used.
+struct RunRecordsFree {
+    void operator()(RunRecords* r) const;
+};
 
 class RunState {
   public:
@@ -32,7 +37,7 @@ class RunState {
     RunRecords& records() { return *records_; }
 
   private:
-    std::unique_ptr<RunRecords> records_;
+    std::unique_ptr<RunRecords, RunRecordsFree> records_;
     RunState* before_; // the current run when this one was made
 };
 

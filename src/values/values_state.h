@@ -25,8 +25,8 @@ struct VariableStore {
     std::uint32_t generation = 0; // changes whenever a record is freed
     std::size_t free_count = 0;
     std::array<std::int16_t, VARIABLE_INDEX_SIZE> index{}; // slot number, or -1
-    std::array<VariableSlot, MAX_VARIABLES> slots{};
-    std::array<std::int16_t, MAX_VARIABLES> free_list{}; // free slot numbers
+    std::array<VariableSlot, MAX_VARIABLES> slots;         // read only where the index points
+    std::array<std::int16_t, MAX_VARIABLES> free_list{};   // free slot numbers
 };
 
 struct ValuesState {
