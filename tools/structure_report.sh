@@ -49,7 +49,9 @@ if ls "$build"/libmenu_*.a >/dev/null 2>&1; then
             awk -v lib="$(basename "$lib" .a)" '
                 /^[^ ]+\.o:$/ { obj = $1; sub(/\.o:$/, "", obj); next }
                 $2 ~ /^[bBdDu]$/ { $1 = ""; $2 = ""; name = substr($0, 3)
-                    if (name ~ /guard variable|vtable|typeinfo|^__/) next
+                    # Compiler and standard-library objects (customization
+                    # points an unoptimised build emits) are not ours.
+                    if (name ~ /guard variable|vtable|typeinfo|^__|^std::/) next
                     print lib "\t" obj "\t" name }'
     done | awk -F'\t' '!seen[$3]++' > "$tmp"
     # Records and their slots: the one installed record of each layer, the
