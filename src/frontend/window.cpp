@@ -104,6 +104,13 @@ Letterbox letterbox_for(int output_width, int output_height, int picture_width,
     return box;
 }
 
+int window_wait_ms(int timeout_ms, std::uint64_t now_ms, std::uint64_t deadline_ms) {
+    if (timeout_ms < 0) return -1;
+    if (now_ms >= deadline_ms) return 0;
+    std::uint64_t left = deadline_ms - now_ms;
+    return left > static_cast<std::uint64_t>(timeout_ms) ? timeout_ms : static_cast<int>(left);
+}
+
 bool display_available() {
     if (names_driver_without_screen(std::getenv("SDL_VIDEODRIVER"))) return false;
     return set("DISPLAY") || set("WAYLAND_DISPLAY");
@@ -179,6 +186,10 @@ WindowPresenter::~WindowPresenter() {
     if (window_) SDL_DestroyWindow(window_);
     if (video_started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     if (mouse_attached_) pc::mouse_attach(0);
+}
+
+void WindowPresenter::set_clock(Clock now_ms) {
+    now_ms_ = now_ms ? now_ms : SDL_GetTicks64;
 }
 
 void WindowPresenter::set_close_handler(CloseHandler handler, void* context) {
@@ -361,15 +372,12 @@ bool WindowPresenter::wait_input(int timeout_ms) {
         pc::mouse_report(pointer_x_, pointer_y_, buttons_);
     }
     if (deliver_pending() || released) return true;
-    Uint64 start = SDL_GetTicks64();
-    Uint64 deadline = start + static_cast<Uint64>(timeout_ms < 0 ? 0 : timeout_ms);
+    const Uint64 deadline = now_ms_() + static_cast<Uint64>(timeout_ms < 0 ? 0 : timeout_ms);
     for (;;) {
-        Uint64 now = SDL_GetTicks64();
-        // Wait until the deadline or for ever.
-        Uint64 until = timeout_ms < 0 ? 0 : deadline;
+        const int wait_ms = window_wait_ms(timeout_ms, now_ms_(), deadline);
         SDL_Event event;
-        int got = until == 0    ? SDL_WaitEvent(&event)
-                  : now < until ? SDL_WaitEventTimeout(&event, static_cast<int>(until - now))
+        int got = wait_ms < 0   ? SDL_WaitEvent(&event)
+                  : wait_ms > 0 ? SDL_WaitEventTimeout(&event, wait_ms)
                                 : SDL_PollEvent(&event);
         bool any = false;
         if (got) {
@@ -379,8 +387,8 @@ bool WindowPresenter::wait_input(int timeout_ms) {
         }
         deliver_pending();
         if (any) return true;
-        if (!got && timeout_ms >= 0 && SDL_GetTicks64() >= deadline) return false;
-        if (!got && timeout_ms < 0) return false; // SDL cannot wait
+        if (!got && wait_ms >= 0 && now_ms_() >= deadline) return false;
+        if (!got && wait_ms < 0) return false; // SDL cannot wait
     }
 }
 

@@ -32,6 +32,12 @@ struct Letterbox {
 };
 Letterbox letterbox_for(int output_width, int output_height, int picture_width, int picture_height);
 
+// How long one step of a wait sleeps: -1 for ever (a negative timeout),
+// else the milliseconds from now_ms to deadline_ms, 0 when it has passed
+// (only look at what is there). SDL's tick counter starts at 0, so no tick
+// value stands for "no deadline".
+int window_wait_ms(int timeout_ms, std::uint64_t now_ms, std::uint64_t deadline_ms);
+
 // True when a window can be shown: DISPLAY or WAYLAND_DISPLAY is set and
 // SDL_VIDEODRIVER does not name a driver without a screen ("offscreen",
 // "dummy").
@@ -52,6 +58,11 @@ class WindowPresenter : public pc::Presenter {
     // removed and SIGTERM raised).
     using CloseHandler = void (*)(void* context);
     void set_close_handler(CloseHandler handler, void* context);
+
+    // The clock of the waits, in milliseconds (nullptr: SDL's ticks); tests
+    // hold it still, at 0 as SDL's counter is when it starts.
+    using Clock = std::uint64_t (*)();
+    void set_clock(Clock now_ms);
 
     // What the window shows now, read back from the renderer: the whole
     // output as colour numbers (the bars are black, 0). 0, or -1 when it
@@ -89,6 +100,7 @@ class WindowPresenter : public pc::Presenter {
     int pressed_in_wait_ = 0;     // buttons that went down in the current wait
     int held_releases_ = 0;       // buttons released in the wait of their press: up at the next
     CloseHandler on_close_ = nullptr;
+    Clock now_ms_ = SDL_GetTicks64;
     void* close_context_ = nullptr;
 };
 

@@ -230,6 +230,42 @@ TEST_F(WindowTest, AWaitWithNothingToDoTimesOut) {
     EXPECT_FALSE(window->wait_input(20));
 }
 
+std::uint64_t tick_zero() {
+    return 0;
+}
+
+// SDL's tick counter is 0 for the first millisecond: a wait of 0 then only
+// looks, and a close request in the queue is still handled.
+TEST_F(WindowTest, AWaitAtTickZeroOnlyLooks) {
+    window->set_clock(tick_zero);
+    window->present(frame);
+    EXPECT_FALSE(window->wait_input(0));
+    int closed = 0;
+    window->set_close_handler(count_close, &closed);
+    SDL_Event e{};
+    e.type = SDL_QUIT;
+    SDL_PushEvent(&e);
+    EXPECT_FALSE(window->wait_input(0));
+    EXPECT_EQ(closed, 1);
+}
+
+TEST(WindowWait, StepsTowardsTheDeadline) {
+    struct Case {
+        int timeout_ms;
+        std::uint64_t now, deadline;
+        int wait_ms;
+    };
+    const Case cases[] =
+        {
+            {-1, 0, 0, -1},  {-1, 500, 500, -1}, {0, 0, 0, 0},    {0, 7, 7, 0},
+            {20, 0, 20, 20}, {20, 15, 20, 5},    {20, 25, 20, 0}, {55, 1000, 1055, 55},
+            {5, 0, 1000, 5}, // never longer than the timeout asked for
+        };
+    for (const Case& c : cases)
+        EXPECT_EQ(frontend::window_wait_ms(c.timeout_ms, c.now, c.deadline), c.wait_ms)
+            << c.timeout_ms << " at " << c.now << " to " << c.deadline;
+}
+
 TEST(Letterbox, LargestWholeScaleCentred) {
     struct Case {
         int ow, oh, pw, ph;
