@@ -25,7 +25,7 @@ struct WindowTest : ::testing::Test {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         pc::pc_reset();
         std::string error;
-        window = frontend::make_window_presenter(&error);
+        window = frontend::make_window_presenter(frontend::window_host(), &error);
         ASSERT_TRUE(window) << error;
         cells.fill(0x1F20);
         frame.cells = cells.data();
@@ -215,7 +215,7 @@ TEST(WindowClose, ClosingEndsTheRunAsSigtermDoes) {
     EXPECT_EXIT(
         {
             std::string error;
-            auto w = frontend::make_window_presenter(&error);
+            auto w = frontend::make_window_presenter(frontend::window_host(), &error);
             SDL_Event e{};
             e.type = SDL_QUIT;
             SDL_PushEvent(&e);
@@ -332,7 +332,7 @@ TEST(Window, NoDisplayGivesAReasonNotAWindow) {
     unsetenv("WAYLAND_DISPLAY");
     unsetenv("SDL_VIDEODRIVER");
     std::string error;
-    auto w = frontend::make_window_presenter(&error);
+    auto w = frontend::make_window_presenter(frontend::window_host(), &error);
     EXPECT_FALSE(w);
     EXPECT_FALSE(error.empty());
     if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
