@@ -9,7 +9,8 @@
 #   ./dev.sh shuffle [seed]     the unit test programs again, each whole in one process, in
 #                               shuffled order three times (order dependence and flakes show)
 #   ./dev.sh bench     build and run the benchmarks
-#   ./dev.sh deb       build the Debian package (build-deb/menu_VERSION_ARCH.deb)
+#   ./dev.sh deb       build the Debian packages (build-deb/menu-shell_VERSION_ARCH.deb and
+#                      menu-shell-window_VERSION_ARCH.deb)
 #   JOBS=n sets the parallel build jobs (default: all processors)
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -132,7 +133,7 @@ deb)
     ls build-deb/*.deb
     ;;
 *)
-    sed -n '2,10p' "$0"
+    sed -n '2,14p' "$0"
     exit 2
     ;;
 esac

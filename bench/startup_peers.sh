@@ -13,13 +13,18 @@
 # The floor (printf writing the marker) is shown beside them: what starting
 # any process on the pty costs.
 #
-# Usage: bench/startup_peers.sh BUILD_DIR [ROUNDS] [CPU]   (default 200 rounds, CPU 1)
+# Usage: bench/startup_peers.sh BUILD_DIR [ROUNDS] [CPU] [OTHER_BUILD_DIR...]
+#   (default 200 rounds, CPU 1). Other build directories join the same run
+#   (their programs named after the folder): a build before a change, or
+#   one with the shared C++ runtime.
 # whiptail and dialog are installed with apt-get when missing (for the bench only).
 set -u
 
 build=$(cd "${1:?usage: startup_peers.sh BUILD_DIR [ROUNDS] [CPU]}" && pwd)
 rounds=${2:-200}
 cpu=${3:-1}
+others=()
+for o in "${@:4}"; do others+=("$(cd "$o" && pwd)"); done
 for p in whiptail dialog; do
     if ! command -v "$p" >/dev/null; then
         sudo=""
@@ -42,12 +47,14 @@ DAT
 echo "== libraries"
 echo "ldd $build/menu: $(ldd "$build/menu" | wc -l)"
 echo "ldd $build/sedit: $(ldd "$build/sedit" | wc -l)"
+for o in "${others[@]}"; do echo "ldd $o/menu: $(ldd "$o/menu" | wc -l)"; done
 [ -x /usr/bin/menu ] && echo "ldd /usr/bin/menu: $(ldd /usr/bin/menu | wc -l)"
 
-taskset -c "$cpu" python3 - "$build" "$work" "$rounds" <<'PY'
+taskset -c "$cpu" python3 - "$build" "$work" "$rounds" "${others[@]}" <<'PY'
 import os, select, signal, statistics, struct, sys, time, fcntl, termios
 
 build, work, rounds = sys.argv[1], sys.argv[2], int(sys.argv[3])
+others = sys.argv[4:]
 dat = os.path.join(work, "three.dat")
 env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8", LC_ALL="C.UTF-8")
 for k in ("MENU_HEADLESS_KEYS", "MENU_PRESENTER", "DISPLAY", "WAYLAND_DISPLAY"):
@@ -120,8 +127,14 @@ def measure(title, table, run, n):
     med = {k: statistics.median(v) for k, v in times.items()}
     print(f"== {title} ({n} rounds, medians)")
     for k in names:
-        print(f"{k:10s} {med[k]:7.3f} ms   x whiptail {med[k] / med['whiptail']:5.2f}"
+        print(f"{k:24s} {med[k]:7.3f} ms   x whiptail {med[k] / med['whiptail']:5.2f}"
               f"   x dialog {med[k] / med['dialog']:5.2f}")
+
+for o in others:
+    tag = os.path.basename(o)
+    version["menu@" + tag] = [os.path.join(o, "menu"), "--version"]
+    version["sedit@" + tag] = [os.path.join(o, "sedit"), "--version"]
+    frame["menu@" + tag] = [os.path.join(o, "menu"), "-f", dat]
 
 measure("version", version, run_version, rounds)
 measure("first frame, 80x25 pty", frame, run_frame, max(rounds // 2, 10))

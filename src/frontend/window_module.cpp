@@ -15,6 +15,9 @@
 #ifndef MENU_WINDOW_MODULE_DIR
 #define MENU_WINDOW_MODULE_DIR "/usr/local/lib/menu-shell"
 #endif
+#ifndef MENU_WINDOW_MODULE_RELDIR
+#define MENU_WINDOW_MODULE_RELDIR "lib/menu-shell"
+#endif
 
 namespace frontend {
 
@@ -76,7 +79,11 @@ const WindowHost& window_host() {
 std::vector<std::string> window_module_places() {
     std::vector<std::string> places;
     std::string folder = program_folder();
-    if (!folder.empty()) places.push_back(folder + "/" + WINDOW_MODULE_FILE);
+    if (!folder.empty()) {
+        places.push_back(folder + "/" + WINDOW_MODULE_FILE);
+        // An installed tree moved as a whole (bin/ beside lib/).
+        places.push_back(folder + "/../" MENU_WINDOW_MODULE_RELDIR "/" + WINDOW_MODULE_FILE);
+    }
     places.push_back(std::string(MENU_WINDOW_MODULE_DIR) + "/" + WINDOW_MODULE_FILE);
     return places;
 }

@@ -49,7 +49,9 @@ using WindowFactory = pc::Presenter* (*)(const WindowHost* host, char* error,
 const WindowHost& window_host();
 
 // Where the module is looked for, in order: beside the program (a build
-// tree), then the installed module folder (lib/menu-shell under the prefix).
+// tree), then the installed module folder (lib/menu-shell under the
+// prefix): first as seen from the program's folder, then where it was
+// installed.
 std::vector<std::string> window_module_places();
 
 // Results of load_window_presenter besides 0 (a window is open).
