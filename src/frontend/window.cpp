@@ -168,7 +168,12 @@ WindowPresenter::~WindowPresenter() {
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
-    if (video_started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (video_started_) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        // Nothing else of SDL in use: all of it goes (its hints too), so
+        // nothing of it is left behind when the module is unloaded.
+        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+    }
     if (mouse_attached_) host_.mouse_attach(0);
 }
 
