@@ -50,6 +50,7 @@ Emulator::Emulator() {
     screen_ = vterm_obtain_screen(vt_);
     static VTermScreenCallbacks callbacks{};
     callbacks.damage = &Emulator::on_damage;
+    callbacks.settermprop = &Emulator::on_settermprop;
     vterm_screen_set_callbacks(screen_, &callbacks, this);
     // Full-screen children switch to the alternate screen: they start on
     // a clean one, and leaving it gives back the page as it was.
@@ -122,6 +123,24 @@ bool Emulator::flush() {
         any = true;
     }
     return any;
+}
+
+void Emulator::leave_alternate_screen() {
+    if (!alternate_) return;
+    // CAN ends what the child left unfinished; then the main screen, and the
+    // cursor where it stood when the child switched.
+    const std::string leave = "\x18\033[?1047l\033[" + std::to_string(alternate_cursor_.row + 1) +
+                              ";" + std::to_string(alternate_cursor_.col + 1) + "H";
+    vterm_input_write(vt_, leave.data(), leave.size());
+}
+
+int Emulator::on_settermprop(VTermProp prop, VTermValue* value, void* user) {
+    auto* self = static_cast<Emulator*>(user);
+    if (prop != VTERM_PROP_ALTSCREEN) return 1;
+    self->alternate_ = value->boolean != 0;
+    if (self->alternate_)
+        vterm_state_get_cursorpos(vterm_obtain_state(self->vt_), &self->alternate_cursor_);
+    return 1;
 }
 
 void Emulator::on_output(const char* s, std::size_t len, void* user) {

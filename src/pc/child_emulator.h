@@ -5,7 +5,8 @@
 // continues the screen; feed takes what the child wrote (through the output
 // filter); flush copies the changed rows and the cursor back into memory.
 // Replies the emulator makes (cursor reports and the like) and the bytes of
-// keys typed through vt() go to the pty set with set_master.
+// keys typed through vt() go to the pty set with set_master. When the child
+// has ended, leave_alternate_screen gives back the page it switched away from.
 #pragma once
 
 #include <array>
@@ -40,6 +41,10 @@ class Emulator {
     void feed(const char* data, std::size_t len);
     // Copies the changed rows and the cursor into memory; true when a row changed.
     bool flush();
+    // A child that ended on the alternate screen (killed there, or one that
+    // never left it) gives back the page and the cursor as they were before
+    // it switched; a sequence it left unfinished is cancelled first.
+    void leave_alternate_screen();
 
   private:
     static constexpr int ROWS = SCREEN_ROWS;
@@ -50,11 +55,14 @@ class Emulator {
     OutputFilter filter_;
     int master_ = -1;
     bool seeding_ = false;
+    bool alternate_ = false;      // the child is on the alternate screen
+    VTermPos alternate_cursor_{}; // the cursor when it switched there
     std::array<bool, ROWS> damaged_{};
     std::array<VTermColor, 16> palette_{};
 
     static void on_output(const char* s, std::size_t len, void* user);
     static int on_damage(VTermRect rect, void* user);
+    static int on_settermprop(VTermProp prop, VTermValue* value, void* user);
     static std::uint8_t cell_char(const VTermScreenCell& cell);
     int pc_colour(VTermColor c, bool foreground, int fallback) const;
     std::uint8_t cell_attr(const VTermScreenCell& cell) const;

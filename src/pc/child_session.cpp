@@ -115,6 +115,7 @@ int run_session(pid_t pid, int master, Emulator& emu) {
         }
     }
     if (!exited) reap(pid, &status);
+    emu.leave_alternate_screen();
     show(emu);
     return status == -1 ? -1 : exit_status(status);
 }
