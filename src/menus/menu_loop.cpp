@@ -75,6 +75,7 @@ struct Loop {
     MenuItem* current;
     screen::CursorState hidden; // the loop's cursor state: hidden where it stood
     bool has_everytime;
+    bool held; // a key ended the wait for a release: the buttons count as up until they are
 };
 
 bool selectable(const MenuItem& item) {
@@ -375,11 +376,24 @@ int handle_key(Loop& loop, std::uint16_t key) {
     return CONTINUE;
 }
 
-// A press is acted on once: the loop waits for the release, so a menu that
-// the click opens or uncovers does not see the same press again.
-void wait_for_release() {
-    while ((screen::mouse_buttons() & 3) != 0)
-        screen::wait_for_input();
+int await_release(Loop& loop);
+
+// A key waits (with the keyboard polled): it ends a wait for a release.
+bool key_waiting() {
+    return base::settings().USEKEYBD != 0 && screen::key_ready() != 0;
+}
+
+bool buttons_held() {
+    return (screen::mouse_buttons() & 3) != 0;
+}
+
+// Whether a key ended the wait for a release (the buttons still count as
+// held) and is one that leaves the menu at once (Ctrl-C, Esc): the press is
+// then dropped, so the key acts first.
+bool leaving_key_ended_wait(const Loop& loop) {
+    if (!loop.held || !key_waiting()) return false;
+    const std::uint8_t c = pc::key_char(screen::key_ready());
+    return c == pc::CHAR_CTRL_C || c == pc::CHAR_ESC;
 }
 
 // A click on the top or bottom line of a scrolling menu's frame scrolls
@@ -407,7 +421,9 @@ int scroll_by_click(Loop& loop, std::int16_t row, std::int16_t col) {
 int handle_button(Loop& loop, std::uint16_t buttons) {
     std::int16_t row = 0, col = 0;
     screen::mouse_position(&row, &col);
-    wait_for_release();
+    const int waited = await_release(loop);
+    if (waited != CONTINUE) return waited;
+    if (leaving_key_ended_wait(loop)) return CONTINUE;
     if (buttons & screen::MOUSE_RIGHT) return (loop.menu.style & MENU_NOESCAPE) ? CONTINUE : 0;
     MenuItem* hit = nullptr;
     for_each_item(loop.menu, [&](MenuItem& item) {
@@ -450,23 +466,30 @@ struct Polled {
     bool any() const { return key != 0 || buttons != 0 || event != 0; }
 };
 
-Polled poll() {
+// The buttons (bits 0-1) as the loop sees them: a press whose wait a key
+// ended counts as released until the buttons are up.
+std::uint16_t buttons_down(bool* held) {
+    const auto buttons = static_cast<std::uint16_t>(screen::mouse_buttons() & 3);
+    if (buttons == 0) *held = false;
+    return *held ? 0 : buttons;
+}
+
+Polled poll(Loop* loop) {
     const base::Settings& s = base::settings();
+    bool no_loop = false;
     Polled p{};
     p.key = s.USEKEYBD != 0 ? screen::key_ready() : 0;
-    p.buttons = s.USEMOUSE != 0 ? static_cast<std::uint16_t>(screen::mouse_buttons() & 3) : 0;
+    p.buttons = s.USEMOUSE != 0 ? buttons_down(loop ? &loop->held : &no_loop) : 0;
     p.event = s.USEQUEUE != 0 ? screen::poll_event_queue() : 0;
     return p;
 }
 
-void flush_input() {
+void flush_input(Loop& loop) {
     const base::Settings& s = base::settings();
     if (s.USEKEYBD != 0)
         while (screen::key_ready() != 0)
             screen::read_key();
-    if (s.USEMOUSE != 0)
-        while ((screen::mouse_buttons() & 3) != 0)
-            screen::wait_for_input();
+    if (s.USEMOUSE != 0) await_release(loop);
     if (s.USEQUEUE != 0)
         while (screen::poll_event_queue() != 0) {
         }
@@ -477,7 +500,7 @@ void flush_input() {
 void block_for_input() {
     if (base::settings().USEKEYBD == 0)
         pc::input_wait();
-    else
+    else if (pc::keyboard_count() == 0) // a key that came in the last poll is taken at once
         screen::wait_for_input();
 }
 
@@ -488,12 +511,35 @@ void between_idle_passes() {
     if (base::settings().USEKEYBD == 0) pc::input_idle_poll();
 }
 
-// A menu with nothing to choose: any input ends it with 0.
-int wait_any() {
+// A press is acted on once: the loop waits for the release, so a menu that
+// the click opens or uncovers does not see the same press again. A button
+// held (or a release lost) must not lock the keyboard out: a waiting key
+// ends the wait as the release would, and the everytime items go on
+// running meanwhile. CONTINUE, or the result an everytime item gave.
+int await_release(Loop& loop) {
     for (;;) {
-        Polled p = poll();
+        if (!buttons_held()) return CONTINUE;
+        if (key_waiting()) {
+            loop.held = true;
+            return CONTINUE;
+        }
+        if (!buttons_held()) return CONTINUE; // the key poll idled: the release may have come
+        if (loop.has_everytime) {             // an idle pass
+            const int r = run_idle(loop);
+            if (r != CONTINUE) return r;
+            between_idle_passes();
+        } else {
+            block_for_input();
+        }
+    }
+}
+
+// A menu with nothing to choose: any input ends it with 0.
+int wait_any(Loop& loop) {
+    for (;;) {
+        Polled p = poll(&loop);
         if (p.buttons != 0) {
-            wait_for_release();
+            await_release(loop);
             return 0;
         }
         if (p.event & 3) return 0;
@@ -521,7 +567,7 @@ void preselect(Loop& loop) {
 
 int run_passes(Loop& loop) {
     for (;;) {
-        Polled p = poll();
+        Polled p = poll(&loop);
         int r = CONTINUE;
         if (!p.any()) {
             r = run_idle(loop);
@@ -547,11 +593,11 @@ int run_passes(Loop& loop) {
 int menu_loop(Menu& menu) {
     screen::CursorState saved{};
     screen::screen_get_cursor_state(saved);
-    Loop loop{menu, nullptr, saved, false};
+    Loop loop{menu, nullptr, saved, false, false};
     loop.hidden.shape = screen::CURSOR_HIDDEN;
     screen::screen_set_cursor_state(loop.hidden);
     if (base::settings().USEMOUSE != 0) screen::mouse_show();
-    if (menu.style & MENU_FLUSHKEYS) flush_input();
+    if (menu.style & MENU_FLUSHKEYS) flush_input(loop);
     int count = 0;
     for_each_item(menu, [&](MenuItem& item) {
         if (selectable(item)) {
@@ -566,7 +612,7 @@ int menu_loop(Menu& menu) {
         screen::screen_set_cursor_state(saved);
         return r;
     }
-    if (count == 0) return wait_any();
+    if (count == 0) return wait_any(loop);
     preselect(loop);
     highlight(loop);
     return run_passes(loop);
