@@ -176,10 +176,22 @@ void move_corner(Loop& loop, bool top_left) {
     if (best != nullptr) loop.current = best;
 }
 
-// Runs an item the loop chose; the result, or CONTINUE.
-int after_run(Loop& loop, int result) {
+// When an ITEM_AUTONEXT record steps on after it ran: always, or (for a
+// record handed a key) only once its action has taken the key.
+enum class AutoNext { ALWAYS, WHEN_KEY_TAKEN };
+
+// After the loop ran the current record: its result other than 0 ends the
+// loop, and so does 0 in a MENU_NOSAVE menu (its screen was not saved);
+// otherwise an ITEM_AUTONEXT record is drawn plain and the current record
+// steps forward. The result, or CONTINUE.
+int after_run(Loop& loop, int result, AutoNext when = AutoNext::ALWAYS) {
     if (result != 0) return result;
     if (loop.menu.style & MENU_NOSAVE) return 0;
+    const bool key_taken = when == AutoNext::ALWAYS || screen::key_ready() == 0;
+    if (key_taken && (loop.current->flags2 & ITEM_AUTONEXT)) {
+        unhighlight(loop);
+        step_forward(loop);
+    }
     return CONTINUE;
 }
 
@@ -188,22 +200,14 @@ int select_current(Loop& loop) {
     if ((item.flags & ITEM_ONKEY) == 0) screen::read_key();
     int r = after_run(loop, run_item(item, loop.menu));
     if (r != CONTINUE) return r;
-    if (loop.current->flags2 & ITEM_AUTONEXT) {
-        unhighlight(loop);
-        step_forward(loop);
-    }
     screen::screen_set_cursor_state(loop.hidden);
     refresh(loop);
     return CONTINUE;
 }
 
 int hand_key_to_item(Loop& loop) {
-    int r = after_run(loop, run_item(*loop.current, loop.menu));
+    int r = after_run(loop, run_item(*loop.current, loop.menu), AutoNext::WHEN_KEY_TAKEN);
     if (r != CONTINUE) return r;
-    if (screen::key_ready() == 0 && (loop.current->flags2 & ITEM_AUTONEXT)) {
-        unhighlight(loop);
-        step_forward(loop);
-    }
     refresh(loop);
     return CONTINUE;
 }
@@ -297,76 +301,116 @@ void moved(Loop& loop, void (*move)(Loop&)) {
     refresh(loop);
 }
 
+// Ctrl-C, and Ctrl-D for a record without ITEM_ONKEY: the key is read and
+// the program ends (-1); under lock-down they close the menu as Esc does.
+int quit_key(Loop& loop) {
+    if (locked_down()) return escape(loop);
+    screen::read_key();
+    return -1;
+}
+
+int shell_key(Loop& loop) {
+    screen::read_key();
+    if (!locked_down()) dos_shell(loop);
+    return CONTINUE;
+}
+
+int redraw_key(Loop& loop) {
+    screen::read_key();
+    redraw(loop);
+    return CONTINUE;
+}
+
+void go_up(Loop& loop) {
+    move_geometric(loop, -1, 0);
+}
+void go_down(Loop& loop) {
+    move_geometric(loop, 1, 0);
+}
+void go_left(Loop& loop) {
+    move_geometric(loop, 0, -1);
+}
+void go_right(Loop& loop) {
+    move_geometric(loop, 0, 1);
+}
+void go_top_left(Loop& loop) {
+    move_corner(loop, true);
+}
+void go_bottom_right(Loop& loop) {
+    move_corner(loop, false);
+}
+void go_next(Loop& loop) {
+    step(loop, true, selectable);
+}
+void go_previous(Loop& loop) {
+    step(loop, false, movable);
+}
+void go_first(Loop& loop) {
+    move_to_end(loop, true);
+}
+void go_last(Loop& loop) {
+    move_to_end(loop, false);
+}
+
+// A key that moves the current record: read, then the move.
+template <void (*Move)(Loop&)> int move_key(Loop& loop) {
+    moved(loop, Move);
+    return CONTINUE;
+}
+
+// What a current record with ITEM_ONKEY does with a key of the table.
+enum class OnKey : std::uint8_t {
+    SAME,    // the key acts as for any record
+    SELECTS, // the record is selected, the key left waiting for its action
+    HANDED,  // the key is handed to the record, as a key outside the table
+};
+
+// The key table: a key is decided by its character, and a character of 0
+// (an extended key) by its scan code.
+struct KeyAction {
+    std::uint8_t character;
+    std::uint8_t scan; // for character 0
+    OnKey onkey;
+    int (*act)(Loop&);
+};
+
+constexpr KeyAction KEY_ACTIONS[] = {
+    {pc::CHAR_ENTER, 0, OnKey::SAME, select_current},
+    {pc::CHAR_LINE_FEED, 0, OnKey::SAME, select_current}, // Ctrl-Enter
+    {pc::CHAR_ESC, 0, OnKey::SAME, escape},
+    {pc::CHAR_CTRL_C, 0, OnKey::SAME, quit_key},
+    {pc::CHAR_CTRL_D, 0, OnKey::SELECTS, quit_key},
+    {pc::CHAR_TAB, 0, OnKey::SELECTS, move_key<go_next>},
+    {'!', 0, OnKey::SELECTS, shell_key},
+    {'@', 0, OnKey::SELECTS, redraw_key},
+    {0, pc::key_scan(pc::KEY_UP), OnKey::SAME, move_key<go_up>},
+    {0, pc::key_scan(pc::KEY_DOWN), OnKey::SAME, move_key<go_down>},
+    {0, pc::key_scan(pc::KEY_LEFT), OnKey::SAME, move_key<go_left>},
+    {0, pc::key_scan(pc::KEY_RIGHT), OnKey::SAME, move_key<go_right>},
+    {0, pc::key_scan(pc::KEY_PGUP), OnKey::SAME, move_key<go_top_left>},
+    {0, pc::key_scan(pc::KEY_PGDN), OnKey::SAME, move_key<go_bottom_right>},
+    {0, pc::key_scan(pc::KEY_SHIFT_TAB), OnKey::SAME, move_key<go_previous>},
+    {0, pc::key_scan(pc::KEY_HOME), OnKey::HANDED, move_key<go_first>},
+    {0, pc::key_scan(pc::KEY_END), OnKey::HANDED, move_key<go_last>},
+};
+
+const KeyAction* find_key_action(std::uint16_t key) {
+    const std::uint8_t character = pc::key_char(key);
+    for (const KeyAction& a : KEY_ACTIONS)
+        if (a.character == character && (character != 0 || a.scan == pc::key_scan(key))) return &a;
+    return nullptr;
+}
+
+// A key of the table acts; any other goes to an ITEM_ONKEY record, chooses
+// the item whose label marks its letter with "&", or is read and dropped.
 int handle_key(Loop& loop, std::uint16_t key) {
-    bool onkey = (loop.current->flags & ITEM_ONKEY) != 0;
-    unsigned char character = pc::key_char(key);
-    unsigned char scan = pc::key_scan(key);
-    switch (character) {
-    case pc::CHAR_ENTER:
-    case pc::CHAR_LINE_FEED: return select_current(loop);
-    case pc::CHAR_ESC: return escape(loop);
-    case pc::CHAR_CTRL_C:
-        if (locked_down()) return escape(loop);
-        screen::read_key();
-        return -1;
-    case pc::CHAR_CTRL_D:
-        if (onkey) return select_current(loop);
-        if (locked_down()) return escape(loop);
-        screen::read_key();
-        return -1;
-    case pc::CHAR_TAB:
-        if (onkey) return select_current(loop);
-        moved(loop, [](Loop& l) { step(l, true, selectable); });
-        return CONTINUE;
-    case '!':
-        if (onkey) return select_current(loop);
-        screen::read_key();
-        if (!locked_down()) dos_shell(loop);
-        return CONTINUE;
-    case '@':
-        if (onkey) return select_current(loop);
-        screen::read_key();
-        redraw(loop);
-        return CONTINUE;
-    case 0:
-        switch (scan) {
-        case pc::key_scan(pc::KEY_UP):
-            moved(loop, [](Loop& l) { move_geometric(l, -1, 0); });
-            return CONTINUE;
-        case pc::key_scan(pc::KEY_DOWN):
-            moved(loop, [](Loop& l) { move_geometric(l, 1, 0); });
-            return CONTINUE;
-        case pc::key_scan(pc::KEY_LEFT):
-            moved(loop, [](Loop& l) { move_geometric(l, 0, -1); });
-            return CONTINUE;
-        case pc::key_scan(pc::KEY_RIGHT):
-            moved(loop, [](Loop& l) { move_geometric(l, 0, 1); });
-            return CONTINUE;
-        case pc::key_scan(pc::KEY_PGUP):
-            moved(loop, [](Loop& l) { move_corner(l, true); });
-            return CONTINUE;
-        case pc::key_scan(pc::KEY_PGDN):
-            moved(loop, [](Loop& l) { move_corner(l, false); });
-            return CONTINUE;
-        case pc::key_scan(pc::KEY_SHIFT_TAB):
-            moved(loop, [](Loop& l) { step(l, false, movable); });
-            return CONTINUE;
-        default: break;
-        }
-        break;
-    default: break;
-    }
-    if (onkey) return hand_key_to_item(loop);
-    // Keys the table drops: Home and End, and the letters items mark.
-    if (key == pc::KEY_HOME) {
-        moved(loop, [](Loop& l) { move_to_end(l, true); });
-        return CONTINUE;
-    }
-    if (key == pc::KEY_END) {
-        moved(loop, [](Loop& l) { move_to_end(l, false); });
-        return CONTINUE;
-    }
-    if (MenuItem* marked = marked_item(loop, static_cast<char>(character))) {
+    const bool onkey = (loop.current->flags & ITEM_ONKEY) != 0;
+    const KeyAction* action = find_key_action(key);
+    if (onkey && (action == nullptr || action->onkey == OnKey::HANDED))
+        return hand_key_to_item(loop);
+    if (onkey && action->onkey == OnKey::SELECTS) return select_current(loop);
+    if (action != nullptr) return action->act(loop);
+    if (MenuItem* marked = marked_item(loop, static_cast<char>(pc::key_char(key)))) {
         unhighlight(loop);
         loop.current = marked;
         highlight(loop);
@@ -437,10 +481,6 @@ int handle_button(Loop& loop, std::uint16_t buttons) {
     draw_item(*hit, loop.menu, true);
     int r = after_run(loop, run_item(*hit, loop.menu));
     if (r != CONTINUE) return r;
-    if (hit->flags2 & ITEM_AUTONEXT) {
-        unhighlight(loop);
-        step_forward(loop);
-    }
     refresh(loop);
     return CONTINUE;
 }
