@@ -19,14 +19,16 @@
 //                        one tick) or block_for_input (none: until input comes)
 //   IDLE    -> END       run_idle, an everytime record gave a result other than 0
 //   PASS    -> REFRESH   handle_button (a record hit and run, or scroll_by_click on
-//                        the frame of a scrolling menu), handle_key (select_current,
-//                        hand_key_to_item, moved, redraw; Home and End, and a letter
-//                        an item marks with "&", which selects that item)
+//                        the frame of a scrolling menu), handle_key (the KEY_ACTIONS
+//                        table: select_current, move_key, redraw_key, shell_key;
+//                        hand_key_to_item; a letter an item marks with "&", which
+//                        selects that item)
 //   PASS    -> PASS      handle_hotkeys, a nested menu that gave 0; handle_key,
 //                        a key no record wants (taken and dropped)
 //   PASS    -> END       handle_key (Esc 0, Ctrl-C -1, Ctrl-D -1; under lock-down
 //                        Ctrl-C and Ctrl-D act as Esc and the shell key does nothing),
-//                        handle_button (right button 0), after_run (a result other than 0, or 0 in
+//                        handle_button (right button 0; an everytime record's result
+//                        while await_release waits), after_run (a result other than 0, or 0 in
 //                        a MENU_NOSAVE menu), handle_hotkeys (result - 1)
 //   REFRESH -> PASS      refresh (the current record scrolled into view) returns to
 //                        run_passes
@@ -39,7 +41,11 @@
 //     caller's cursor back before it ends.
 //   - A key is taken from the buffer (read_key) exactly once, by the handler
 //     that acts on it; an ITEM_ONKEY record is handed the key still waiting.
-//   - A button press is acted on once: wait_for_release runs before the record.
+//   - A button press is acted on once: await_release runs before the record.
+//     It takes a waiting key as the release (Ctrl-C and Esc then drop the
+//     press and act first) and runs the everytime records meanwhile, so a
+//     held button never locks the keyboard out; the buttons then count as
+//     up (loop.held) until they are.
 //   - Only CONTINUE keeps the loop going; any other value is the menu's result.
 #include "menus/menu_loop.h"
 
