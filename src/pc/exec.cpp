@@ -217,6 +217,7 @@ void write_child_output(const char* data, std::size_t length) {
     Emulator emu;
     emu.seed();
     emu.feed(data, length);
+    emu.leave_alternate_screen(); // as when a child ends
     emu.flush();
 }
 

@@ -333,6 +333,18 @@ TEST_F(ExecTest, AlternateScreenLeavesThePageAsItWas) {
     }
 }
 
+// The output path without a child ends as a session does: output left on
+// the alternate screen gives the page back.
+TEST_F(ExecTest, ChildOutputLeftOnTheAlternateScreen) {
+    put_text(0, 0, "menu frame", 0x1F);
+    set_cursor(5, 3);
+    const std::string out = "\033[?1049h\033[1;1Hjunk\033[2";
+    write_child_output(out.data(), out.size());
+    EXPECT_EQ(row_text(0, 0, 10), "menu frame");
+    EXPECT_EQ(cursor_row(), 5);
+    EXPECT_EQ(cursor_col(), 3);
+}
+
 TEST_F(ExecTest, StreamsCanGoToNul) {
     set_cursor(3, 0);
     set_child_stream(1, CHILD_NUL);
