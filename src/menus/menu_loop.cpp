@@ -642,7 +642,12 @@ int menu_loop(Menu& menu) {
     Loop loop{menu, nullptr, saved, false, false};
     loop.hidden.shape = screen::CURSOR_HIDDEN;
     screen::screen_set_cursor_state(loop.hidden);
-    if (base::settings().USEMOUSE != 0) screen::mouse_show();
+    if (base::settings().USEMOUSE != 0) {
+        screen::mouse_show();
+        // A press that began before this menu opened (one a key let the menu
+        // under it act on) is not this menu's: it counts as up until it is.
+        loop.held = buttons_held();
+    }
     if (menu.style & MENU_FLUSHKEYS) flush_input(loop);
     int count = 0;
     for_each_item(menu, [&](MenuItem& item) {

@@ -461,6 +461,14 @@ TEST_F(LoopTest, HeldButtonLeavesTheKeyboardWorking) {
         EXPECT_EQ(presenter().escapes_delivered(), 0);
         reset_run_state_for_next_case();
     }
+    // A menu the press opened (a key let it act) does not take the same
+    // press as its own: Under stays unchosen, the keys go on in the sub menu.
+    definition("set hit type int 0\n"
+               "menu main at 5,10\nitem One menu sub return hit\nitem Two return 2\n"
+               "menu sub at 5,10\nitem Under script mark\nitem Other return 8\n"
+               "script mark\nset hit type int 9\n");
+    EXPECT_EQ(run("{Press 6,13}{Down}{Enter}{Release}{Esc}", {"-m"}), 0);
+    reset_run_state_for_next_case();
     // The everytime items run while the button is held: the fifth idle pass
     // ends the menu with 7.
     definition("set n type int 0\nset stop type int 0\n"
