@@ -177,7 +177,7 @@ void send_extended(VTerm* vt, std::uint16_t key_word) {
 
 } // namespace
 
-void send_key(Emulator& emu, int, std::uint16_t key_word) {
+void send_key(Emulator& emu, std::uint16_t key_word) {
     const std::uint8_t ch = key_char(key_word), scan = key_scan(key_word);
     if (ch == 0 || (ch == 0xE0 && scan != 0))
         send_extended(emu.vt(), static_cast<std::uint16_t>(scan << 8));
@@ -185,10 +185,10 @@ void send_key(Emulator& emu, int, std::uint16_t key_word) {
         send_character(emu.vt(), key_word);
 }
 
-void forward_keys(Emulator& emu, int master) {
+void forward_keys(Emulator& emu) {
     std::uint16_t key;
     while (keyboard_take(&key))
-        send_key(emu, master, key);
+        send_key(emu, key);
 }
 
 } // namespace pc

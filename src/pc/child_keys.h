@@ -16,9 +16,10 @@
 
 namespace pc {
 
-// Sends one BIOS key word to the child as a terminal would.
-void send_key(Emulator& emu, int master, std::uint16_t key_word);
+// Sends one BIOS key word to the child as a terminal would (to the pty
+// the emulator was given with set_master).
+void send_key(Emulator& emu, std::uint16_t key_word);
 // Sends every key waiting in the BIOS keyboard buffer.
-void forward_keys(Emulator& emu, int master);
+void forward_keys(Emulator& emu);
 
 } // namespace pc

@@ -104,14 +104,14 @@ int run_session(pid_t pid, int master, Emulator& emu) {
                 p->wait_input(got > 0 ? 0 : POLL_MS);
                 if (got == 0) wait_left_ms = std::max(0L, POLL_MS - elapsed_ms(start));
             }
-            forward_keys(emu, master);
+            forward_keys(emu);
             // Typed-ahead keys or a paste: what the presenter still holds goes
             // on a buffer at a time, a few buffers before the output is read
             // again (well below what the pty's input queue takes).
             for (int batch = 1; p && batch < KEY_BATCHES && keyboard_count() == 0 &&
                                 p->input_pending() && p->wait_input(0);
                  ++batch)
-                forward_keys(emu, master);
+                forward_keys(emu);
         }
     }
     if (!exited) reap(pid, &status);

@@ -53,7 +53,7 @@ class ChildKeys : public ::testing::Test {
         close(fds[1]);
     }
     std::string sent(std::uint16_t key_word) {
-        pc::send_key(emu, fds[1], key_word);
+        pc::send_key(emu, key_word);
         std::string bytes;
         char buf[256];
         ssize_t n;
