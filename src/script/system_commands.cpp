@@ -25,7 +25,13 @@ const std::array<const char*, 9> REGISTER_WORDS = {"ax", "bx", "cx", "dx", "si",
 
 namespace {
 
-SeditEntry sedit_entry = nullptr;
+// The editor itself, behind the entry's interface.
+class Editor final : public SeditEntry {
+  public:
+    int run(const char* command_text) override { return sedit::sedit_command(command_text); }
+};
+Editor the_editor;
+SeditEntry* sedit_entry = &the_editor;
 
 // A number word (white space skipped before it).
 const char* read_number(const char* p, std::int32_t* value) {
@@ -110,14 +116,13 @@ char* cmd_sedit(Script&, char* text) {
     }
     std::memcpy(command.get(), PREFIX, sizeof PREFIX - 1);
     std::memcpy(command.get() + sizeof PREFIX - 1, text, length + 1);
-    const int result =
-        sedit_entry != nullptr ? sedit_entry(command.get()) : sedit::sedit_command(command.get());
+    const int result = sedit_entry->run(command.get());
     programs::store_errorlevel(static_cast<std::int16_t>(result));
     return end_of_line(text);
 }
 
-void set_sedit_entry(SeditEntry entry) {
-    sedit_entry = entry;
+void set_sedit_entry(SeditEntry* entry) {
+    sedit_entry = entry != nullptr ? entry : &the_editor;
 }
 
 // trim NAME: white space removed from the end of a str's text, in place.

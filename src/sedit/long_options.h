@@ -21,4 +21,8 @@ bool is_long_options(int word_count, char** words);
 // path. Gives a LongOptionStatus.
 int long_options_main(int word_count, char** words);
 
+// The same front for the script command: FILE is a DOS path, and the editor
+// state is the caller's (already reset). Gives a LongOptionStatus.
+int long_options_command(int word_count, char** words);
+
 } // namespace sedit

@@ -29,6 +29,8 @@
 #include "pc/reset_registry.h"
 #include "sedit/file_io.h"
 #include "sedit/file_job.h"
+#include "sedit/file_kind.h"
+#include "sedit/long_options.h"
 #include "sedit/sedit_internal.h"
 #include "text/scanner.h"
 
@@ -41,17 +43,23 @@ constexpr const char* USAGE =
 constexpr const char* USAGE_STDOUT_NOTE =
     "action p writes the found line to standard output (no receive address is needed)\n";
 
-struct EditorRun {
+// The editor's state: one record, made fresh by the run state's reset.
+struct EditorState {
     SeditRequest request;
     std::string command;                          // the split command text
     std::array<char*, SEDIT_MAX_WORDS + 1> words; // pointers into command
     EditReport report;                            // what the last engine pass met
+    std::string reason; // why the arguments were refused, for the line after the message
+    ReceiveMode receive_mode = RECEIVE_MEMORY;
+    PathMode path_mode = PATHS_DOS;
+    // Seams: where the standard streams' text goes (null: the console) and
+    // the system calls of the file work.
+    OutputSink* output = nullptr;
+    FileOps* ops = nullptr;
 };
 
-EditorRun editor_run;
-ReceiveMode current_receive_mode = RECEIVE_MEMORY;
-PathMode current_path_mode = PATHS_DOS;
-OutputHook output_hook = nullptr;
+EditorState editor;
+FileOps system_ops;
 
 // ---- argument parsing -------------------------------------------------------
 
@@ -83,7 +91,7 @@ const char** next_field(SeditRequest& req, bool* ignore) {
     const char** ini[] = {&req.section, &req.keyword, &req.value, &req.action,
                           &req.receive_address};
     const char** other[] = {&req.keyword, &req.value, &req.action, &req.receive_address};
-    if (req.kind == KIND_INI) {
+    if (has_sections(req.kind)) {
         for (const char** f : ini)
             if (!*f) return f;
     } else {
@@ -93,12 +101,33 @@ const char** next_field(SeditRequest& req, bool* ignore) {
     return nullptr;
 }
 
+// The first positional field the kind needs that is missing: a code 2 to 7, or 0.
+int missing_field(const SeditRequest& req) {
+    if (req.kind == KIND_NONE) return SEDIT_NO_KIND;
+    if (!req.path) return SEDIT_NO_PATH;
+    if (!req.file) return SEDIT_NO_FILE;
+    if (has_sections(req.kind) && !req.section) return SEDIT_NO_SECTION;
+    if (!req.keyword) return SEDIT_NO_KEYWORD;
+    if (!req.value) return SEDIT_NO_VALUE;
+    return 0;
+}
+
+// What the line after "Unknown error." says for codes 2 to 7.
+constexpr const char* MISSING_REASONS[] = {
+    "sedit: no kind: give -I, -B or -C before the third word",
+    "sedit: no path: give the directory that holds the file",
+    "sedit: no file: give the file's name after its directory",
+    "sedit: no section: an INI file (-I) needs the section after the file",
+    "sedit: no keyword: give the key or command to find",
+    "sedit: no value: give the value to add or set (\"\" for none)",
+};
+
 // The host path of the file named in the request, in the current DOS
 // directory. In the standalone tool a name that DOS would take for a device
 // (aux.ini, con.cfg) is the host file of that name. 0 or -1.
 int host_path_of(const char* file, char* host, std::size_t size) {
     if (pc::dos_to_host(file, host, size) != 0) return -1;
-    if (current_path_mode != PATHS_HOST) return 0;
+    if (editor.path_mode != PATHS_HOST) return 0;
     pc::DosStat st{};
     if (pc::dos_stat(file, &st) != 0 || st.kind != pc::DOS_DEVICE) return 0;
     // The directory part as DOS finds it, the name exactly as written.
@@ -118,7 +147,7 @@ int host_path_of(const char* file, char* host, std::size_t size) {
 // Everything done in the file's directory: backup, output, edit and replacement.
 // Gives the result.
 int edit_in_directory(const SeditRequest& req) {
-    bool dos_names = current_path_mode == PATHS_DOS;
+    bool dos_names = editor.path_mode == PATHS_DOS;
     if (dos_names && req.write_back && !req.no_backup) {
         char name[pc::PATH_SIZE];
         if (!make_numbered_name(req.file, name, sizeof name)) {
@@ -137,11 +166,11 @@ int edit_in_directory(const SeditRequest& req) {
 } // namespace
 
 SeditRequest& request() {
-    return editor_run.request;
+    return editor.request;
 }
 
 EditReport& edit_report() {
-    return editor_run.report;
+    return editor.report;
 }
 
 void report_error(const char* what, const char* name, int error, bool raise) {
@@ -150,20 +179,32 @@ void report_error(const char* what, const char* name, int error, bool raise) {
 }
 
 void set_path_mode(PathMode mode) {
-    current_path_mode = mode;
+    editor.path_mode = mode;
 }
 
 ReceiveMode receive_mode() {
-    return current_receive_mode;
+    return editor.receive_mode;
 }
 
-void set_output_hook(OutputHook hook) {
-    output_hook = hook;
+void set_output_sink(OutputSink* sink) {
+    editor.output = sink;
+}
+
+void set_file_ops(FileOps* ops) {
+    editor.ops = ops;
+}
+
+FileOps& file_ops() {
+    return editor.ops ? *editor.ops : system_ops;
+}
+
+void editor_state_reset() {
+    editor = EditorState{};
 }
 
 void write_out(int stream, const char* data, std::size_t len) {
-    if (output_hook)
-        output_hook(stream, data, len);
+    if (editor.output)
+        editor.output->write(stream, data, len);
     else
         pc::console_write(stream, data, len);
 }
@@ -186,28 +227,30 @@ void print_out(int stream, const char* format, ...) {
     write_out(stream, big.data(), static_cast<std::size_t>(n));
 }
 void set_receive_mode(ReceiveMode mode) {
-    current_receive_mode = mode;
+    editor.receive_mode = mode;
 }
 
 void sedit_reset() {
-    editor_run.request = SeditRequest{};
-    current_receive_mode = RECEIVE_MEMORY;
-    current_path_mode = PATHS_DOS;
-    editor_run.report = EditReport{};
-    editor_run.command.clear();
-    editor_run.command.shrink_to_fit();
-    editor_run.words.fill(nullptr);
+    editor.request = SeditRequest{};
+    editor.receive_mode = RECEIVE_MEMORY;
+    editor.path_mode = PATHS_DOS;
+    editor.report = EditReport{};
+    editor.reason.clear();
+    editor.command.clear();
+    editor.command.shrink_to_fit();
+    editor.words.fill(nullptr);
 }
 
 int sedit_fail(int code) {
     print_out(pc::CONSOLE_STDERR, "Unknown error.\n");
+    if (!editor.reason.empty()) print_out(pc::CONSOLE_STDERR, "%s\n", editor.reason.c_str());
     return code;
 }
 
 int sedit_command(const char* command_text) {
     sedit_reset();
-    editor_run.command = command_text ? command_text : "";
-    char* p = editor_run.command.data();
+    editor.command = command_text ? command_text : "";
+    char* p = editor.command.data();
     int count = 0;
     for (;;) {
         p = text::skip_space(p);
@@ -219,23 +262,29 @@ int sedit_command(const char* command_text) {
         if (count == SEDIT_MAX_WORDS) {
             // The word list is full: a word would be lost, so refuse the command.
             write_out(pc::CONSOLE_STDERR, start, static_cast<std::size_t>(end - start));
+            editor.reason = "sedit: more than 20 words";
             return sedit_fail(SEDIT_BAD_ARGUMENT);
         }
-        editor_run.words[static_cast<std::size_t>(count++)] = start;
+        editor.words[static_cast<std::size_t>(count++)] = start;
         p = end;
         if (*p != '\0') *p++ = '\0';
     }
-    return sedit_main(count, editor_run.words.data());
+    if (is_long_options(count, editor.words.data()))
+        return long_options_command(count, editor.words.data());
+    return sedit_main(count, editor.words.data());
 }
 
 int sedit_parse_arguments(int word_count, char** words) {
     SeditRequest& req = request();
+    bool ignored = false; // words read while no kind was known
     for (int i = 1; i < word_count; ++i) {
         const char* word = words[i];
         if (word[0] == '-') {
             for (const char* f = word + 1; *f != '\0'; ++f) {
                 if (!apply_flag(req, *f)) {
                     print_out(pc::CONSOLE_STDERR, "%c in %s: ", *f, word);
+                    editor.reason = std::string("sedit: -") + *f +
+                                    " is no flag: the flags are -a -d -n -q -w, the kinds -I -B -C";
                     return SEDIT_BAD_ARGUMENT;
                 }
             }
@@ -243,23 +292,27 @@ int sedit_parse_arguments(int word_count, char** words) {
         }
         bool ignore = false;
         const char** field = next_field(req, &ignore);
-        if (ignore) continue;
+        if (ignore) {
+            ignored = true;
+            continue;
+        }
         if (!field) {
             print_out(pc::CONSOLE_STDERR, "%s", word);
+            editor.reason = std::string("sedit: one word too many: ") + word;
             return SEDIT_BAD_ARGUMENT;
         }
         *field = word;
     }
-    if (req.kind == KIND_NONE) return SEDIT_NO_KIND;
-    if (!req.path) return SEDIT_NO_PATH;
-    if (!req.file) return SEDIT_NO_FILE;
-    if (req.kind == KIND_INI && !req.section) return SEDIT_NO_SECTION;
-    if (!req.keyword) return SEDIT_NO_KEYWORD;
-    if (!req.value) return SEDIT_NO_VALUE;
+    if (int code = missing_field(req); code != 0) {
+        editor.reason = MISSING_REASONS[code - SEDIT_NO_KIND];
+        if (ignored && req.kind != KIND_NONE)
+            editor.reason = "sedit: the kind flag (-I, -B or -C) must come before the third word";
+        return code;
+    }
     if (!req.action) req.action = "display";
     if (req.show_progress) {
         print_out(pc::CONSOLE_STDERR, "%s %s ", req.path, req.file);
-        if (req.kind == KIND_INI) print_out(pc::CONSOLE_STDERR, "%s ", req.section);
+        if (has_sections(req.kind)) print_out(pc::CONSOLE_STDERR, "%s ", req.section);
         print_out(pc::CONSOLE_STDERR, "%s %s \n", req.keyword, req.value);
     }
     return 0;
@@ -268,7 +321,7 @@ int sedit_parse_arguments(int word_count, char** words) {
 int sedit_main(int word_count, char** words) {
     if (word_count <= 1) {
         print_out(pc::CONSOLE_STDOUT, "%s", USAGE);
-        if (current_receive_mode == RECEIVE_STDOUT)
+        if (editor.receive_mode == RECEIVE_STDOUT)
             print_out(pc::CONSOLE_STDOUT, "%s", USAGE_STDOUT_NOTE);
         return -1;
     }
@@ -295,6 +348,7 @@ int sedit_main(int word_count, char** words) {
     }
 
     int result = edit_in_directory(req);
+    if (result == SEDIT_FILE_CHANGED) result = -1;
 
     pc::dos_return_to(drive_directory);
     pc::dos_return_to(start_directory);
@@ -352,7 +406,7 @@ int same_lines(LineReader& first, LineReader& second) {
 namespace {
 
 [[maybe_unused]] const bool reset_registered =
-    pc::register_reset(pc::RESET_MODULES, 50, "editor", sedit_reset);
+    pc::register_reset(pc::RESET_MODULES, 50, "editor", editor_state_reset);
 
 } // namespace
 

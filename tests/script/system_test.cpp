@@ -87,13 +87,16 @@ TEST_F(SystemTest, MkdirCreatesAndIgnoresFailures) {
 }
 
 std::string sedit_seen;
-int fake_sedit(const char* command) {
-    sedit_seen = command;
-    return 7;
-}
+struct FakeSedit : script::SeditEntry {
+    int run(const char* command) override {
+        sedit_seen = command;
+        return 7;
+    }
+};
 
 TEST_F(SystemTest, SeditRunsTheEditorAndKeepsItsResult) {
-    script::set_sedit_entry(fake_sedit);
+    FakeSedit fake;
+    script::set_sedit_entry(&fake);
     EXPECT_EQ(run_body({"set errorlevel x", "sedit -f config.sys files=30 set skipped 1",
                         "set e ${errorlevel}"}),
               0);
@@ -103,6 +106,7 @@ TEST_F(SystemTest, SeditRunsTheEditorAndKeepsItsResult) {
     EXPECT_EQ(var("skipped"), "<unset>");
     EXPECT_EQ(run_body({"sedit"}), 0);
     EXPECT_EQ(sedit_seen, "sedit ");
+    script::set_sedit_entry(nullptr);
 }
 
 TEST_F(SystemTest, BreakpointGoesOnWithoutADebugger) {

@@ -89,8 +89,23 @@ int faulty_open(const char* path, int flags, mode_t mode) {
     }
     return ::open(path, flags, mode);
 }
-constexpr sedit::FileOps FAULTY_OPS = {faulty_read,   faulty_write,  faulty_fsync, faulty_close,
-                                       faulty_rename, faulty_linkat, faulty_open};
+// The faults above, as the editor's file operations.
+struct FaultyOps : sedit::FileOps {
+    ssize_t read(int fd, void* buf, std::size_t len) override { return faulty_read(fd, buf, len); }
+    ssize_t write(int fd, const void* buf, std::size_t len) override {
+        return faulty_write(fd, buf, len);
+    }
+    int fsync(int fd) override { return faulty_fsync(fd); }
+    int close(int fd) override { return faulty_close(fd); }
+    int rename(const char* from, const char* to) override { return faulty_rename(from, to); }
+    int linkat(int from_dir, const char* from, int to_dir, const char* to, int flags) override {
+        return faulty_linkat(from_dir, from, to_dir, to, flags);
+    }
+    int open(const char* path, int flags, mode_t mode) override {
+        return faulty_open(path, flags, mode);
+    }
+};
+FaultyOps FAULTY_OPS;
 
 struct FaultCase {
     const char* name;
@@ -394,8 +409,14 @@ int killing_rename(const char* from, const char* to) {
     return ::rename(from, to);
 }
 // Links and O_TMPFILE as faults.no_links says.
-constexpr sedit::FileOps KILLING_OPS = {faulty_read,    killing_write, killing_fsync, faulty_close,
-                                        killing_rename, faulty_linkat, faulty_open};
+struct KillingOps : FaultyOps {
+    ssize_t write(int fd, const void* buf, std::size_t len) override {
+        return killing_write(fd, buf, len);
+    }
+    int fsync(int fd) override { return killing_fsync(fd); }
+    int rename(const char* from, const char* to) override { return killing_rename(from, to); }
+};
+KillingOps KILLING_OPS;
 
 void PrintTo(const KillCase& c, std::ostream* os) {
     *os << c.name;
