@@ -279,22 +279,30 @@ Parsed parse(std::string_view text, const FileKindRecord& k) {
 
 // ---- values as the readers give them ---------------------------------------
 
-// The value from its first character (line[at]): an inline comment starts at
-// a marker with a blank before it in the line, outside double quotes.
-std::string plain_value(const FileKindRecord& k, std::string_view line, std::size_t at) {
-    std::string_view v = line.substr(std::min(at, line.size()));
-    if (k.inline_comments[0] != '\0') {
-        bool quoted = false;
-        for (std::size_t i = 0; i < v.size(); ++i) {
-            if (v[i] == '"') quoted = !quoted;
-            if (!quoted && in_set(k.inline_comments, v[i]) && at + i > 0 &&
-                blank(line[at + i - 1])) {
-                v = v.substr(0, i);
-                break;
-            }
+// Where an inline comment begins in a value that begins at line[at], or
+// NONE: a marker with a blank before it in the line, outside double quotes
+// (git: any marker outside quotes).
+std::size_t comment_at(const FileKindRecord& k, std::string_view line, std::size_t at) {
+    if (k.inline_comments[0] == '\0') return NONE;
+    bool quoted = false;
+    for (std::size_t i = at; i < line.size(); ++i) {
+        char c = line[i];
+        if (c == '\\' && k.values == VALUES_GIT) {
+            ++i;
+            continue;
         }
+        if (c == '"') quoted = !quoted;
+        if (!quoted && in_set(k.inline_comments, c) &&
+            (k.values == VALUES_GIT || (i > 0 && blank(line[i - 1]))))
+            return i;
     }
-    return std::string(trim(v));
+    return NONE;
+}
+
+std::string plain_value(const FileKindRecord& k, std::string_view line, std::size_t at) {
+    at = std::min(at, line.size());
+    std::size_t end = std::min(comment_at(k, line, at), line.size());
+    return std::string(trim(line.substr(at, end - at)));
 }
 
 // Git's value: quotes removed, escapes made, runs of blanks outside quotes
@@ -447,7 +455,17 @@ std::string replaced_key(const Pass& s, const Entry& e) {
         // "key =" with nothing after it: a blank as before the separator.
         if (at == t.size() && at >= 2 && blank(t[at - 2]) && !blank(t[at - 1])) head += ' ';
     }
-    return head + encode_value(s.k, s.edit.value) + std::string(s.p.lines[e.last].end);
+    // An inline comment stays, with the blanks before it.
+    std::string tail;
+    std::size_t comment = e.value_begin == NONE ? NONE : comment_at(s.k, t, e.value_begin);
+    if (comment != NONE && e.first == e.last) {
+        std::size_t from = comment;
+        while (from > e.value_begin && blank(t[from - 1]))
+            --from;
+        tail = std::string(t.substr(from == comment ? comment : from));
+        if (from == comment) tail = " " + tail;
+    }
+    return head + encode_value(s.k, s.edit.value) + tail + std::string(s.p.lines[e.last].end);
 }
 
 // Text that starts on a line of its own after line `after` (NONE: the top).

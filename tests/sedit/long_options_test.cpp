@@ -121,10 +121,10 @@ TEST_P(RealFiles, Get) {
     const RealFileCase& c = GetParam();
     EXPECT_EQ(modern(words("--get", {c.key})), 0) << captured_err;
     EXPECT_EQ(captured_out, std::string(c.value) + "\n");
-    EXPECT_EQ(modern(words("--get", {"no_such_key"})), sedit::STATUS_MISSING);
+    EXPECT_EQ(modern(words("--get", {"nosuchkey"})), sedit::STATUS_MISSING);
     EXPECT_EQ(captured_out, "");
     EXPECT_EQ(captured_err,
-              "sedit: " + host(c.file) + ": no key no_such_key in section [" + c.section + "]\n");
+              "sedit: " + host(c.file) + ": no key nosuchkey in section [" + c.section + "]\n");
     // The DOS-style grammar shows the whole line.
     EXPECT_EQ(dos(dos_words("-I", std::string(c.key) + " x")), 0) << captured_err;
     EXPECT_EQ(captured_out, c.line);
@@ -200,7 +200,7 @@ TEST_P(RealFiles, RoundTripLeavesTheFileAlone) {
     const RealFileCase& c = GetParam();
     ino_t before = inode(c.file);
     EXPECT_EQ(modern(words("--set", {c.key, c.value})), 0) << captured_err;
-    EXPECT_EQ(modern(words("--del", {"no_such_key"})), 0);
+    EXPECT_EQ(modern(words("--del", {"nosuchkey"})), 0);
     EXPECT_EQ(modern(words("--set", {c.key, c.value, "--dry-run"})), 0);
     EXPECT_EQ(captured_out, ""); // no diff
     EXPECT_EQ(dos(dos_words("-Iwn", std::string(c.key) + " \"" + c.value + "\" s")), 1)
