@@ -75,7 +75,7 @@ const RealFileCase REAL_FILES[] = {
      "memory_limit = 256M\n", ";", "display_errors = Off\n", "", " = "},
     {"app.desktop", "", "Desktop Entry", "Categories", "Utility;TextEditor;",
      "Categories=Utility;TextEditor;\n", "Development;", "Categories=Development;\n", "#",
-     "MimeType=text/plain;\n", "", "="},
+     "Actions=new-window;\n", "", "="},
     {"setup.cfg", "", "metadata", "version", "1.4.2", "version = 1.4.2\n", "1.5.0",
      "version = 1.5.0\n", "#", "description = An example package\n", "", " = "},
     {"smb.conf", "", "global", "workgroup", "WORKGROUP", "   workgroup = WORKGROUP\n", "EXAMPLE",
