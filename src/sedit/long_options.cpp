@@ -520,4 +520,20 @@ int long_options_command(int word_count, char** words) {
     return run_words(word_count, words, true);
 }
 
+int check_long_options(int word_count, char** words) {
+    LongRequest r{};
+    if (parse_words(r, word_count, words) != 0) return STATUS_USAGE;
+    if (r.help || r.version) return STATUS_OK;
+    if (r.command == CMD_NONE)
+        return usage_error("sedit: give one of --get, --set, --del, --comment\n");
+    if (r.positional_count == 0)
+        return usage_error("sedit: %s needs FILE %s\n", command_name(r.command),
+                           arguments_of(r.command, true));
+    // A name a run substitutes may tell the kind only then.
+    if (!r.kind_word && std::strpbrk(r.positional[0], "$%")) return STATUS_OK;
+    SeditRequest req{};
+    KeyEdit edit{};
+    return make_request(r, req, edit);
+}
+
 } // namespace sedit

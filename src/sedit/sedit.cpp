@@ -165,6 +165,40 @@ int edit_in_directory(const SeditRequest& req) {
 
 } // namespace
 
+namespace {
+
+// Keeps what a check would print, instead of the console.
+struct CheckOutput final : OutputSink {
+    std::string text;
+    void write(int stream, const char* data, std::size_t len) override {
+        if (stream == pc::CONSOLE_STDERR) text.append(data, len);
+    }
+};
+
+// Splits text into words in place, as sedit_command does; the count, or -1
+// when there are more than SEDIT_MAX_WORDS.
+int split_words(char* p, std::array<char*, SEDIT_MAX_WORDS + 1>& words) {
+    int count = 0;
+    for (;;) {
+        p = text::skip_space(p);
+        if (*p == '\0') return count;
+        bool quoted = *p == '"';
+        char* start = quoted ? p + 1 : p;
+        char* end = quoted ? std::strchr(start, '"') : text::skip_to_space(p);
+        if (!end) end = start + std::strlen(start);
+        if (count == SEDIT_MAX_WORDS) {
+            *end = '\0'; // the first word past the list, for the message
+            words[SEDIT_MAX_WORDS] = start;
+            return -1;
+        }
+        words[static_cast<std::size_t>(count++)] = start;
+        p = end;
+        if (*p != '\0') *p++ = '\0';
+    }
+}
+
+} // namespace
+
 SeditRequest& request() {
     return editor.request;
 }
@@ -250,28 +284,54 @@ int sedit_fail(int code) {
 int sedit_command(const char* command_text) {
     sedit_reset();
     editor.command = command_text ? command_text : "";
-    char* p = editor.command.data();
-    int count = 0;
-    for (;;) {
-        p = text::skip_space(p);
-        if (*p == '\0') break;
-        bool quoted = *p == '"';
-        char* start = quoted ? p + 1 : p;
-        char* end = quoted ? std::strchr(start, '"') : text::skip_to_space(p);
-        if (!end) end = start + std::strlen(start);
-        if (count == SEDIT_MAX_WORDS) {
-            // The word list is full: a word would be lost, so refuse the command.
-            write_out(pc::CONSOLE_STDERR, start, static_cast<std::size_t>(end - start));
-            editor.reason = "sedit: more than 20 words";
-            return sedit_fail(SEDIT_BAD_ARGUMENT);
-        }
-        editor.words[static_cast<std::size_t>(count++)] = start;
-        p = end;
-        if (*p != '\0') *p++ = '\0';
+    int count = split_words(editor.command.data(), editor.words);
+    if (count < 0) {
+        // The word list is full: a word would be lost, so refuse the command.
+        // The first word past the list is shown, as the split left it.
+        const char* extra = editor.words[SEDIT_MAX_WORDS];
+        write_out(pc::CONSOLE_STDERR, extra, std::strlen(extra));
+        editor.reason = "sedit: more than 20 words";
+        return sedit_fail(SEDIT_BAD_ARGUMENT);
     }
     if (is_long_options(count, editor.words.data()))
         return long_options_command(count, editor.words.data());
     return sedit_main(count, editor.words.data());
+}
+
+int check_command(const char* arguments, std::string& reason) {
+    std::string line = std::string("sedit ") + (arguments ? arguments : "");
+    std::array<char*, SEDIT_MAX_WORDS + 1> words{};
+    int count = split_words(line.data(), words);
+    reason.clear();
+    if (count < 0) {
+        reason = "sedit: more than 20 words";
+        return SEDIT_BAD_ARGUMENT;
+    }
+    if (count <= 1) return 0; // the usage line: what a run shows, no fault of the line
+    // The editor's state is the run's: keep it, check on the side, put it back.
+    SeditRequest saved_request = editor.request;
+    std::string saved_reason = editor.reason;
+    OutputSink* saved_output = editor.output;
+    CheckOutput out;
+    editor.output = &out;
+    editor.request = SeditRequest{};
+    editor.reason.clear();
+    int code = 0;
+    if (is_long_options(count, words.data())) {
+        code = check_long_options(count, words.data());
+        if (code != 0) reason = out.text.substr(0, out.text.find('\n'));
+    } else {
+        for (int i = 1; i < count; ++i) // a substituted word is no flag group
+            if (words[static_cast<std::size_t>(i)][0] == '-' &&
+                std::strpbrk(words[static_cast<std::size_t>(i)], "$%"))
+                words[static_cast<std::size_t>(i)][0] = 'x';
+        code = sedit_parse_arguments(count, words.data());
+        if (code != 0) reason = editor.reason.empty() ? "sedit: bad arguments" : editor.reason;
+    }
+    editor.output = saved_output;
+    editor.request = saved_request;
+    editor.reason = saved_reason;
+    return code;
 }
 
 int sedit_parse_arguments(int word_count, char** words) {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 namespace sedit {
 
@@ -115,6 +116,12 @@ void editor_state_reset();
 // The script command: splits "sedit ..." into words (double quotes group a
 // word), resets the request and runs sedit_main. Gives the result code.
 int sedit_command(const char* command_text);
+
+// Checks the arguments of a script line "sedit ARGUMENTS" (either front) as
+// a run would read them, without running the editor: 0 when they are good,
+// else non-zero with reason set to what is wrong ("sedit: ..."). Words that
+// a run substitutes ($..., %...%) are taken as good positional words.
+int check_command(const char* arguments, std::string& reason);
 
 // Word 0 is the program name; the rest are flags and positional words.
 int sedit_main(int word_count, char** words);

@@ -285,3 +285,24 @@ TEST_F(SeditCommand, EditMarkFormatIsNeverAFormatString) {
 
 } // namespace
 } // namespace sedit_test
+
+namespace sedit_test {
+namespace {
+
+// The script command takes the long options too; FILE is then a DOS path.
+TEST_F(SeditCommand, LongOptionsThroughTheScriptCommand) {
+    write_file("app.ini", "[logging]\nlevel = info\n");
+    EXPECT_EQ(run("sedit --set D:\\app.ini logging level debug"), 0) << captured_err;
+    EXPECT_EQ(read_file("app.ini"), "[logging]\nlevel = debug\n");
+    EXPECT_EQ(run("sedit --get d:\\APP.INI logging level"), 0);
+    EXPECT_EQ(captured_out, "debug\n");
+    EXPECT_EQ(run("sedit --get D:\\app.ini logging nothing"), 1);
+    EXPECT_EQ(run("sedit --set D:\\app.ini logging"), 2);
+    EXPECT_EQ(captured_err.substr(captured_err.rfind("sedit: --set")),
+              "sedit: --set needs FILE SECTION KEY VALUE\nTry 'sedit --help'.\n");
+    EXPECT_EQ(run("sedit --set \"D:\\no such.ini\" a b c"), 3);
+    EXPECT_EQ(names(), std::set<std::string>{"app.ini"});
+}
+
+} // namespace
+} // namespace sedit_test
