@@ -77,6 +77,7 @@ struct Entry {
     int section;             // index of its header, -1 before any
     std::size_t key_begin, key_end;
     std::size_t value_begin; // NONE: a key without a separator (git's boolean)
+    bool joins_at_end;       // its last line is the file's and ends in a joining '\'
 };
 
 struct Header {
@@ -250,7 +251,7 @@ Parsed parse(std::string_view text, const FileKindRecord& k) {
             open = NONE;
             continue;
         }
-        Entry e{i, i, section, 0, 0, NONE};
+        Entry e{i, i, section, 0, 0, NONE, false};
         if (!parse_key(k, t, first, e)) {
             open = NONE;
             if (k.values == VALUES_GIT || k.values == VALUES_CONFIGPARSER)
@@ -274,6 +275,7 @@ Parsed parse(std::string_view text, const FileKindRecord& k) {
         }
     }
     if (!p.error && joining && in_quote) fail(p, p.lines.size() - 1, "a quote is not closed");
+    if (joining && open != NONE) p.entries[open].joins_at_end = true;
     return p;
 }
 
@@ -447,7 +449,11 @@ std::string key_line(const Pass& s, const Entry* model) {
 std::string replaced_key(const Pass& s, const Entry& e) {
     std::string_view t = s.p.lines[e.first].text;
     std::string head;
-    if (e.value_begin == NONE || (s.k.values == VALUES_GIT && e.value_begin > t.size())) {
+    // A key with no separator, or only blanks where the value would begin with '='.
+    bool bare = e.value_begin == NONE || e.value_begin <= e.key_end ||
+                (s.edit.value[0] == '=' &&
+                 trim(t.substr(e.key_end, std::min(e.value_begin, t.size()) - e.key_end)).empty());
+    if (bare) {
         head = std::string(t.substr(0, e.key_end)) + s.k.new_key_form;
     } else {
         std::size_t at = std::min(e.value_begin, t.size());
@@ -520,7 +526,8 @@ void add_key(Pass& s) {
             if (const Entry* e = last_entry_of(s, other)) model = e;
         if (!model && !s.p.entries.empty()) model = &s.p.entries.back();
     }
-    insert_after(s, after, key_line(s, model));
+    // A blank line ends a value that the last line would join to the new key.
+    insert_after(s, after, (last && last->joins_at_end ? s.eol : "") + key_line(s, model));
 }
 
 void do_set(Pass& s) {
@@ -597,12 +604,49 @@ std::string apply_changes(const Pass& s) {
 
 } // namespace
 
+bool writable_key(const FileKindRecord& kind, std::string_view key) {
+    if (key.empty() || key.find_first_of("\r\n") != NONE || blank(key.front()) ||
+        blank(key.back()) || key.starts_with(BOM))
+        return false;
+    if (kind.values == VALUES_GIT) {
+        if (!text::is_alpha(key[0])) return false;
+        for (char c : key)
+            if (!git_key_char(c)) return false;
+        return true;
+    }
+    if (kind.key_rule == KEYS_FIRST_WORD) {
+        for (char c : key)
+            if (c == '=' || blank(c)) return false;
+        return !text::word_is(std::string(key).c_str(), "rem") &&
+               !in_set(kind.comment_starts, key[0]);
+    }
+    return key.find_first_of(kind.separators) == NONE && !in_set(kind.comment_starts, key[0]) &&
+           key[0] != '[';
+}
+
+bool writable_section(std::string_view section) {
+    return !section.empty() && section.find_first_of("]\r\n") == NONE;
+}
+
+bool value_reads_back(const FileKindRecord& kind, std::string_view value) {
+    if (value.find_first_of("\r\n") != NONE) return false;
+    if (kind.values == VALUES_GIT) return true;
+    if (trim(value) != value) return false;
+    if (kind.values == VALUES_SYSTEMD && !value.empty() && value.back() == '\\') return false;
+    // A marker would begin a comment, a quote would hide the one after the value.
+    if (kind.inline_comments[0] != '\0' &&
+        (value.find_first_of(kind.inline_comments) != NONE || value.find('"') != NONE))
+        return false;
+    return true;
+}
+
 std::string encode_value(const FileKindRecord& kind, std::string_view value) {
     if (kind.values != VALUES_GIT) return std::string(value);
     bool quote = !value.empty() && (blank(value.front()) || blank(value.back()));
     std::string body;
     for (char c : value) {
-        if (c == '#' || c == ';') quote = true;
+        // Outside quotes git makes any blank a space.
+        if (c == '#' || c == ';' || (blank(c) && c != ' ')) quote = true;
         if (c == '"' || c == '\\') body += '\\';
         if (c == '\t') {
             body += "\\t";

@@ -42,6 +42,16 @@ struct KeyReport {
 int edit_keys(std::string_view text, const FileKindRecord& kind, const KeyEdit& edit,
               std::string& out, KeyReport& report);
 
+// Whether a key, a section name or a value can be written into a file of the
+// kind so that its readers read back the same: a key that its readers end
+// where it ends and that does not begin as a comment or a header; a section
+// name of one line without ']'; a value that a --get after the --set gives
+// back (blanks around it, and an inline comment marker where the kind has
+// them, are lost outside git's quotes).
+bool writable_key(const FileKindRecord& kind, std::string_view key);
+bool writable_section(std::string_view section);
+bool value_reads_back(const FileKindRecord& kind, std::string_view value);
+
 // The text a value of the kind is written as so that its readers give it back
 // (git: quoted where needed).
 std::string encode_value(const FileKindRecord& kind, std::string_view value);

@@ -223,21 +223,16 @@ int check_texts(const SeditRequest& req) {
     if (req.section &&
         (req.section[0] == '\0' || !one_line(req.section) || std::strchr(req.section, ']')))
         return usage_error("sedit: bad section name '%s'\n", req.section);
-    // A separator would end the key early (in a batch file it is a command pattern).
-    bool keys = k.key_rule != KEYS_COMMAND_PATTERN;
-    const char* ends = k.key_rule == KEYS_FIRST_WORD ? "= \t" : k.separators;
-    if (req.keyword &&
-        (req.keyword[0] == '\0' || !one_line(req.keyword) ||
-         (keys && (std::strpbrk(req.keyword, ends) || text::is_space(req.keyword[0])))))
+    // A key must end where the kind's readers end it (in a batch file it is a
+    // command pattern).
+    if (req.keyword && (req.keyword[0] == '\0' || !one_line(req.keyword) ||
+                        (k.key_rule != KEYS_COMMAND_PATTERN && !writable_key(k, req.keyword)))) {
+        if (k.values == VALUES_GIT)
+            return usage_error("sedit: bad key '%s' (git: a letter, then letters, digits and "
+                               "'-')\n",
+                               req.keyword);
         return usage_error("sedit: bad key '%s'\n", req.keyword);
-    // Git's own rule for a key: a letter, then letters, digits and '-'.
-    if (req.keyword && k.values == VALUES_GIT &&
-        (!text::is_alpha(req.keyword[0]) ||
-         std::strspn(req.keyword,
-                     "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-") !=
-             std::strlen(req.keyword)))
-        return usage_error("sedit: bad key '%s' (git: a letter, then letters, digits and '-')\n",
-                           req.keyword);
+    }
     if (!one_line(req.value)) return usage_error("sedit: a value is one line\n");
     return STATUS_OK;
 }
