@@ -31,8 +31,8 @@ enum ValueRule : int {
 
 struct FileKindRecord {
     FileKind kind;
-    const char* word;    // the --kind word
-    FileKind positional; // the DOS-style kind it is edited as by the positional engine
+    const char* word; // the --kind word
+    char flag;        // the DOS-style grammar's kind flag letter; '\0' none
     KeyRule key_rule;
     // The DOS-style grammar's marker for commented-out lines and edit marks.
     const char* comment_marker;
@@ -54,6 +54,8 @@ struct FileKindRecord {
 const FileKindRecord& kind_record(FileKind kind);
 // The kind named by a --kind word, or KIND_NONE.
 FileKind kind_by_word(std::string_view word);
+// The kind of a DOS-style kind flag letter (I, B, C), or KIND_NONE.
+FileKind kind_by_flag(char letter);
 // The kinds' words, for messages: "ini, config, batch, ...".
 const char* kind_words();
 // The default kind of a file name (KIND_NONE when no record claims it). A

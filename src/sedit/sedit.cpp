@@ -65,10 +65,11 @@ FileOps system_ops;
 
 // One flag letter; false for a letter not in the list.
 bool apply_flag(SeditRequest& req, char letter) {
+    if (FileKind kind = kind_by_flag(letter); kind != KIND_NONE) {
+        req.kind = kind;
+        return true;
+    }
     switch (letter) {
-    case 'I': req.kind = KIND_INI; return true;
-    case 'B': req.kind = KIND_BATCH; return true;
-    case 'C': req.kind = KIND_CONFIG; return true;
     case 'a': req.edit_mark = true; return true;
     case 'd': req.show_progress = true; return true;
     case 'n': req.check_changes = true; return true;
