@@ -62,7 +62,6 @@ void check_only_reported_lines(std::string_view source, std::string_view out,
         ++at;
     }
     if (b.size() > a.size() + 3) std::abort();
-    if (verb == sedit::VERB_GET && source != out) std::abort();
     if (verb == sedit::VERB_COMMENT && b.size() != a.size()) std::abort();
     if (verb == sedit::VERB_DEL && b.size() + report.changed_lines.size() != a.size()) std::abort();
 }
@@ -95,6 +94,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     sedit::KeyReport report;
     if (sedit::edit_keys(text, kind, edit, out, report) != 0) {
         if (!out.empty() || report.error_line == 0 || !report.error) std::abort();
+        return 0;
+    }
+    if (verb == sedit::VERB_GET) {
+        if (!out.empty() || !report.changed_lines.empty()) std::abort();
         return 0;
     }
     check_only_reported_lines(text, out, report, verb);

@@ -488,6 +488,7 @@ int replace_file(FileJob& job) {
 // when reading or writing failed, or SEDIT_BAD_CONTENT.
 int run_key_edit(FileJob& job) {
     std::string source;
+    source.reserve(static_cast<std::size_t>(job.source_stat.st_size));
     for (std::string_view block = job.reader.next_block(); !block.empty();
          block = job.reader.next_block())
         source.append(block);
@@ -501,6 +502,7 @@ int run_key_edit(FileJob& job) {
     }
     report.section_found = report.keys.section_found;
     report.line_found = !report.keys.values.empty();
+    if (job.req.key_edit->verb == VERB_GET) return 0;
     report.changed = output != source;
     job.writer.write_raw(output);
     return 0;

@@ -58,6 +58,7 @@ struct SourceLine {
 
 std::vector<SourceLine> split_lines(std::string_view text) {
     std::vector<SourceLine> lines;
+    lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     while (!text.empty()) {
         std::size_t nl = text.find('\n');
         std::size_t stop = nl == NONE ? text.size() : nl;
@@ -581,24 +582,31 @@ void do_comment(Pass& s) {
     }
 }
 
-std::string apply_changes(const Pass& s) {
+// Lines from..to-1 of the source, as one stretch of its bytes.
+void append_lines(std::string& out, const std::vector<SourceLine>& lines, std::size_t from,
+                  std::size_t to) {
+    if (from >= to) return;
+    const char* begin = lines[from].text.data();
+    const SourceLine& last = lines[to - 1];
+    const char* end =
+        last.end.empty() ? last.text.data() + last.text.size() : last.end.data() + last.end.size();
+    out.append(begin, static_cast<std::size_t>(end - begin));
+}
+
+std::string apply_changes(const Pass& s, std::size_t size) {
     std::vector<Change> changes = s.changes;
     std::stable_sort(changes.begin(), changes.end(),
                      [](const Change& a, const Change& b) { return a.first < b.first; });
     std::string out;
+    out.reserve(size + 256);
     std::size_t n = 0;
     for (const Change& c : changes) {
-        for (; n < c.first; ++n) {
-            out.append(s.p.lines[n].text);
-            out.append(s.p.lines[n].end);
-        }
+        append_lines(out, s.p.lines, n, c.first);
+        n = std::max(n, c.first);
         out += c.text;
         n = std::max(n, c.last_plus_one);
     }
-    for (; n < s.p.lines.size(); ++n) {
-        out.append(s.p.lines[n].text);
-        out.append(s.p.lines[n].end);
-    }
+    append_lines(out, s.p.lines, n, s.p.lines.size());
     return out;
 }
 
@@ -694,8 +702,9 @@ int edit_keys(std::string_view text, const FileKindRecord& kind, const KeyEdit& 
     case VERB_DEL: do_del(s); break;
     case VERB_COMMENT: do_comment(s); break;
     }
+    if (edit.verb == VERB_GET) return 0; // the text stays as it is
     if (bom) out = BOM;
-    out += apply_changes(s);
+    out += apply_changes(s, text.size());
     return 0;
 }
 

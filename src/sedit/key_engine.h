@@ -36,7 +36,8 @@ struct KeyReport {
     const char* error = nullptr;            // why
 };
 
-// Edits text (the whole file) for the request into out. 0, or -1 when the
+// Edits text (the whole file) for the request into out (VERB_GET leaves out
+// empty: the text stays as it is). 0, or -1 when the
 // kind cannot read the file (report.error_line and report.error say where and
 // why; out is then empty).
 int edit_keys(std::string_view text, const FileKindRecord& kind, const KeyEdit& edit,
