@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "fixture.h"
+#include "pc/reset_registry.h"
 
 namespace sedit_test {
 namespace {
@@ -184,6 +185,22 @@ INSTANTIATE_TEST_SUITE_P(Injected, FaultTable, ::testing::ValuesIn(FAULT_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
 using SeditSafety = SeditFixture;
+
+// The run state's reset gives the editor a fresh state: the system calls and
+// the console again, whatever a test installed.
+TEST_F(SeditSafety, TheRunStateResetPutsTheSeamsBack) {
+    write_file("CONFIG.SYS", "FILES=30\n");
+    faults = Faults{};
+    faults.fail_rename = true;
+    sedit::set_file_ops(&FAULTY_OPS);
+    pc::run_resets(pc::RESET_MODULES);
+    EXPECT_NE(&sedit::file_ops(), &FAULTY_OPS);
+    sedit::set_output_sink(&record_output);
+    captured_err.clear();
+    EXPECT_EQ(run("sedit -Cwq D:\\ CONFIG.SYS files 40 s"), 0) << captured_err;
+    EXPECT_EQ(read_file("CONFIG.SYS"), "FILES=40\n");
+    faults = Faults{};
+}
 
 TEST_F(SeditSafety, WriteFailureMessageNamesTheCause) {
     write_file("T", "FILES=30\n");
