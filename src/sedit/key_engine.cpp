@@ -202,81 +202,97 @@ void fail(Parsed& p, std::size_t line, const char* why) {
     p.error = why;
 }
 
-Parsed parse(std::string_view text, const FileKindRecord& k) {
-    Parsed p;
-    p.lines = split_lines(text);
-    p.classes.assign(p.lines.size(), LINE_OTHER);
-    bool sections = k.key_rule == KEYS_SECTIONED;
+// The reading of one file, line by line.
+struct Reading {
+    const FileKindRecord& k;
+    Parsed& p;
     int section = -1;
     std::size_t open = NONE; // the key whose further lines may follow
     bool joining = false;    // the last line ended in a joining '\'
     bool in_quote = false;   // git: a quote runs on into the next line
+};
+
+// Whether the rest of line i (a key's value, or a line joined to it) joins the next.
+void note_joining(Reading& r, std::size_t i, std::string_view rest, bool in_quote) {
+    if (r.k.values == VALUES_GIT) {
+        GitScan s = scan_git(rest, in_quote);
+        r.joining = s.joins;
+        r.in_quote = s.open_quote;
+        if (!r.joining && r.in_quote) fail(r.p, i, "a quote is not closed");
+    } else {
+        r.joining = r.k.values == VALUES_SYSTEMD && ends_in_backslash(rest);
+    }
+}
+
+// A line that is a key, or no key at all.
+void read_key_line(Reading& r, std::size_t i, std::size_t first) {
+    std::string_view t = r.p.lines[i].text;
+    Entry e{i, i, r.section, 0, 0, NONE, false};
+    if (!parse_key(r.k, t, first, e)) {
+        r.open = NONE;
+        if (r.k.values == VALUES_GIT || r.k.values == VALUES_CONFIGPARSER)
+            fail(r.p, i, "not a key, a section header or a comment");
+        return;
+    }
+    if (r.k.key_rule == KEYS_SECTIONED && r.section < 0 && r.k.keys_need_header) {
+        fail(r.p, i, "a key before the first section header");
+        return;
+    }
+    r.p.classes[i] = LINE_KEY;
+    r.p.entries.push_back(e);
+    r.open = r.p.entries.size() - 1;
+    if (e.value_begin < t.size()) note_joining(r, i, t.substr(e.value_begin), false);
+}
+
+// Classes line i, which no '\' joins to the line before it.
+void read_line(Reading& r, std::size_t i) {
+    std::string_view t = r.p.lines[i].text;
+    std::size_t first = 0;
+    while (first < t.size() && blank(t[first]))
+        ++first;
+    LineClass& cls = r.p.classes[i];
+    if (first == t.size()) {
+        cls = LINE_BLANK;
+        if (r.k.values != VALUES_CONFIGPARSER) r.open = NONE;
+        return;
+    }
+    if (is_comment(r.k, t, first)) {
+        cls = LINE_COMMENT;
+        return;
+    }
+    if (r.k.values == VALUES_CONFIGPARSER && r.open != NONE &&
+        first > r.p.entries[r.open].key_begin) {
+        cls = LINE_MORE;
+        r.p.entries[r.open].last = i;
+        return;
+    }
+    std::string_view name;
+    if (r.k.key_rule == KEYS_SECTIONED && header_name(r.k, t, first, &name)) {
+        cls = LINE_HEADER;
+        r.p.headers.push_back({i, name});
+        r.section = static_cast<int>(r.p.headers.size()) - 1;
+        r.open = NONE;
+        return;
+    }
+    read_key_line(r, i, first);
+}
+
+Parsed parse(std::string_view text, const FileKindRecord& k) {
+    Parsed p;
+    p.lines = split_lines(text);
+    p.classes.assign(p.lines.size(), LINE_OTHER);
+    Reading r{k, p};
     for (std::size_t i = 0; i < p.lines.size() && !p.error; ++i) {
-        std::string_view t = p.lines[i].text;
-        std::size_t first = 0;
-        while (first < t.size() && blank(t[first]))
-            ++first;
-        LineClass& cls = p.classes[i];
-        if (joining && open != NONE) {
-            cls = LINE_MORE;
-            p.entries[open].last = i;
-            if (k.values == VALUES_GIT) {
-                GitScan s = scan_git(t, in_quote);
-                joining = s.joins;
-                in_quote = s.open_quote;
-            } else {
-                joining = ends_in_backslash(t);
-            }
-            if (!joining && in_quote) fail(p, i, "a quote is not closed");
-            continue;
-        }
-        if (first == t.size()) {
-            cls = LINE_BLANK;
-            if (k.values != VALUES_CONFIGPARSER) open = NONE;
-            continue;
-        }
-        if (is_comment(k, t, first)) {
-            cls = LINE_COMMENT;
-            continue;
-        }
-        if (k.values == VALUES_CONFIGPARSER && open != NONE && first > p.entries[open].key_begin) {
-            cls = LINE_MORE;
-            p.entries[open].last = i;
-            continue;
-        }
-        std::string_view name;
-        if (sections && header_name(k, t, first, &name)) {
-            cls = LINE_HEADER;
-            p.headers.push_back({i, name});
-            section = static_cast<int>(p.headers.size()) - 1;
-            open = NONE;
-            continue;
-        }
-        Entry e{i, i, section, 0, 0, NONE, false};
-        if (!parse_key(k, t, first, e)) {
-            open = NONE;
-            if (k.values == VALUES_GIT || k.values == VALUES_CONFIGPARSER)
-                fail(p, i, "not a key, a section header or a comment");
-            continue;
-        }
-        if (sections && section < 0 && k.keys_need_header) {
-            fail(p, i, "a key before the first section header");
-            continue;
-        }
-        cls = LINE_KEY;
-        p.entries.push_back(e);
-        open = p.entries.size() - 1;
-        if (k.values == VALUES_GIT && e.value_begin < t.size()) {
-            GitScan s = scan_git(t.substr(e.value_begin), false);
-            joining = s.joins;
-            in_quote = s.open_quote;
-            if (!joining && in_quote) fail(p, i, "a quote is not closed");
-        } else if (k.values == VALUES_SYSTEMD) {
-            joining = ends_in_backslash(t);
+        if (r.joining && r.open != NONE) {
+            p.classes[i] = LINE_MORE;
+            p.entries[r.open].last = i;
+            note_joining(r, i, p.lines[i].text, r.in_quote);
+        } else {
+            read_line(r, i);
         }
     }
-    if (!p.error && joining && in_quote) fail(p, p.lines.size() - 1, "a quote is not closed");
-    if (joining && open != NONE) p.entries[open].joins_at_end = true;
+    if (!p.error && r.joining && r.in_quote) fail(p, p.lines.size() - 1, "a quote is not closed");
+    if (r.joining && r.open != NONE) p.entries[r.open].joins_at_end = true;
     return p;
 }
 

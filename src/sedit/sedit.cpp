@@ -102,6 +102,13 @@ const char** next_field(SeditRequest& req, bool* ignore) {
     return nullptr;
 }
 
+// With -d: the request on standard error.
+void echo_request(const SeditRequest& req) {
+    print_out(pc::CONSOLE_STDERR, "%s %s ", req.path, req.file);
+    if (has_sections(req.kind)) print_out(pc::CONSOLE_STDERR, "%s ", req.section);
+    print_out(pc::CONSOLE_STDERR, "%s %s \n", req.keyword, req.value);
+}
+
 // The first positional field the kind needs that is missing: a code 2 to 7, or 0.
 int missing_field(const SeditRequest& req) {
     if (req.kind == KIND_NONE) return SEDIT_NO_KIND;
@@ -371,11 +378,7 @@ int sedit_parse_arguments(int word_count, char** words) {
         return code;
     }
     if (!req.action) req.action = "display";
-    if (req.show_progress) {
-        print_out(pc::CONSOLE_STDERR, "%s %s ", req.path, req.file);
-        if (has_sections(req.kind)) print_out(pc::CONSOLE_STDERR, "%s ", req.section);
-        print_out(pc::CONSOLE_STDERR, "%s %s \n", req.keyword, req.value);
-    }
+    if (req.show_progress) echo_request(req);
     return 0;
 }
 
