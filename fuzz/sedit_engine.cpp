@@ -102,7 +102,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     check_only_reported_lines(text, out, report, verb);
 
-    // Read the result back.
+    // Read the result back (unless removing the first line made a byte-order
+    // mark of the bytes that began the second).
+    constexpr std::string_view BOM = "\xEF\xBB\xBF";
+    if (!text.starts_with(BOM) && std::string_view(out).starts_with(BOM)) return 0;
     sedit::KeyEdit get{sedit::VERB_GET, false, edit.section, key.c_str(), "", nullptr};
     std::string again;
     sedit::KeyReport back;
