@@ -21,25 +21,25 @@ constexpr std::size_t WRITEBACK_STEP = 8 * 1024 * 1024;
 
 } // namespace
 
-ssize_t FileOps::read(int fd, void* buf, std::size_t len) {
+ssize_t FileOps::read(int fd, void* buf, std::size_t len) const {
     return ::read(fd, buf, len);
 }
-ssize_t FileOps::write(int fd, const void* buf, std::size_t len) {
+ssize_t FileOps::write(int fd, const void* buf, std::size_t len) const {
     return ::write(fd, buf, len);
 }
-int FileOps::fsync(int fd) {
+int FileOps::fsync(int fd) const {
     return ::fsync(fd);
 }
-int FileOps::close(int fd) {
+int FileOps::close(int fd) const {
     return ::close(fd);
 }
-int FileOps::rename(const char* from, const char* to) {
+int FileOps::rename(const char* from, const char* to) const {
     return ::rename(from, to);
 }
-int FileOps::linkat(int from_dir, const char* from, int to_dir, const char* to, int flags) {
+int FileOps::linkat(int from_dir, const char* from, int to_dir, const char* to, int flags) const {
     return ::linkat(from_dir, from, to_dir, to, flags);
 }
-int FileOps::open(const char* path, int flags, mode_t mode) {
+int FileOps::open(const char* path, int flags, mode_t mode) const {
     return ::open(path, flags, mode);
 }
 
@@ -271,7 +271,7 @@ int LineWriter::flush() {
 }
 
 void LineWriter::emit(const char* data, std::size_t len) {
-    FileOps& ops = file_ops();
+    const FileOps& ops = file_ops();
     for (std::size_t done = 0; done < len;) {
         ssize_t n = ops.write(fd_, data + done, len - done);
         if (n < 0 && errno == EINTR) continue;

@@ -26,18 +26,18 @@ class LineWriter;
 class FileOps {
   public:
     virtual ~FileOps() = default;
-    virtual ssize_t read(int fd, void* buf, std::size_t len);
-    virtual ssize_t write(int fd, const void* buf, std::size_t len);
-    virtual int fsync(int fd);
-    virtual int close(int fd);
-    virtual int rename(const char* from, const char* to);
-    virtual int linkat(int from_dir, const char* from, int to_dir, const char* to, int flags);
-    virtual int open(const char* path, int flags, mode_t mode); // files the editor creates
+    virtual ssize_t read(int fd, void* buf, std::size_t len) const;
+    virtual ssize_t write(int fd, const void* buf, std::size_t len) const;
+    virtual int fsync(int fd) const;
+    virtual int close(int fd) const;
+    virtual int rename(const char* from, const char* to) const;
+    virtual int linkat(int from_dir, const char* from, int to_dir, const char* to, int flags) const;
+    virtual int open(const char* path, int flags, mode_t mode) const; // files the editor creates
 };
 // Installs ops in the editor's state (the caller keeps it alive); nullptr
 // restores the system calls, as the run state's reset does.
-void set_file_ops(FileOps* ops);
-FileOps& file_ops();
+void set_file_ops(const FileOps* ops);
+const FileOps& file_ops();
 
 // The most characters of a line that the script command stores at a receive
 // address (its line feed included), and the NUL after them.

@@ -55,11 +55,11 @@ struct EditorState {
     // Seams: where the standard streams' text goes (null: the console) and
     // the system calls of the file work.
     OutputSink* output = nullptr;
-    FileOps* ops = nullptr;
+    const FileOps* ops = nullptr;
 };
 
 EditorState editor;
-FileOps system_ops;
+const FileOps system_ops;
 
 // ---- argument parsing -------------------------------------------------------
 
@@ -232,11 +232,11 @@ void set_output_sink(OutputSink* sink) {
     editor.output = sink;
 }
 
-void set_file_ops(FileOps* ops) {
+void set_file_ops(const FileOps* ops) {
     editor.ops = ops;
 }
 
-FileOps& file_ops() {
+const FileOps& file_ops() {
     return editor.ops ? *editor.ops : system_ops;
 }
 

@@ -266,8 +266,8 @@ TEST_F(SeditKinds, GitValuesAreQuotedWhereGitNeedsIt) {
 // writes its output), as a package manager or an editor's save would.
 struct RenameOverOps : sedit::FileOps {
     std::string target, replacement;
-    bool done = false;
-    int fsync(int fd) override {
+    mutable bool done = false;
+    int fsync(int fd) const override {
         if (!done) {
             done = true;
             std::FILE* f = std::fopen(replacement.c_str(), "w");
@@ -302,8 +302,8 @@ TEST_F(SeditKinds, AFileReplacedDuringTheEditIsLeftAlone) {
 // A file written in place by a program that takes no lock: same size, new time.
 struct WriteInPlaceOps : sedit::FileOps {
     std::string target;
-    bool done = false;
-    int fsync(int fd) override {
+    mutable bool done = false;
+    int fsync(int fd) const override {
         if (!done) {
             done = true;
             std::FILE* f = std::fopen(target.c_str(), "r+");

@@ -92,17 +92,20 @@ int faulty_open(const char* path, int flags, mode_t mode) {
 }
 // The faults above, as the editor's file operations.
 struct FaultyOps : sedit::FileOps {
-    ssize_t read(int fd, void* buf, std::size_t len) override { return faulty_read(fd, buf, len); }
-    ssize_t write(int fd, const void* buf, std::size_t len) override {
+    ssize_t read(int fd, void* buf, std::size_t len) const override {
+        return faulty_read(fd, buf, len);
+    }
+    ssize_t write(int fd, const void* buf, std::size_t len) const override {
         return faulty_write(fd, buf, len);
     }
-    int fsync(int fd) override { return faulty_fsync(fd); }
-    int close(int fd) override { return faulty_close(fd); }
-    int rename(const char* from, const char* to) override { return faulty_rename(from, to); }
-    int linkat(int from_dir, const char* from, int to_dir, const char* to, int flags) override {
+    int fsync(int fd) const override { return faulty_fsync(fd); }
+    int close(int fd) const override { return faulty_close(fd); }
+    int rename(const char* from, const char* to) const override { return faulty_rename(from, to); }
+    int linkat(int from_dir, const char* from, int to_dir, const char* to,
+               int flags) const override {
         return faulty_linkat(from_dir, from, to_dir, to, flags);
     }
-    int open(const char* path, int flags, mode_t mode) override {
+    int open(const char* path, int flags, mode_t mode) const override {
         return faulty_open(path, flags, mode);
     }
 };
@@ -427,11 +430,11 @@ int killing_rename(const char* from, const char* to) {
 }
 // Links and O_TMPFILE as faults.no_links says.
 struct KillingOps : FaultyOps {
-    ssize_t write(int fd, const void* buf, std::size_t len) override {
+    ssize_t write(int fd, const void* buf, std::size_t len) const override {
         return killing_write(fd, buf, len);
     }
-    int fsync(int fd) override { return killing_fsync(fd); }
-    int rename(const char* from, const char* to) override { return killing_rename(from, to); }
+    int fsync(int fd) const override { return killing_fsync(fd); }
+    int rename(const char* from, const char* to) const override { return killing_rename(from, to); }
 };
 KillingOps KILLING_OPS;
 
