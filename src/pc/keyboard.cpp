@@ -2,9 +2,13 @@
 // keyboard services.
 #include "pc/keyboard.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "pc/memory.h"
 #include "pc/presenter.h"
 #include "pc/reset_registry.h"
+#include "pc/session_guard.h"
 #include "pc/timer.h"
 
 namespace pc {
@@ -22,6 +26,20 @@ constexpr std::uint16_t BUFFER_END = 0x0082;
 
 // Timer tick in milliseconds, the longest a key poll waits.
 constexpr int POLL_WAIT_MS = 55;
+
+constexpr std::int64_t DAY_MS = 86400000;
+
+// The clock in milliseconds since midnight.
+std::int64_t clock_now() {
+    const Clock clock = timer_clock();
+    return clock.now_ms != nullptr ? clock.now_ms(clock.context) : 0;
+}
+
+// Milliseconds from then to now, across midnight.
+std::int64_t since(std::int64_t then) {
+    const std::int64_t d = clock_now() - then;
+    return d < 0 ? d + DAY_MS : d;
+}
 
 bool valid_offset(std::uint16_t off) {
     return off >= RING_START && off < RING_END && (off - RING_START) % 2 == 0;
@@ -70,6 +88,7 @@ int keyboard_count() {
 }
 
 void keyboard_push(std::uint16_t key_word) {
+    note_input_event();
     std::uint16_t head, tail;
     read_pointers(&head, &tail);
     std::uint16_t next = advance(tail);
@@ -102,16 +121,33 @@ void input_refresh() {
     present_screen();
 }
 
+// The waits count towards the idle time-out (pc/session_guard.h).
 bool input_idle_poll() {
     input_refresh();
     Presenter* p = presenter();
-    return p && p->wait_input(POLL_WAIT_MS);
+    if (p == nullptr) return false;
+    const std::int64_t start = clock_now();
+    const bool got = p->wait_input(POLL_WAIT_MS);
+    if (!got) note_idle_wait(since(start));
+    return got;
 }
 
 bool input_wait() {
     input_refresh();
     Presenter* p = presenter();
-    return p && p->wait_input(-1);
+    if (p == nullptr) return false;
+    for (;;) {
+        const std::int64_t left = idle_remaining_ms();
+        if (left < 0) return p->wait_input(-1);
+        const std::int64_t start = clock_now();
+        const bool got =
+            p->wait_input_for(static_cast<int>(std::min<std::int64_t>(left, INT32_MAX)));
+        if (got) return true;
+        const std::int64_t spent = since(start);
+        note_idle_wait(spent);
+        // Back before the limit without input: none can come.
+        if (spent < left) return false;
+    }
 }
 
 namespace {
