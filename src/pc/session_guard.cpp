@@ -80,7 +80,7 @@ void session_guard_reset() {
 namespace {
 
 [[maybe_unused]] const bool reset_registered =
-    register_reset(RESET_MACHINE, 35, "session guard", session_guard_reset);
+    register_reset(RESET_MODULES, 35, "session guard", session_guard_reset);
 
 } // namespace
 

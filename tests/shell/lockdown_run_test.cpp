@@ -1,0 +1,182 @@
+// Whole runs under lock-down: the idle time-out on the headless virtual
+// clock, the audit log of a run, and what an audit log that cannot be
+// written does at the start and during the run.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <regex>
+
+#include "base/audit.h"
+#include "base/lockdown.h"
+#include "shell_fixture.h"
+
+namespace {
+
+using namespace shell_test;
+
+class LockdownRunTest : public MainTest {
+  protected:
+    void SetUp() override {
+        MainTest::SetUp();
+        // Forked as it is, so that the dying run writes where the test reads.
+        GTEST_FLAG_SET(death_test_style, "fast");
+        for (const char* name : {"MENU_LOCKDOWN", "MENU_IDLE_TIMEOUT", "MENU_AUDIT"})
+            unsetenv(name);
+    }
+    void TearDown() override {
+        for (const char* name : {"MENU_LOCKDOWN", "MENU_IDLE_TIMEOUT", "MENU_AUDIT"})
+            unsetenv(name);
+        MainTest::TearDown();
+    }
+    // The audit file's lines without their time stamp and process number.
+    std::vector<std::string> audit_lines(const std::string& name) {
+        std::ifstream in(dir_ / name);
+        std::vector<std::string> lines;
+        const std::regex stamp("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ menu\\[\\d+\\]: ");
+        for (std::string line; std::getline(in, line);) {
+            EXPECT_TRUE(std::regex_search(line, stamp)) << line;
+            lines.push_back(std::regex_replace(line, stamp, ""));
+        }
+        return lines;
+    }
+};
+
+// No input for MENU_IDLE_TIMEOUT seconds ends the run with its own exit
+// code and a line on standard error, also in a noescape menu and in an
+// input field; time spent in a child program does not count.
+TEST_F(LockdownRunTest, IdleTimeoutEndsTheRun) {
+    write("menu.dat", "menu main noescape\nitem &Field script ask\nitem B return 2\n"
+                      "script ask\ngetstring answer length 10\n");
+    struct Case {
+        const char* what;
+        const char* timeout;
+        const char* keys;
+    };
+    const Case cases[] = {
+        {"menu", "2", "{Esc}{wait 1500}{Down}{wait 1999}{Up}{wait 2000}"},
+        {"input field", "2", "{Enter}ab{wait 2500}"},
+        {"from a set line", nullptr, "{wait 3000}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.timeout != nullptr)
+            setenv("MENU_IDLE_TIMEOUT", c.timeout, 1);
+        else
+            write(
+                "menu.dat",
+                "set MENU_IDLE_TIMEOUT 2\nmenu main noescape\nitem A return 1\nitem B return 2\n");
+        EXPECT_EXIT(run({}, c.keys), ::testing::ExitedWithCode(base::EXIT_IDLE_TIMEOUT),
+                    "menu: no input for 2 seconds: the run ends");
+        unsetenv("MENU_IDLE_TIMEOUT");
+    }
+    // Waits that end before the time-out keep the run going.
+    setenv("MENU_IDLE_TIMEOUT", "1", 1);
+    write("menu.dat", "menu main\nitem A return 3\nitem B return 2\n");
+    EXPECT_EQ(run({}, "{wait 900}{Down}{wait 900}{Up}{wait 999}{Enter}"), 3);
+}
+
+// The audit file of a run that chooses items, runs a program and a script,
+// is refused a lock-down change and times out.
+TEST_F(LockdownRunTest, AuditFileOfARun) {
+    const std::string log = (dir_ / "audit.log").string();
+    write("menu.dat", "set MENU_LOCKDOWN 1\nmenu main noescape\nname Main\n"
+                      "item \"&Say ${word}\" execute \"exit 3\"\n"
+                      "item S&cript script chores\n"
+                      "script chores\nset MENU_LOCKDOWN 0\nexecute true \"two words\"\n");
+    setenv("MENU_AUDIT", log.c_str(), 1);
+    setenv("MENU_IDLE_TIMEOUT", "5", 1);
+    setenv("WORD", "hi\"there", 1);
+    EXPECT_EXIT(run({}, "{Enter}{wait 1000}{Down}{Enter}{wait 6000}"),
+                ::testing::ExitedWithCode(base::EXIT_IDLE_TIMEOUT), "no input for 5 seconds");
+    unsetenv("WORD");
+    const std::vector<std::string> lines = audit_lines("audit.log");
+    ASSERT_EQ(lines.size(), 9u);
+    EXPECT_TRUE(std::regex_match(lines[0],
+                                 std::regex("start user=\".+\" tty=\".+\" file=\".*menu\\.dat\"")))
+        << lines[0];
+    EXPECT_EQ(lines[1], "item menu=\"Main\" label=\"Say hi\\\"there\"");
+    EXPECT_TRUE(std::regex_match(
+        lines[2], std::regex("program command=\"exit 3\" exit=3 time=\\d+\\.\\d{3}")))
+        << lines[2];
+    EXPECT_EQ(lines[3], "item menu=\"Main\" label=\"Script\"");
+    EXPECT_EQ(lines[4], "script name=\"chores\"");
+    EXPECT_EQ(lines[5], "refused variable=MENU_LOCKDOWN value=\"0\"");
+    EXPECT_TRUE(std::regex_match(
+        lines[6], std::regex("program command=\"true .*two words.*\" exit=0 time=.*")))
+        << lines[6];
+    EXPECT_EQ(lines[7], "idle-timeout seconds=5");
+    EXPECT_TRUE(std::regex_match(lines[8], std::regex("end user=\".+\" tty=\".+\" exit=120")));
+}
+
+TEST_F(LockdownRunTest, AuditLogEndsWithTheExitCode) {
+    const std::string log = (dir_ / "audit.log").string();
+    write("menu.dat", "menu main\nitem A return 7\n");
+    setenv("MENU_AUDIT", log.c_str(), 1);
+    EXPECT_EQ(run({}, "{Enter}"), 7);
+    const std::vector<std::string> lines = audit_lines("audit.log");
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_TRUE(std::regex_match(lines[2], std::regex("end user=\".+\" tty=\".+\" exit=7")));
+    // A second run appends.
+    shell::reset_run_state();
+    EXPECT_EQ(run({}, "{Enter}"), 7);
+    EXPECT_EQ(audit_lines("audit.log").size(), 6u);
+}
+
+// An audit file that cannot be opened or written: a warning, and under
+// lock-down no start at all.
+TEST_F(LockdownRunTest, AuditFileThatCannotBeWritten) {
+    struct Case {
+        const char* path;
+        bool locked;
+        int exit_code;
+        const char* err;
+    };
+    const std::string missing = (dir_ / "no" / "such" / "audit.log").string();
+    const Case cases[] = {
+        {missing.c_str(), false, 7, "menu: warning: audit log .*: No such file or directory\n"},
+        {"/dev/full", false, 7, "menu: warning: audit log /dev/full: No space left on device\n"},
+        {missing.c_str(), true, shell::EXIT_AUDIT_REFUSED,
+         "menu: error: audit log .*: No such file or directory: not starting under lock-down\n"},
+        {"/dev/full", true, shell::EXIT_AUDIT_REFUSED,
+         "menu: error: audit log /dev/full: No space left on device: not starting under "
+         "lock-down\n"},
+    };
+    write("menu.dat", "menu main\nitem A return 7\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + (c.locked ? " locked" : ""));
+        shell::reset_run_state();
+        setenv("MENU_AUDIT", c.path, 1);
+        if (c.locked) setenv("MENU_LOCKDOWN", "1", 1);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(run({}, "{Enter}"), c.exit_code);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(std::regex_match(err, std::regex(c.err))) << err;
+        unsetenv("MENU_LOCKDOWN");
+    }
+}
+
+// A disk that fills during the run loses the lines that do not fit and says
+// so once.
+TEST_F(LockdownRunTest, FullDiskLosesLinesAndSaysSoOnce) {
+    const std::string log = (dir_ / "audit.log").string();
+    std::string why;
+    ASSERT_EQ(base::audit_begin(log.c_str(), "menu.dat", &why), 0) << why;
+    const int full = open("/dev/full", O_WRONLY);
+    ASSERT_GE(full, 0);
+    ASSERT_GE(dup2(full, base::audit().fd), 0);
+    close(full);
+    testing::internal::CaptureStderr();
+    base::audit_event("item menu=\"a\" label=\"b\"");
+    base::audit_event("item menu=\"a\" label=\"c\"");
+    base::audit_end(0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "menu: audit log " + log + ": No space left on device: a line was lost\n");
+    EXPECT_EQ(audit_lines("audit.log").size(), 1u); // the start line, before the disk filled
+}
+
+TEST_F(LockdownRunTest, QuotedValuesStayOneWordOnOneLine) {
+    EXPECT_EQ(base::audit_quote("a \"b\" \\ c\nd\x1b"), "\"a \\\"b\\\" \\\\ c\\x0ad\\x1b\"");
+}
+
+} // namespace
