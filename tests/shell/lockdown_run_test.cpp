@@ -2,6 +2,10 @@
 // clock, the audit log of a run, and what an audit log that cannot be
 // written does at the start and during the run.
 #include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <syslog.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -180,3 +184,53 @@ TEST_F(LockdownRunTest, QuotedValuesStayOneWordOnOneLine) {
 }
 
 } // namespace
+
+// Under lock-down the audit goes to syslog by default, with the ident menu
+// and the facility LOG_AUTHPRIV: the program runs with a syslog stand-in
+// that forwards each message to a socket of the test's own.
+TEST_F(LockdownRunTest, SyslogByDefaultUnderLockdown) {
+    const std::string socket_path = (dir_ / "log.sock").string();
+    const int sock = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, socket_path.c_str(), socket_path.size());
+    ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    write("menu.dat", "menu main\nname Tools\nitem &Done return 4\nitem Other return 5\n");
+
+    const std::string program = std::string(MENU_BINARY_DIR) + "/menu";
+    const std::string shim = std::string(MENU_BINARY_DIR) + "/syslog_shim.so";
+    const std::string file = (dir_ / "menu.dat").string();
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        setenv("LD_PRELOAD", shim.c_str(), 1);
+        setenv("MENU_TEST_SYSLOG_SOCKET", socket_path.c_str(), 1);
+        setenv("MENU_HEADLESS_KEYS", "{Enter}", 1);
+        setenv("MENU_LOCKDOWN", "1", 1);
+        // A sanitizer build's runtime would insist on coming first.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        setenv("ASAN_OPTIONS",
+               (std::string(asan ? asan : "") + ":verify_asan_link_order=0").c_str(), 1);
+        execl(program.c_str(), program.c_str(), "-f", file.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 4);
+    std::vector<std::string> messages;
+    char buffer[2048];
+    for (ssize_t n; (n = recv(sock, buffer, sizeof buffer, MSG_DONTWAIT)) > 0;)
+        messages.emplace_back(buffer, static_cast<std::size_t>(n));
+    close(sock);
+    const std::string head = "<" + std::to_string(LOG_AUTHPRIV | LOG_NOTICE) + ">menu: ";
+    ASSERT_EQ(messages.size(), 3u);
+    EXPECT_TRUE(
+        std::regex_match(messages[0], std::regex(head + "start user=.* file=.*menu\\.dat\"")))
+        << messages[0];
+    EXPECT_EQ(messages[1], head + "item menu=\"Tools\" label=\"Done\"");
+    EXPECT_TRUE(std::regex_match(messages[2], std::regex(head + "end user=.* exit=4")))
+        << messages[2];
+}
