@@ -26,6 +26,7 @@
 #include "script/input_commands.h"
 #include "script/script.h"
 #include "shell/options.h"
+#include "text/cp437.h"
 #include "text/scanner.h"
 #include "values/variables.h"
 
@@ -64,6 +65,7 @@ struct Report {
 struct Checker {
     std::vector<Report> reports;
     std::array<std::string, base::MAX_DEFINITION_FILES> shown_names;
+    std::array<bool, base::MAX_DEFINITION_FILES> utf8{}; // the file was read as UTF-8
     std::string main_name;
     bool loading = false;
     Place place{0, 0};
@@ -119,6 +121,27 @@ void report(Checker& c, Place place, std::string_view message) {
     c.reports.push_back({place, std::move(text)});
 }
 
+std::string as_utf8(const std::string& cp437) {
+    std::string out;
+    for (const char ch : cp437) {
+        char bytes[4];
+        out.append(bytes, text::cp437_to_utf8(static_cast<unsigned char>(ch), bytes));
+    }
+    return out;
+}
+
+// Whether the file a slot was read from was read as UTF-8 (read again here:
+// the reader keeps only the CP437 text).
+bool read_as_utf8(int slot) {
+    pc::DosTextReader reader;
+    if (reader.open(base::definition_files().path[slot]) != 0) return false;
+    text::Utf8Fit fit = text::UTF8_ASCII;
+    std::vector<char> buffer(4096);
+    for (std::size_t n; (n = reader.read_line(buffer.data(), buffer.size())) > 0;)
+        fit = text::utf8_fit_join(fit, text::utf8_fit(buffer.data(), n));
+    return base::read_as_utf8(fit);
+}
+
 // "file:line: message" lines in file order (files in slot order).
 std::vector<std::string> format_reports(Checker& c) {
     std::stable_sort(c.reports.begin(), c.reports.end(), [](const Report& a, const Report& b) {
@@ -131,7 +154,11 @@ std::vector<std::string> format_reports(Checker& c) {
         std::string line = in_slot ? c.shown_names[static_cast<std::size_t>(r.place.slot)] : "";
         if (line.empty()) line = c.main_name;
         if (r.place.line > 0) line += ":" + std::to_string(r.place.line);
-        lines.push_back(line + ": " + r.message);
+        // The stored text is CP437: a file read as UTF-8 gets its own bytes back.
+        if (in_slot && c.utf8[static_cast<std::size_t>(r.place.slot)])
+            lines.push_back(line + ": " + as_utf8(r.message));
+        else
+            lines.push_back(line + ": " + r.message);
     }
     return lines;
 }
@@ -747,6 +774,8 @@ std::vector<std::string> check_definition_file(const char* name) {
     const int loaded = load_file_option(name, true);
     c.loading = false;
     note_shown_names(c);
+    for (int slot = 0; slot < base::definition_files().count; ++slot)
+        c.utf8[static_cast<std::size_t>(slot)] = read_as_utf8(slot);
     if (loaded != 0 && base::definition_files().count == 0) {
         report(c, {-1, 0}, "error: can not open menu file");
     } else {

@@ -143,6 +143,9 @@ TEST_F(CheckerTest, FaultyFilesAndTheirReports) {
           "t.dat:13: warning: this line changes MENU_LOCKDOWN after it was set: lock-down "
           "cannot be switched off",
           "t.dat:14: warning: set of an unknown MENU_ variable: MENU_TYPO"}},
+        {"names in the file's own encoding",
+         "menu main\nitem \"Caf\u00e9\" menu m\u00e9nu\n",
+         {"t.dat:2: error: no menu block defines: m\u00e9nu"}},
         {"unreadable include",
          "include missing.dat\nmenu main\nitem A\n",
          {"t.dat:1: missing.dat: can not read include file."}},
