@@ -13,6 +13,9 @@
 
 #include "base/audit.h"
 #include "base/lockdown.h"
+#include "pc/exec.h"
+#include "pc/keyboard.h"
+#include "pc/session_guard.h"
 #include "shell_fixture.h"
 
 namespace {
@@ -233,4 +236,25 @@ TEST_F(LockdownRunTest, SyslogByDefaultUnderLockdown) {
     EXPECT_EQ(messages[1], head + "item menu=\"Tools\" label=\"Done\"");
     EXPECT_TRUE(std::regex_match(messages[2], std::regex(head + "end user=.* exit=4")))
         << messages[2];
+}
+
+// The idle count takes only the program's own waits: a child that runs past
+// the limit (while the presenter's clock moves on) leaves it where it was.
+TEST_F(LockdownRunTest, TimeInAChildProgramIsNotIdle) {
+    frontend::HeadlessOptions options;
+    options.keys = "{wait 9000}";
+    frontend::HeadlessPresenter headless(options);
+    ASSERT_EQ(headless.load_keys(), 0);
+    headless.install();
+    int fired = 0;
+    pc::set_idle_handler([](void* count) { ++*static_cast<int*>(count); }, &fired);
+    pc::set_idle_limit(200);
+    EXPECT_EQ(pc::exec_command_line("sleep 0.4"), 0);
+    EXPECT_EQ(fired, 0);
+    pc::input_idle_poll(); // one tick of the program's own waiting
+    EXPECT_EQ(fired, 0);
+    for (int i = 0; i < 4; ++i)
+        pc::input_idle_poll();
+    EXPECT_EQ(fired, 1);
+    headless.uninstall();
 }
