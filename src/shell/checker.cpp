@@ -461,7 +461,7 @@ struct ScriptWalk {
     bool dynamic_goto = false;
 };
 
-void check_statement(ScriptWalk& w, const char* p, const char* shown = nullptr);
+void check_statement(ScriptWalk& w, const char* p);
 
 std::size_t window_start(const ScriptWalk& w) {
     return w.block_starts.empty() ? 0 : w.block_starts.back();
@@ -564,7 +564,9 @@ void check_if(ScriptWalk& w, const char* raw) {
                    std::string("warning: words after then are never run: ") +
                        line.shown(raw, after));
     } else if (*rest != '\0') {
-        check_statement(w, rest, line.shown(raw, rest));
+        // The statement is read from the line as written: its own names
+        // are substituted by a run, as any script line's.
+        check_statement(w, line.shown(raw, rest));
     }
 }
 
@@ -651,12 +653,11 @@ constexpr std::pair<script::ScriptCommand, CommandCheck> COMMAND_CHECKS[] = {
 
 // statement := command-word arguments ; only the first statement of a line
 // can be told apart without running it.
-void check_statement(ScriptWalk& w, const char* p, const char* shown) {
+void check_statement(ScriptWalk& w, const char* p) {
     const std::int16_t command = text::find_keyword(p, script::SCRIPT_COMMANDS);
     if (command < 0) {
         report(w.checker, w.checker.place,
-               std::string("error: unknown script command: ") +
-                   text::skip_space(shown != nullptr ? shown : p));
+               std::string("error: unknown script command: ") + text::skip_space(p));
         return;
     }
     for (const auto& [which, check] : COMMAND_CHECKS)

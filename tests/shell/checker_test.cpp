@@ -124,7 +124,8 @@ TEST_F(CheckerTest, FaultyFilesAndTheirReports) {
           "t.dat:13: warning: menu main is defined again; a run uses the first, at t.dat:2",
           "t.dat:15: warning: script s is defined again; a run uses the first, at t.dat:9"}},
         {"reports quote the line as written",
-         "menu main\nitem A\nscript s\nif isfle ${a} then\nendif\nif iskey retrun ${b}\n",
+         "menu main\nitem A\nscript s\nif isfle ${a} then\nendif\nif iskey retrun ${b}\n"
+         "if iskey goto ${where}\nif iskey runmenu ${m}\n",
          {"t.dat:4: error: unknown if word: isfle ${a} then",
           "t.dat:6: error: unknown script command: retrun ${b}"}},
         {"MENU_ names and lock-down",
