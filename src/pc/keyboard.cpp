@@ -29,15 +29,10 @@ constexpr int POLL_WAIT_MS = 55;
 
 constexpr std::int64_t DAY_MS = 86400000;
 
-// The clock in milliseconds since midnight.
-std::int64_t clock_now() {
-    const Clock clock = timer_clock();
-    return clock.now_ms != nullptr ? clock.now_ms(clock.context) : 0;
-}
-
-// Milliseconds from then to now, across midnight.
+// Milliseconds from then (a timer_elapsed_ms reading) to now; an installed
+// clock of the time of day may have gone round at midnight.
 std::int64_t since(std::int64_t then) {
-    const std::int64_t d = clock_now() - then;
+    const std::int64_t d = timer_elapsed_ms() - then;
     return d < 0 ? d + DAY_MS : d;
 }
 
@@ -126,7 +121,7 @@ bool input_idle_poll() {
     input_refresh();
     Presenter* p = presenter();
     if (p == nullptr) return false;
-    const std::int64_t start = clock_now();
+    const std::int64_t start = timer_elapsed_ms();
     const bool got = p->wait_input(POLL_WAIT_MS);
     if (!got) note_idle_wait(since(start));
     return got;
@@ -139,14 +134,14 @@ bool input_wait() {
     for (;;) {
         const std::int64_t left = idle_remaining_ms();
         if (left < 0) return p->wait_input(-1);
-        const std::int64_t start = clock_now();
+        const std::int64_t start = timer_elapsed_ms();
         const bool got =
             p->wait_input_for(static_cast<int>(std::min<std::int64_t>(left, INT32_MAX)));
         if (got) return true;
         const std::int64_t spent = since(start);
+        // A presenter that gives up at once has nothing more to give.
+        if (spent == 0) return false;
         note_idle_wait(spent);
-        // Back before the limit without input: none can come.
-        if (spent < left) return false;
     }
 }
 
