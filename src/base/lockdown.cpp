@@ -37,14 +37,8 @@ void refuse(const char* name, const char* text, const char* message) {
     show_message_box(message);
 }
 
-// The idle time-out ran out: the run ends here, the terminal given back first.
 void idle_timed_out(void*) {
-    audit_event("idle-timeout seconds=" + std::to_string(state.idle_seconds));
-    audit_end(EXIT_IDLE_TIMEOUT);
-    if (pc::Presenter* p = pc::presenter()) p->suspend();
-    std::fprintf(stderr, "menu: no input for %d seconds: the run ends\n",
-                 static_cast<int>(state.idle_seconds));
-    std::exit(EXIT_IDLE_TIMEOUT);
+    end_run_idle();
 }
 
 } // namespace
@@ -89,6 +83,16 @@ void lockdown_from_environment() {
     if (reads_on(std::getenv(GUARDED_NAMES[GUARD_LOCKDOWN]))) lock_down();
     if (const std::int32_t s = idle_seconds_of(std::getenv(GUARDED_NAMES[GUARD_IDLE_TIMEOUT])))
         set_idle(s);
+}
+
+// The idle time-out ran out: the run ends here, the terminal given back first.
+void end_run_idle(int exit_code) {
+    audit_event("idle-timeout seconds=" + std::to_string(state.idle_seconds));
+    audit_end(exit_code);
+    if (pc::Presenter* p = pc::presenter()) p->suspend();
+    std::fprintf(stderr, "menu: no input for %d seconds: the run ends\n",
+                 static_cast<int>(state.idle_seconds));
+    std::exit(exit_code);
 }
 
 void lockdown_reset() {

@@ -45,6 +45,13 @@ void guarded_variable_changed(GuardedVariable which, const char* text);
 // from the environment.
 void lockdown_from_environment();
 
+// Ends the run for the idle time-out: the audit lines, the terminal given
+// back, one line on standard error, exit code EXIT_IDLE_TIMEOUT (or the one
+// given). The idle handler the reset installs in the virtual PC; a program
+// that has more to do first (a headless run's dump files) installs its own
+// and ends with this.
+[[noreturn]] void end_run_idle(int exit_code = EXIT_IDLE_TIMEOUT);
+
 // Off, no idle time-out; the idle handler installed in the virtual PC.
 void lockdown_reset();
 

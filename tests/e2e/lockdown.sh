@@ -101,6 +101,16 @@ grep -q 'refused variable=MENU_LOCKDOWN' "$work/audit.log" || fail "no refused c
 grep -q 'item menu="" label="Env"' "$work/audit.log" || fail "no chosen item in the audit log"
 
 still_running || fail "the program ended"
+
+# A headless run ended by the idle time-out: its own exit code, its line on
+# standard error, and the dump of the screen it ended on.
+MENU_IDLE_TIMEOUT=2 MENU_HEADLESS_KEYS='{Down}{wait 5000}' MENU_HEADLESS_DUMP="$work/idle.txt" \
+    "$menu" -f "$work/locked.dat" 2>"$work/idle.err" >/dev/null
+code=$?
+[ "$code" = 120 ] || fail "idle time-out: exit $code"
+grep -q 'menu: no input for 2 seconds: the run ends' "$work/idle.err" || fail "idle time-out: no line on standard error"
+grep -q 'Unlock' "$work/idle.txt" || fail "idle time-out: no screen dump"
+
 if [ "$failures" -gt 0 ]; then
     echo "$failures failure(s)"
     exit 1
