@@ -52,9 +52,9 @@
 #include "base/settings.h"
 #include "menus/item_actions.h"
 #include "menus/menu_draw.h"
-#include "pc/exec.h"
 #include "pc/keyboard.h"
 #include "pc/keys.h"
+#include "programs/programs.h"
 #include "screen/input.h"
 #include "screen/regions.h"
 #include "screen/text_screen.h"
@@ -234,7 +234,7 @@ void redraw(Loop& loop) {
 void dos_shell(Loop& loop) {
     screen::restore_saved_screen(loop.menu.saved_region, loop.menu.saved_cursor,
                                  (loop.menu.style & MENU_NOSAVE) != 0);
-    pc::exec_interactive_shell();
+    programs::run_interactive_shell();
     redraw(loop);
 }
 

@@ -42,6 +42,10 @@ int run_command_line(const char* line) {
     return audited(line, [line] { return pc::exec_command_line(line); });
 }
 
+int run_interactive_shell() {
+    return audited("(interactive shell)", [] { return pc::exec_interactive_shell(); });
+}
+
 void silence_streams(int streams) {
     if (streams & STREAM_STDOUT) pc::set_child_stream(1, pc::CHILD_NUL);
     if (streams & STREAM_STDERR) pc::set_child_stream(2, pc::CHILD_NUL);
