@@ -25,6 +25,7 @@
 #include "script/conditions.h"
 #include "script/input_commands.h"
 #include "script/script.h"
+#include "sedit/sedit.h"
 #include "shell/options.h"
 #include "text/cp437.h"
 #include "text/scanner.h"
@@ -629,6 +630,12 @@ void check_display(ScriptWalk&, const char* p) {
     }
     menus::free_menu(menu);
 }
+// sedit ARGUMENTS: read as the editor reads them (either front).
+void check_sedit(ScriptWalk& w, const char* p) {
+    std::string reason;
+    if (sedit::check_command(p, reason) != 0)
+        report(w.checker, w.checker.place, "error: " + reason);
+}
 // else begins the other part of the innermost block, endif ends it.
 void check_else(ScriptWalk& w, const char*) {
     if (!w.block_starts.empty()) w.block_starts.back() = w.index + 1;
@@ -648,7 +655,7 @@ constexpr std::pair<script::ScriptCommand, CommandCheck> COMMAND_CHECKS[] = {
     {script::CMD_DISPLAY, check_display}, {script::CMD_ELSE, check_else},
     {script::CMD_ENDIF, check_endif},     {script::CMD_SET, check_set},
     {script::CMD_UNSET, check_changes},   {script::CMD_TRIM, check_changes},
-    {script::CMD_INP, check_inp},
+    {script::CMD_INP, check_inp},         {script::CMD_SEDIT, check_sedit},
 };
 
 // statement := command-word arguments ; only the first statement of a line
