@@ -8,8 +8,10 @@
 #include <memory>
 #include <vector>
 
+#include "base/audit.h"
 #include "base/definition_files.h"
 #include "base/hooks.h"
+#include "base/lockdown.h"
 #include "base/messages.h"
 #include "base/settings.h"
 #include "text/run_record.h"
@@ -44,6 +46,8 @@ struct BaseState {
     Hooks* hooks = nullptr;                 // the installed record
     // A message box presenter without a context (set_message_box_presenter).
     MessageBoxPresenter message_box_presenter = nullptr;
+    Lockdown lockdown{};
+    Audit audit{AUDIT_NONE, -1, false, {}, {}, {}}; // the log of the run, closed at a reset
 };
 
 inline BaseState& base_state() {

@@ -23,6 +23,7 @@
 #include "pc/memory.h"
 #include "pc/mouse.h"
 #include "pc/presenter.h"
+#include "pc/session_guard.h"
 #include "pc/timer.h"
 
 namespace pc {
@@ -153,6 +154,7 @@ struct Machine {
     ChildConsoleState child_console;
     DisplayState display;
     FrameState frame;
+    SessionGuard session_guard{}; // idle counting, the children's lock-down (kept by power-on)
 };
 
 namespace detail {

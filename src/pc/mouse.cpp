@@ -6,6 +6,7 @@
 #include "pc/graphics_display.h"
 #include "pc/machine.h"
 #include "pc/presenter.h"
+#include "pc/session_guard.h"
 
 namespace pc {
 
@@ -130,6 +131,7 @@ void mouse_set_y_range(int min, int max) {
 }
 
 void mouse_report(int x, int y, int buttons) {
+    note_input_event();
     driver().x = x;
     driver().y = y;
     clamp_position();

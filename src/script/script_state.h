@@ -13,7 +13,7 @@ struct ScriptState {
     // line buffer, so a runaway nesting of if ... then lines is stopped.
     int block_depth = 0;
     RunGuard run_guard = nullptr;
-    SeditEntry sedit_entry = nullptr; // nullptr: the editor itself
+    SeditEntry* sedit_entry = nullptr; // nullptr: the editor itself
 };
 
 inline ScriptState& script_state() {

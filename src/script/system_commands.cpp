@@ -109,14 +109,14 @@ char* cmd_sedit(Script&, char* text) {
     }
     std::memcpy(command.get(), PREFIX, sizeof PREFIX - 1);
     std::memcpy(command.get() + sizeof PREFIX - 1, text, length + 1);
-    const SeditEntry entry = script_state().sedit_entry;
+    SeditEntry* const entry = script_state().sedit_entry;
     const int result =
-        entry != nullptr ? entry(command.get()) : sedit::sedit_command(command.get());
+        entry != nullptr ? entry->run(command.get()) : sedit::sedit_command(command.get());
     programs::store_errorlevel(static_cast<std::int16_t>(result));
     return end_of_line(text);
 }
 
-void set_sedit_entry(SeditEntry entry) {
+void set_sedit_entry(SeditEntry* entry) {
     script_state().sedit_entry = entry;
 }
 
@@ -130,6 +130,7 @@ char* cmd_trim(Script&, char* text) {
             while (n > 0 && text::is_space(s[n - 1]))
                 s[--n] = '\0';
         }
+        values::note_variable_changed(name);
     }
     return mutable_position(text::skip_to_space(name));
 }

@@ -7,7 +7,9 @@
 #include <memory>
 #include <new>
 
+#include "base/audit.h"
 #include "base/hooks.h"
+#include "base/lockdown.h"
 #include "gx/kit.h"
 #include "menus/display_decoration.h"
 #include "menus/menu_draw.h"
@@ -71,12 +73,14 @@ void install_records(RunRecords* r) {
     install_record(r ? &r->shell : nullptr);
 }
 
-// What the installed records hold outside themselves goes back: the status
-// box's items, the graphics mode's resources, the editor's buffers.
+// What the installed records hold outside themselves goes back: the audit
+// log, the status box's items, the graphics mode's resources, the editor's
+// buffers.
 void release_installed() {
+    base::audit_reset();
     menus::menu_draw_reset();
     screen::graphics_mode_reset();
-    sedit::sedit_reset();
+    sedit::editor_state_reset();
 }
 
 // What the presenter connected to a machine: a fresh machine keeps it.
@@ -98,6 +102,7 @@ void start_records(RunRecords& r, const Connection& c) {
     r.machine.timer.clock = c.clock;
     install_records(&r);
     pc::power_on(r.machine);
+    base::lockdown_reset(); // lock-down off, the idle handler installed in the machine
     gx::kit_reset();
     install_run_hooks();
 }

@@ -27,6 +27,7 @@ struct VariableStore {
     std::array<std::int16_t, VARIABLE_INDEX_SIZE> index{}; // slot number, or -1
     std::array<VariableSlot, MAX_VARIABLES> slots;         // read only where the index points
     std::array<std::int16_t, MAX_VARIABLES> free_list{};   // free slot numbers
+    std::array<std::uint32_t, 2> guarded_hash{};           // of base::GUARDED_NAMES
 };
 
 struct ValuesState {
