@@ -73,6 +73,10 @@ int draw_char(unsigned char c, int x, int y) {
     int x_lo, x_hi, y_lo, y_hi;
     axis_limits(text.clip_x1, text.clip_x2, pc::GRAPHICS_WIDTH, &x_lo, &x_hi);
     axis_limits(text.clip_y1, text.clip_y2, pc::GRAPHICS_HEIGHT, &y_lo, &y_hi);
+    // A glyph wholly outside the drawable area draws nothing (and its
+    // coordinates, however far off, are never added to).
+    if (x >= x_hi || y >= y_hi || x < x_lo - GLYPH_WIDTH || y < y_lo - GLYPH_HEIGHT)
+        return GX_SUCCESS;
     std::uint8_t* surface = drawing_surface();
     const std::uint8_t* glyph = text.font->glyphs + c * GLYPH_HEIGHT;
     const auto fg = static_cast<std::uint8_t>(text.foreground);

@@ -209,6 +209,64 @@ TEST_F(Kit, FilledRectangleFillsThenOutlines) {
     EXPECT_EQ(draw_rectangle(0, 0, 8, 8, 0), GX_BAD_ARGUMENT);
 }
 
+// Rectangles wholly off the display, or far larger than it, in every kit
+// operation: nothing off the display is touched and nothing on it changes
+// except the part the rectangle covers.
+TEST_F(Kit, OffScreenAndHugeRectanglesClipToNothing) {
+    disk_manager_install(".");
+    pc::FarPtr buffer = descriptor();
+    ASSERT_EQ(vb_create(buffer, MEMORY_KIND_DISK, DISPLAY_VGA_640X480X16, W, H), GX_SUCCESS);
+    Font font{};
+    ASSERT_EQ(font_build_rom(font, ROM_FONT_8X16), GX_SUCCESS);
+    font_make_current(&font);
+    constexpr int BIG = 2147483647, SMALL = -2147483647 - 1;
+    struct Box {
+        int x1, y1, x2, y2;
+    } missing[] = {
+        {720, 32, 760, 80},    // right of the display (a box at column 90)
+        {-160, 32, -120, 80},  // left of it (column -20)
+        {8, 500, 40, 560},     // below it
+        {8, -100, 40, -20},    // above it
+        {BIG - 8, 0, BIG, 16}, // at the end of the coordinates
+        {SMALL, SMALL, SMALL + 8, SMALL + 16},
+        {SMALL, 1000, BIG, BIG}, // as wide as can be, but below
+    };
+    set_colour(14);
+    set_background(3);
+    set_fill(FILL_SOLID, 5);
+    set_text_colours(15, 4);
+    for (const Box& b : missing) {
+        for (std::uint16_t pattern : {LINE_SOLID, LINE_DASHED})
+            for (int width : {1, 8}) {
+                set_line(width, pattern);
+                EXPECT_EQ(draw_rectangle(b.x1, b.y1, b.x2, b.y2, RECT_FILLED), GX_SUCCESS);
+                EXPECT_EQ(draw_rectangle(b.x1, b.y1, b.x2, b.y2, RECT_OUTLINE), GX_SUCCESS);
+            }
+        EXPECT_EQ(copy_screen_to_buffer(b.x1, b.y1, b.x2, b.y2, buffer), GX_SUCCESS);
+        EXPECT_EQ(copy_buffer_to_screen(buffer, b.x1, b.y1, b.x2, b.y2), GX_SUCCESS);
+        EXPECT_EQ(draw_char('A', b.x1, b.y1), GX_SUCCESS);
+        EXPECT_EQ(draw_text("AB", b.x1, b.y1), GX_SUCCESS);
+        for (int i = 0; i < W * H; ++i)
+            if (drawing_surface()[i] != 0) {
+                ADD_FAILURE() << b.x1 << "," << b.y1 << "-" << b.x2 << "," << b.y2 << " drew pixel "
+                              << i % W << "," << i / W;
+                break;
+            }
+    }
+    // A rectangle far larger than the display fills all of it; its outline,
+    // far outside, draws nothing.
+    set_line(1, LINE_SOLID);
+    EXPECT_EQ(draw_rectangle(SMALL, SMALL, BIG, BIG, RECT_FILLED), GX_SUCCESS);
+    EXPECT_EQ(row(0, 0, 4), "5555");
+    EXPECT_EQ(row(W - 4, H - 1, 4), "5555");
+    // One that starts off the left edge shows its right part, the dashes in
+    // step with where the line began.
+    set_line(1, LINE_DASHED);
+    EXPECT_EQ(draw_rectangle(-6, 10, 10, 20, RECT_OUTLINE), GX_SUCCESS);
+    EXPECT_EQ(row(0, 10, 12), "55EEEE555555");
+    font_release(font);
+}
+
 TEST_F(Kit, TextUsesTheRomFontAndClips) {
     Font font{};
     EXPECT_EQ(draw_char('A', 0, 0), GX_NO_FONT);
