@@ -56,7 +56,12 @@ int append_sixel_picture(const Picture& picture, int width, int height, std::str
     char head[64];
     std::snprintf(head, sizeof head, "\x1bP0;1;0q\"1;1;%d;%d", width, height);
     out += head;
+    // Only the colours the picture holds get a register.
+    unsigned colours_used = 0;
+    for (std::uint8_t px : picture.pixels)
+        colours_used |= 1u << (px & 0x0F);
     for (int c = 0; c < COLOURS; ++c) {
+        if (!(colours_used & (1u << c))) continue;
         std::uint32_t argb = picture_argb(c);
         std::snprintf(head, sizeof head, "#%d;2;%d;%d;%d", c, percent((argb >> 16) & 0xFF),
                       percent((argb >> 8) & 0xFF), percent(argb & 0xFF));

@@ -2,8 +2,9 @@
 //
 // The image is one DCS string: "ESC P 0;1;0 q" (pixels left unset keep what
 // is under them; the raster attributes set a 1:1 pixel aspect), the raster
-// attributes "1;1;width;height", the 16 colour numbers as colour registers
-// 0-15 in RGB percent (the VGA palette, rounded to whole percent), then bands
+// attributes "1;1;width;height", the colour numbers the picture holds as
+// colour registers 0-15 in RGB percent (the VGA palette, rounded to whole
+// percent), then bands
 // of six pixel rows ("-" between them, the last one partial when the height
 // is no multiple of six), each band one pass per colour it holds ("$" between
 // passes) with runs of four or more equal sixels compressed ("!count"), and

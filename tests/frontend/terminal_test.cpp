@@ -1061,9 +1061,9 @@ TEST_F(TerminalPresenter, SixelTerminalGetsImagesInGraphicsMode) {
         std::string head; // the image's start; empty: no image
     };
     const Case cases[] = {
-        {"26 rows of 8x16", {26, 80, 640, 416}, "\x1bP0;1;0q\"1;1;640;400#0;2"},
-        {"25 rows", {25, 80, 640, 400}, "\x1bP0;1;0q\"1;1;640;384#0;2"},
-        {"cells of 10x20", {30, 100, 1000, 600}, "\x1bP0;1;0q\"1;1;800;500#0;2"},
+        {"26 rows of 8x16", {26, 80, 640, 416}, "\x1bP0;1;0q\"1;1;640;400#1;2"},
+        {"25 rows", {25, 80, 640, 400}, "\x1bP0;1;0q\"1;1;640;384#1;2"},
+        {"cells of 10x20", {30, 100, 1000, 600}, "\x1bP0;1;0q\"1;1;800;500#1;2"},
         {"no cell size", {30, 100, 0, 0}, ""},
     };
     for (const Case& c : cases) {
