@@ -60,6 +60,8 @@ constexpr const char* MOUSE_OFF = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
 constexpr const char* MARGINS_OFF = "\x1b[?7l";
 constexpr const char* MARGINS_ON = "\x1b[?7h";
 constexpr const char* CLEAR_SCREEN = "\x1b[H\x1b[2J";
+constexpr const char* TITLE_SAVE = "\x1b[22;0t";
+constexpr const char* TITLE_RESTORE = "\x1b[23;0t";
 // The colour query for colour 255 (ended by ST: no bell where it is not
 // understood), then the primary device attributes.
 constexpr const char* COLOUR_PROBE = "\x1b]4;255;?\x1b\\\x1b[c";
@@ -185,7 +187,10 @@ void TerminalPresenter::draw(const pc::Frame& frame) {
 }
 
 PixelProtocol TerminalPresenter::ask_pixel_protocol() {
-    pc::write_whole(fd_, PIXEL_QUERY, sizeof PIXEL_QUERY - 1, pc::WRITE_WAIT_FOREVER);
+    const bool da1_only =
+        apc_is_title(std::getenv("TMUX"), std::getenv("STY"), std::getenv("TERM"));
+    const char* query = da1_only ? PIXEL_QUERY_DA1 : PIXEL_QUERY;
+    pc::write_whole(fd_, query, std::strlen(query), pc::WRITE_WAIT_FOREVER);
     std::string answers;
     long long deadline = now_ms() + PIXEL_QUERY_WAIT_MS;
     while (!pixel_answers_complete(answers) && now_ms() < deadline) {
@@ -516,6 +521,9 @@ bool build_sequences(bool cursor_styles, bool mouse) {
     ok &= append_sequence(signal_state.enter, signal_state.enter_len, curses_string("rmir"));
     ok &= append_sequence(signal_state.enter, signal_state.enter_len, curses_string("rmkx"));
     ok &= append_sequence(signal_state.enter, signal_state.enter_len, MARGINS_OFF);
+    // The terminal's title is pushed and popped (XTWINOPS 22/23), so one a
+    // sequence of ours or a child's changes comes back as it was.
+    ok &= append_sequence(signal_state.enter, signal_state.enter_len, TITLE_SAVE);
     // Mouse reporting is switched on only once the program uses the mouse
     // (report_mouse_when_used), but always off when the terminal goes back.
     if (mouse) ok &= append_sequence(signal_state.leave, signal_state.leave_len, MOUSE_OFF);
@@ -526,6 +534,7 @@ bool build_sequences(bool cursor_styles, bool mouse) {
     }
     ok &= append_sequence(signal_state.leave, signal_state.leave_len, "\x1b[0m\x1b[?25h");
     ok &= append_sequence(signal_state.leave, signal_state.leave_len, MARGINS_ON);
+    ok &= append_sequence(signal_state.leave, signal_state.leave_len, TITLE_RESTORE);
     ok &= append_sequence(signal_state.leave, signal_state.leave_len, curses_string("rmkx"));
     // Without an alternate screen the menu would stay on the terminal: clear it.
     const char* rmcup = curses_string("rmcup");

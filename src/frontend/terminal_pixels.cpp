@@ -105,6 +105,13 @@ int sixel_picture_rows(int origin_row, int terminal_rows) {
     return rows < pc::SCREEN_ROWS ? (rows < 0 ? 0 : rows) : pc::SCREEN_ROWS;
 }
 
+bool apc_is_title(const char* tmux, const char* sty, const char* term) {
+    if ((tmux && *tmux) || (sty && *sty)) return true;
+    if (!term) return false;
+    std::string_view t = term;
+    return t.substr(0, 6) == "screen" || t.substr(0, 4) == "tmux";
+}
+
 PixelProtocol pixel_protocol_setting(const char* setting) {
     if (!setting || !*setting || text::word_is(setting, "auto")) return PixelProtocol::UNKNOWN;
     if (text::word_is(setting, "kitty")) return PixelProtocol::KITTY;

@@ -8,7 +8,7 @@
 // request (DA1), which every terminal answers; a kitty answer before the DA1
 // answer means the kitty protocol is there, else a 4 among the DA1
 // parameters means sixel graphics. MENU_TERMINAL_PIXELS ("kitty", "sixel",
-// "off") decides instead.
+// "off") decides instead. Inside tmux or screen only DA1 is asked.
 #pragma once
 
 #include <string>
@@ -23,6 +23,13 @@ enum class PixelProtocol { UNKNOWN, NONE, KITTY, SIXEL };
 
 // The query to write; the answers end with DA1's ("ESC [ ? ... c").
 inline constexpr char PIXEL_QUERY[] = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c";
+// The query without the kitty part, for terminals that would show an APC
+// string (tmux and screen take it as the window title): DA1 alone.
+inline constexpr char PIXEL_QUERY_DA1[] = "\x1b[c";
+// True inside tmux or screen (TMUX or STY set, TERM screen* or tmux*), where
+// an APC string is no query; MENU_TERMINAL_PIXELS=kitty still sends kitty
+// images there (tmux passes them on with allow-passthrough on).
+bool apc_is_title(const char* tmux, const char* sty, const char* term);
 // True when the answers read so far hold the DA1 answer (the query is done).
 bool pixel_answers_complete(std::string_view answers);
 // The protocol the answers show, and *rest the bytes that were no answer

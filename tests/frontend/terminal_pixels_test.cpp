@@ -58,6 +58,24 @@ TEST(TerminalPixels, AnswersToTheQuery) {
     }
 }
 
+TEST(TerminalPixels, NoApcQueryWhereAnApcIsATitle) {
+    struct Case {
+        const char *tmux, *sty, *term;
+        bool title;
+    } cases[] = {
+        {"/tmp/tmux-0/default,1,0", nullptr, "xterm-256color", true},
+        {nullptr, "1234.pts-0.host", "xterm", true},
+        {nullptr, nullptr, "screen-256color", true},
+        {nullptr, nullptr, "tmux-256color", true},
+        {"", "", "xterm-kitty", false},
+        {nullptr, nullptr, "xterm", false},
+        {nullptr, nullptr, nullptr, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(frontend::apc_is_title(c.tmux, c.sty, c.term), c.title)
+            << (c.term ? c.term : "(no TERM)");
+}
+
 TEST(TerminalPixels, Setting) {
     EXPECT_EQ(frontend::pixel_protocol_setting(nullptr), PixelProtocol::UNKNOWN);
     EXPECT_EQ(frontend::pixel_protocol_setting("auto"), PixelProtocol::UNKNOWN);
