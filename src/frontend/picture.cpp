@@ -177,8 +177,8 @@ int png_bytes(const Picture& picture, std::string& out, std::string* error) {
     }
     std::size_t at = out.size();
     out.resize(at + size);
-    if (!png_image_write_to_memory(&image, out.data() + at, &size, 0, indices.data(),
-                                   picture.width, compact)) {
+    if (!png_image_write_to_memory(&image, out.data() + at, &size, 0, indices.data(), picture.width,
+                                   compact)) {
         if (error) *error = image.message;
         out.resize(at);
         png_image_free(&image);

@@ -166,11 +166,13 @@ void append_place(int row, int column, std::string& out) {
 // The cells (rows x columns from row, column) of a picture.
 Picture cells_of(const Picture& picture, int row, int column, int rows, int columns) {
     Picture part{columns * GLYPH_WIDTH, rows * GLYPH_HEIGHT, {}};
-    part.pixels.resize(static_cast<std::size_t>(part.width) * static_cast<std::size_t>(part.height));
+    part.pixels.resize(static_cast<std::size_t>(part.width) *
+                       static_cast<std::size_t>(part.height));
     for (int y = 0; y < part.height; ++y) {
         const std::uint8_t* from =
             picture.pixels.data() +
-            static_cast<std::size_t>((row * GLYPH_HEIGHT + y) * picture.width + column * GLYPH_WIDTH);
+            static_cast<std::size_t>((row * GLYPH_HEIGHT + y) * picture.width +
+                                     column * GLYPH_WIDTH);
         std::copy(from, from + part.width,
                   part.pixels.begin() + static_cast<std::ptrdiff_t>(y) * part.width);
     }
@@ -299,7 +301,8 @@ bool pixel_place_for(PixelProtocol protocol, int picture_rows, int terminal_rows
     place->scaled = true;
     place->width = static_cast<int>(std::min<long long>(w, SIXEL_MAX_SIDE));
     place->height = static_cast<int>(std::min<long long>(h, SIXEL_MAX_SIDE));
-    place->columns = static_cast<int>(std::clamp<long long>((w + cw / 2) / cw, 1, terminal_columns));
+    place->columns =
+        static_cast<int>(std::clamp<long long>((w + cw / 2) / cw, 1, terminal_columns));
     place->rows = static_cast<int>(std::clamp<long long>((h + ch / 2) / ch, 1, terminal_rows));
     place->cell_width = cw;
     place->cell_height = ch;
@@ -321,8 +324,8 @@ int append_pixel_update(PixelProtocol protocol, const Picture& picture, const Pi
     if (same_frame) {
         const CellRect rect = changed_cells(screen.shown, picture);
         if (rect.rows == 0) return 0;
-        const long long cells = static_cast<long long>(picture.width / GLYPH_WIDTH) *
-                                (picture.height / GLYPH_HEIGHT);
+        const long long cells =
+            static_cast<long long>(picture.width / GLYPH_WIDTH) * (picture.height / GLYPH_HEIGHT);
         const bool too_much = 2LL * rect.rows * rect.columns > cells ||
                               (protocol == PixelProtocol::KITTY &&
                                static_cast<int>(screen.patches.size()) >= KITTY_MAX_PATCHES);

@@ -54,8 +54,8 @@ struct PixelPlace {
     int row = 0, column = 0; // the terminal cell of the picture's top-left, from 0
     int cell_width = GLYPH_WIDTH, cell_height = GLYPH_HEIGHT;
     bool scaled = false;
-    int width = 0, height = 0;   // scaled: the sixel image's size
-    int columns = 0, rows = 0;   // scaled: the kitty image's cells
+    int width = 0, height = 0; // scaled: the sixel image's size
+    int columns = 0, rows = 0; // scaled: the kitty image's cells
     bool operator==(const PixelPlace&) const = default;
 };
 
@@ -81,8 +81,8 @@ struct PixelScreen {
     Picture shown;
     PixelPlace place;
     std::vector<KittyPatch> patches;
-    int next_id = 2;  // the whole picture is image 1
-    int next_z = 1;   // each patch above the ones before
+    int next_id = 2; // the whole picture is image 1
+    int next_z = 1;  // each patch above the ones before
     int full_sends = 0, partial_sends = 0;
 };
 

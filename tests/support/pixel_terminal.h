@@ -123,11 +123,12 @@ inline frontend::Picture scaled(const frontend::Picture& p, int w, int h) {
 class PixelTerminal {
   public:
     PixelTerminal(int rows, int columns, int cell_width, int cell_height)
-        : rows_(rows), columns_(columns), cw_(cell_width), ch_(cell_height),
-          canvas_{columns * cell_width, rows * cell_height,
-                  std::vector<std::uint8_t>(static_cast<std::size_t>(columns * cell_width) *
-                                                (rows * cell_height),
-                                            0xFF)} {}
+        : rows_(rows), columns_(columns), cw_(cell_width),
+          ch_(cell_height), canvas_{columns * cell_width, rows * cell_height,
+                                    std::vector<std::uint8_t>(
+                                        static_cast<std::size_t>(columns * cell_width) *
+                                            (rows * cell_height),
+                                        0xFF)} {}
 
     // Takes what the presenter wrote; false on a picture it cannot read.
     bool write(std::string_view bytes) {
@@ -143,8 +144,10 @@ class PixelTerminal {
             if (i + 1 >= s.size()) break;
             const char kind = s[i + 1];
             if (kind == '7' || kind == '8') {
-                if (kind == '7') saved_row_ = row_, saved_column_ = column_;
-                else row_ = saved_row_, column_ = saved_column_;
+                if (kind == '7')
+                    saved_row_ = row_, saved_column_ = column_;
+                else
+                    row_ = saved_row_, column_ = saved_column_;
                 i += 2;
             } else if (kind == '[') {
                 std::size_t j = i + 2;
@@ -156,7 +159,8 @@ class PixelTerminal {
             } else if (kind == 'P' || kind == '_') {
                 std::size_t st = s.find("\x1b\\", i + 2);
                 if (st == std::string_view::npos) break;
-                ok &= kind == 'P' ? sixel(s.substr(i, st + 2 - i)) : kitty(s.substr(i + 2, st - i - 2));
+                ok &= kind == 'P' ? sixel(s.substr(i, st + 2 - i))
+                                  : kitty(s.substr(i + 2, st - i - 2));
                 i = st + 2;
             } else {
                 i += 2;
@@ -185,9 +189,9 @@ class PixelTerminal {
     // The part of what is shown from a cell, in pixels.
     frontend::Picture shown_at(int row, int column, int width, int height) const {
         frontend::Picture all = shown();
-        frontend::Picture out{width, height,
-                              std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height,
-                                                        0xFF)};
+        frontend::Picture out{
+            width, height,
+            std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height, 0xFF)};
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) {
                 int ax = column * cw_ + x, ay = row * ch_ + y;
@@ -244,7 +248,8 @@ class PixelTerminal {
     bool kitty(std::string_view body) {
         if (body.empty() || body[0] != 'G') return false;
         std::size_t semi = body.find(';');
-        std::string_view keys = body.substr(1, semi == std::string_view::npos ? body.npos : semi - 1);
+        std::string_view keys =
+            body.substr(1, semi == std::string_view::npos ? body.npos : semi - 1);
         std::string_view payload = semi == std::string_view::npos ? "" : body.substr(semi + 1);
         std::map<std::string, std::string> k;
         while (!keys.empty()) {
