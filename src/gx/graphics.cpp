@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "gx/kit.h"
+#include "gx/text.h"
 #include "pc/graphics_display.h"
 #include "pc/interrupts.h"
 
@@ -156,8 +157,10 @@ int draw_rectangle(int x1, int y1, int x2, int y2, int mode) {
     if (x1 > x2) std::swap(x1, x2);
     if (y1 > y2) std::swap(y1, y2);
     std::uint8_t* surface = drawing_surface();
-    if ((mode & RECT_FILL) && drawing.fill_style == FILL_SOLID)
+    if ((mode & RECT_FILL) && drawing.fill_style == FILL_SOLID) {
         fill_box(surface, x1, y1, x2, y2, drawing.fill_colour);
+        text_record_clear(pc::display_page_text(drawing.drawing_page), x1, y1, x2, y2);
+    }
     if (mode & RECT_OUTLINE)
         for (int i = 0; i < drawing.line_width; ++i)
             outline_ring(surface, static_cast<long long>(x1) + i, static_cast<long long>(y1) + i,

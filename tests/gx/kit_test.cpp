@@ -293,6 +293,40 @@ TEST_F(Kit, TextUsesTheRomFontAndClips) {
     EXPECT_EQ(draw_char('A', 0, 0), GX_NO_FONT);
 }
 
+// The kit's record of the text it drew: whole glyphs at cells, kept under
+// lines, cleared by fills and glyphs off the cell grid, carried by copies.
+TEST_F(Kit, RecordOfDrawnTextFollowsThePixels) {
+    disk_manager_install(".");
+    pc::FarPtr saved = descriptor();
+    ASSERT_EQ(vb_create(saved, MEMORY_KIND_DISK, DISPLAY_VGA_640X480X16, W, H), GX_SUCCESS);
+    Font font{};
+    ASSERT_EQ(font_build_rom(font, ROM_FONT_8X16), GX_SUCCESS);
+    font_make_current(&font);
+    const std::uint16_t* record = pc::display_page_text(0);
+    auto cell = [&](int row, int col) { return record[row * 80 + col]; };
+    set_text_colours(14, 1);
+    draw_text("kept", 8 * 10, 16 * 4);
+    EXPECT_EQ(cell(4, 10), 0x1E6B);
+    EXPECT_EQ(cell(4, 13), 0x1E74);
+    draw_char('x', 8 * 20 + 3, 16 * 4); // off the grid: no text in the two cells
+    EXPECT_EQ(cell(4, 20), 0);
+    EXPECT_EQ(cell(4, 21), 0);
+    set_colour(15);
+    set_line(1, LINE_DASHED);
+    draw_rectangle(8 * 9, 16 * 3, 8 * 15, 16 * 6, RECT_OUTLINE); // a frame over the text
+    EXPECT_EQ(cell(4, 10), 0x1E6B);
+    EXPECT_EQ(copy_screen_to_buffer(0, 0, W, H, saved), GX_SUCCESS);
+    set_fill(FILL_SOLID, 2);
+    draw_rectangle(8 * 11, 16 * 4, 8 * 11 + 1, 16 * 4 + 1, RECT_FILL); // one pixel of 'e'
+    EXPECT_EQ(cell(4, 11), 0);
+    EXPECT_EQ(cell(4, 12), 0x1E70);
+    // A copy back of a part carries the cells it covers wholly and clears the rest.
+    EXPECT_EQ(copy_buffer_to_screen(saved, 8 * 11, 16 * 4, 8 * 12 + 4, 16 * 5), GX_SUCCESS);
+    EXPECT_EQ(cell(4, 11), 0x1E65);
+    EXPECT_EQ(cell(4, 12), 0);
+    font_release(font);
+}
+
 TEST_F(Kit, PointerIsDrawnOverTheShownPageAndNests) {
     pc::mouse_attach(0);
     EXPECT_EQ(mouse_initialise(), GX_NO_MOUSE); // no driver attached
