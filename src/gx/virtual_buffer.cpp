@@ -155,8 +155,8 @@ int vb_create(pc::FarPtr descriptor, int memory_kind, int display_type, int widt
     if (!pixels) return GX_NO_MEMORY;
     *slot = Buffer{true, width, height, -1, std::move(pixels), nullptr};
     if (width == pc::GRAPHICS_WIDTH && height == pc::GRAPHICS_HEIGHT)
-        slot->text = std::make_unique<
-            std::array<std::uint16_t, pc::SCREEN_ROWS * pc::SCREEN_COLUMNS>>();
+        slot->text =
+            std::make_unique<std::array<std::uint16_t, pc::SCREEN_ROWS * pc::SCREEN_COLUMNS>>();
     store.bytes += bytes;
     std::uint8_t* d = pc::host_span(pc::linear(descriptor), DESCRIPTOR_BYTES);
     std::memset(d, 0, DESCRIPTOR_BYTES);
