@@ -187,28 +187,38 @@ struct CellRect {
     }
 };
 
-// The smallest cell rectangle holding every cell whose pixels differ; no
-// rows when none does.
-CellRect changed_cells(const Picture& a, const Picture& b) {
-    const int rows = a.height / GLYPH_HEIGHT, columns = a.width / GLYPH_WIDTH;
-    int top = rows, bottom = -1, left = columns, right = -1;
-    for (int y = 0; y < rows * GLYPH_HEIGHT; ++y) {
-        const std::uint8_t* pa = a.pixels.data() + static_cast<std::size_t>(y) * a.width;
-        const std::uint8_t* pb = b.pixels.data() + static_cast<std::size_t>(y) * b.width;
-        if (std::equal(pa, pa + a.width, pb)) continue;
-        const int row = y / GLYPH_HEIGHT;
-        top = std::min(top, row);
-        bottom = std::max(bottom, row);
-        int first = 0, last = a.width - 1;
-        while (pa[first] == pb[first])
-            ++first;
-        while (pa[last] == pb[last])
-            --last;
-        left = std::min(left, first / GLYPH_WIDTH);
-        right = std::max(right, last / GLYPH_WIDTH);
+// The cells whose pixels differ, as rectangles: each run of rows with
+// changes is one, as wide as its changes reach (a clock and a highlight
+// move far apart go as two small images, not one large).
+std::vector<CellRect> changed_cells(const Picture& a, const Picture& b) {
+    const int rows = a.height / GLYPH_HEIGHT;
+    std::vector<CellRect> rects;
+    for (int row = 0; row < rows; ++row) {
+        int left = -1, right = -1;
+        for (int y = row * GLYPH_HEIGHT; y < (row + 1) * GLYPH_HEIGHT; ++y) {
+            const std::uint8_t* pa = a.pixels.data() + static_cast<std::size_t>(y) * a.width;
+            const std::uint8_t* pb = b.pixels.data() + static_cast<std::size_t>(y) * b.width;
+            if (std::equal(pa, pa + a.width, pb)) continue;
+            int first = 0, last = a.width - 1;
+            while (pa[first] == pb[first])
+                ++first;
+            while (pa[last] == pb[last])
+                --last;
+            left = left < 0 ? first / GLYPH_WIDTH : std::min(left, first / GLYPH_WIDTH);
+            right = std::max(right, last / GLYPH_WIDTH);
+        }
+        if (left < 0) continue;
+        if (!rects.empty() && rects.back().row + rects.back().rows == row) {
+            CellRect& r = rects.back();
+            const int end = std::max(r.column + r.columns, right + 1);
+            r.column = std::min(r.column, left);
+            r.columns = end - r.column;
+            ++r.rows;
+        } else {
+            rects.push_back({row, left, 1, right - left + 1});
+        }
     }
-    if (bottom < 0) return {};
-    return {top, left, bottom - top + 1, right - left + 1};
+    return rects;
 }
 
 int append_whole(PixelProtocol protocol, const Picture& picture, const PixelPlace& place,
@@ -322,15 +332,24 @@ int append_pixel_update(PixelProtocol protocol, const Picture& picture, const Pi
                             screen.shown.height == picture.height;
     int rc;
     if (same_frame) {
-        const CellRect rect = changed_cells(screen.shown, picture);
-        if (rect.rows == 0) return 0;
+        const std::vector<CellRect> rects = changed_cells(screen.shown, picture);
+        if (rects.empty()) return 0;
         const long long cells =
             static_cast<long long>(picture.width / GLYPH_WIDTH) * (picture.height / GLYPH_HEIGHT);
-        const bool too_much = 2LL * rect.rows * rect.columns > cells ||
-                              (protocol == PixelProtocol::KITTY &&
-                               static_cast<int>(screen.patches.size()) >= KITTY_MAX_PATCHES);
-        rc = too_much ? append_whole(protocol, picture, place, screen, out)
-                      : append_part(protocol, picture, place, rect, screen, out);
+        long long changed = 0;
+        for (const CellRect& r : rects)
+            changed += static_cast<long long>(r.rows) * r.columns;
+        const bool too_much =
+            2 * changed > cells ||
+            (protocol == PixelProtocol::KITTY &&
+             screen.patches.size() + rects.size() > static_cast<std::size_t>(KITTY_MAX_PATCHES));
+        if (too_much) {
+            rc = append_whole(protocol, picture, place, screen, out);
+        } else {
+            rc = 0;
+            for (const CellRect& r : rects)
+                if (rc == 0) rc = append_part(protocol, picture, place, r, screen, out);
+        }
     } else if (screen.shown.pixels == picture.pixels && screen.place == place) {
         return 0; // scaled and unchanged
     } else {
