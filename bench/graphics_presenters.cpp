@@ -190,6 +190,51 @@ void BM_TerminalSixel(benchmark::State& state) {
 BENCHMARK(BM_TerminalKitty);
 BENCHMARK(BM_TerminalSixel);
 
+// A picture scaled to fit a small terminal (as the sixel encoder does: whole
+// glyph rows and columns, the cells' edges left out first): the smallest width of the 640-pixel
+// screen at which every letter and digit is still told apart from every
+// other, wherever its cell falls on the scaled grid. Counters: that width,
+// and the height it comes with.
+bool letters_apart(int width) {
+    const int height = width * 400 / 640;
+    const std::uint8_t* font = pc::rom_font_8x16();
+    // The picture pixels each image row and column samples, per cell.
+    std::vector<std::vector<int>> xs(80), ys(25);
+    for (int sx : frontend::scaled_positions(640, width, 8))
+        xs[static_cast<std::size_t>(sx / 8)].push_back(sx % 8);
+    for (int sy : frontend::scaled_positions(400, height, 16))
+        ys[static_cast<std::size_t>(sy / 16)].push_back(sy % 16);
+    const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    for (const auto& cx : xs)
+        for (const auto& cy : ys) {
+            std::vector<std::string> seen;
+            for (char ch : letters) {
+                std::string shape;
+                for (int y : cy)
+                    for (int x : cx)
+                        shape += (font[static_cast<unsigned char>(ch) * 16 + y] & (0x80 >> x))
+                                     ? '#'
+                                     : '.';
+                for (const std::string& other : seen)
+                    if (other == shape) return false;
+                seen.push_back(shape);
+            }
+        }
+    return true;
+}
+
+void BM_ScaledLettersApart(benchmark::State& state) {
+    int smallest = 640;
+    for (auto _ : state) {
+        smallest = 640;
+        while (smallest > 1 && letters_apart(smallest - 1))
+            --smallest;
+    }
+    state.counters["smallest_width_px"] = smallest;
+    state.counters["smallest_height_px"] = smallest * 400 / 640;
+}
+BENCHMARK(BM_ScaledLettersApart)->Iterations(1);
+
 } // namespace
 
 BENCHMARK_MAIN();

@@ -57,8 +57,15 @@ void sixel_round_trip(const frontend::Picture& p, int width, int height) {
     if (frontend::append_sixel_picture(p, width, height, out) != 0) fail("no sixel image");
     frontend::Picture back;
     if (!pixel_terminal::decode_sixel(out, back)) fail("sixel image unreadable");
-    if (!frontend::picture_difference(pixel_terminal::scaled(p, width, height), back).empty())
-        fail("sixel image differs");
+    // Each image pixel is the picture pixel the encoder's scaling names.
+    const std::vector<int> xs = frontend::scaled_positions(p.width, width, 8);
+    const std::vector<int> ys = frontend::scaled_positions(p.height, height, 16);
+    frontend::Picture want{width, height, {}};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            want.pixels.push_back(p.pixels[static_cast<std::size_t>(
+                ys[static_cast<std::size_t>(y)] * p.width + xs[static_cast<std::size_t>(x)])]);
+    if (!frontend::picture_difference(want, back).empty()) fail("sixel image differs");
 }
 
 void updates(Input& in, frontend::Picture p, frontend::PixelProtocol protocol) {

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "frontend/picture.h"
 
@@ -20,8 +21,17 @@ namespace frontend {
 // The largest image side this encoder writes.
 inline constexpr int SIXEL_MAX_SIDE = 4096;
 
+// The picture pixel each of `target` image pixels along one side shows, for
+// a side of `source` pixels: the nearest pixel, except that a picture of
+// whole 8x16 cells (cell 8 or 16, source a multiple of it) shrunk keeps
+// whole glyph rows and columns, leaving out first those at a cell's edges
+// (which the font keeps blank), so text stays legible.
+std::vector<int> scaled_positions(int source, int target, int cell);
+// The picture scaled to width x height that way.
+Picture scaled_picture(const Picture& picture, int width, int height);
+
 // Appends the picture as a sixel image of width x height pixels (the picture
-// scaled to it, each pixel taking the colour of the nearest picture pixel).
+// scaled to it by scaled_positions).
 // 0, or -1 when the picture or the size is not usable (nothing appended).
 int append_sixel_picture(const Picture& picture, int width, int height, std::string& out);
 

@@ -227,9 +227,13 @@ int append_whole(PixelProtocol protocol, const Picture& picture, const PixelPlac
     append_place(place.row, place.column, out);
     const int columns = picture.width / GLYPH_WIDTH, rows = picture.height / GLYPH_HEIGHT;
     int rc;
-    if (protocol == PixelProtocol::KITTY)
-        rc = append_kitty_image(picture, KITTY_IMAGE_ID, place.scaled ? place.columns : columns,
-                                place.scaled ? place.rows : rows, 0, out);
+    // Scaled, kitty gets the picture shrunk as the sixel encoder shrinks it
+    // (whole glyph rows and columns), not the terminal's filter of it.
+    if (protocol == PixelProtocol::KITTY && place.scaled)
+        rc = append_kitty_image(scaled_picture(picture, place.width, place.height), KITTY_IMAGE_ID,
+                                place.columns, place.rows, 0, out);
+    else if (protocol == PixelProtocol::KITTY)
+        rc = append_kitty_image(picture, KITTY_IMAGE_ID, columns, rows, 0, out);
     else
         rc = append_sixel_picture(picture, place.scaled ? place.width : columns * place.cell_width,
                                   place.scaled ? place.height : rows * place.cell_height, out);
