@@ -63,7 +63,7 @@ TEST(TerminalPixels, NoApcQueryWhereAnApcIsATitle) {
         const char *tmux, *sty, *term;
         bool title;
     } cases[] = {
-        {"/tmp/tmux-0/default,1,0", nullptr, "xterm-256color", true},
+        {"tmux-socket,1,0", nullptr, "xterm-256color", true},
         {nullptr, "1234.pts-0.host", "xterm", true},
         {nullptr, nullptr, "screen-256color", true},
         {nullptr, nullptr, "tmux-256color", true},

@@ -1183,7 +1183,7 @@ TEST_F(TerminalPresenter, ResizeSendsThePictureAgainWithinTheWait) {
 // query's APC string as the pane title. The title is pushed when the
 // terminal is taken and popped when it is given back.
 TEST_F(TerminalPresenter, InsideTmuxOnlyDeviceAttributesAreAsked) {
-    setenv("TMUX", "/tmp/tmux-test,1,0", 1);
+    setenv("TMUX", "tmux-socket,1,0", 1);
     TestFrame f = sample_frame();
     presenter_->present(f.frame());
     std::string out = output();
