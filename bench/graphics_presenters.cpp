@@ -3,8 +3,8 @@
 // headless presenter's picture of the same frame; the terminal's graphics
 // path (pixel cells to text cells, then the diffing renderer), against the
 // text-mode renderer on the same screen; kitty and sixel pictures of the
-// same screen. Counters give the bytes a terminal frame takes and a key's
-// time as a fraction of a 60 Hz frame interval.
+// same screen, whole and as a highlight move's update. Counters give the bytes a terminal frame
+// takes and a key's time as a fraction of a 60 Hz frame interval.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -189,6 +189,36 @@ void BM_TerminalSixel(benchmark::State& state) {
 }
 BENCHMARK(BM_TerminalKitty);
 BENCHMARK(BM_TerminalSixel);
+
+// The same screens as updates of what the terminal shows: a highlight move
+// sends only the cells that changed. Counter: bytes a move.
+void pixel_updates(benchmark::State& state, frontend::PixelProtocol protocol) {
+    frontend::Picture p[2];
+    for (int i = 0; i < 2; ++i) {
+        frontend::picture_from_frame(screen(i).graphics, p[i]);
+        p[i].height = frontend::TEXT_PICTURE_HEIGHT;
+        p[i].pixels.resize(static_cast<std::size_t>(p[i].width * p[i].height));
+    }
+    frontend::PixelPlace place;
+    frontend::pixel_place_for(protocol, 25, 26, 80, 8, 16, 0, 0, &place);
+    frontend::PixelScreen shown;
+    std::string out;
+    frontend::append_pixel_update(protocol, p[0], place, shown, out);
+    int i = 0;
+    for (auto _ : state) {
+        out.clear();
+        frontend::append_pixel_update(protocol, p[++i & 1], place, shown, out);
+    }
+    state.counters["move_bytes"] = static_cast<double>(out.size());
+}
+void BM_TerminalKittyMove(benchmark::State& state) {
+    pixel_updates(state, frontend::PixelProtocol::KITTY);
+}
+void BM_TerminalSixelMove(benchmark::State& state) {
+    pixel_updates(state, frontend::PixelProtocol::SIXEL);
+}
+BENCHMARK(BM_TerminalKittyMove);
+BENCHMARK(BM_TerminalSixelMove);
 
 // A picture scaled to fit a small terminal (as the sixel encoder does: whole
 // glyph rows and columns, the cells' edges left out first): the smallest width of the 640-pixel
