@@ -246,9 +246,9 @@ bool TerminalPresenter::show_pixel_picture() {
         // show the rows the image does not cover. Under the image they stay
         // as drawn for the last whole image, so a change there is sent as
         // pixels alone.
-        const bool whole = pixel_screen_.shown.pixels.empty() || !(pixel_screen_.place == place) ||
-                           place.scaled;
-        if (whole || place.scaled) under_image_ = last_cells_;
+        const bool whole =
+            pixel_screen_.shown.pixels.empty() || !(pixel_screen_.place == place) || place.scaled;
+        if (whole) under_image_ = last_cells_;
         CellPage cells = last_cells_;
         if (!place.scaled)
             std::copy(under_image_.begin(), under_image_.begin() + rows * pc::SCREEN_COLUMNS,
