@@ -111,6 +111,7 @@ class TerminalPresenter final : public pc::Presenter {
     bool show_pixel_picture();
     void resend_pixels();
     void remove_pixels();
+    void write_pixel_output();
     void redraw_last();
     void handle_signals();
     // Turns the terminal's mouse reporting on once the program has reset the
@@ -261,9 +262,18 @@ bool TerminalPresenter::show_pixel_picture() {
         renderer_->invalidate(); // what it rendered is not written
         return false;
     }
-    if (!out_.empty()) pc::write_whole(fd_, out_.data(), out_.size(), pc::WRITE_WAIT_FOREVER);
+    write_pixel_output();
     pixels_placed_ = true;
     return true;
+}
+
+// Kitty images asked for inside tmux go through its passthrough.
+void TerminalPresenter::write_pixel_output() {
+    if (out_.empty()) return;
+    if (pixels_ == PixelProtocol::KITTY &&
+        apc_is_title(std::getenv("TMUX"), std::getenv("STY"), std::getenv("TERM")))
+        out_ = tmux_passthrough(out_);
+    pc::write_whole(fd_, out_.data(), out_.size(), pc::WRITE_WAIT_FOREVER);
 }
 
 void TerminalPresenter::remove_pixels() {
@@ -271,7 +281,7 @@ void TerminalPresenter::remove_pixels() {
     pixels_placed_ = false;
     out_.clear();
     append_pixel_removal(pixels_, pixel_screen_, out_);
-    if (!out_.empty()) pc::write_whole(fd_, out_.data(), out_.size(), pc::WRITE_WAIT_FOREVER);
+    write_pixel_output();
     // A sixel image is part of the cells it covers: the full repaint that
     // follows clears it.
     renderer_->invalidate();

@@ -369,6 +369,27 @@ int append_pixel_update(PixelProtocol protocol, const Picture& picture, const Pi
     return 0;
 }
 
+std::string tmux_passthrough(std::string_view out) {
+    std::string wrapped;
+    wrapped.reserve(out.size() + out.size() / 8);
+    std::size_t at = 0;
+    for (std::size_t apc = out.find("\x1b_G"); apc != std::string_view::npos;
+         apc = out.find("\x1b_G", at)) {
+        const std::size_t st = out.find("\x1b\\", apc + 3);
+        if (st == std::string_view::npos) break;
+        wrapped.append(out, at, apc - at);
+        wrapped += "\x1bPtmux;";
+        for (char ch : out.substr(apc, st + 2 - apc)) {
+            if (ch == '\x1b') wrapped += '\x1b';
+            wrapped += ch;
+        }
+        wrapped += "\x1b\\";
+        at = st + 2;
+    }
+    wrapped.append(out, at, std::string_view::npos);
+    return wrapped;
+}
+
 void append_pixel_removal(PixelProtocol protocol, PixelScreen& screen, std::string& out) {
     if (protocol == PixelProtocol::KITTY && !screen.shown.pixels.empty()) {
         for (const KittyPatch& p : screen.patches)

@@ -98,6 +98,11 @@ constexpr int KITTY_MAX_PATCHES = 16;
 // shows nothing).
 int append_pixel_update(PixelProtocol protocol, const Picture& picture, const PixelPlace& place,
                         PixelScreen& screen, std::string& out);
+// The output with every kitty APC string wrapped for tmux's passthrough
+// (ESC P tmux; ... ESC \, each ESC inside doubled), which tmux hands on to
+// the terminal outside it when allow-passthrough is on; the rest as it is.
+std::string tmux_passthrough(std::string_view out);
+
 // Appends what deletes our kitty images; screen then shows nothing.
 void append_pixel_removal(PixelProtocol protocol, PixelScreen& screen, std::string& out);
 

@@ -76,6 +76,17 @@ TEST(TerminalPixels, NoApcQueryWhereAnApcIsATitle) {
             << (c.term ? c.term : "(no TERM)");
 }
 
+TEST(TerminalPixels, KittyStringsGoThroughTmuxPassthrough) {
+    EXPECT_EQ(frontend::tmux_passthrough("\x1b"
+                                         "7\x1b[3;4H\x1b_Ga=T,i=1;AAAA\x1b\\\x1b"
+                                         "8"),
+              "\x1b"
+              "7\x1b[3;4H\x1bPtmux;\x1b\x1b_Ga=T,i=1;AAAA\x1b\x1b\\\x1b\\\x1b"
+              "8");
+    EXPECT_EQ(frontend::tmux_passthrough("plain \x1b[0m text"), "plain \x1b[0m text");
+    EXPECT_EQ(frontend::tmux_passthrough("\x1b_Gunended"), "\x1b_Gunended");
+}
+
 TEST(TerminalPixels, Setting) {
     EXPECT_EQ(frontend::pixel_protocol_setting(nullptr), PixelProtocol::UNKNOWN);
     EXPECT_EQ(frontend::pixel_protocol_setting("auto"), PixelProtocol::UNKNOWN);
