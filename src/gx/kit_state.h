@@ -56,6 +56,9 @@ struct Buffer {
     int width = 0, height = 0;
     int page = -1; // a display page the buffer stands for, or -1
     std::unique_ptr<std::uint8_t, PixelFree> pixels;
+    // The record of drawn text (text.h) that goes with the pixels: a
+    // screen-sized buffer's own, or its page's.
+    std::unique_ptr<std::array<std::uint16_t, pc::SCREEN_ROWS * pc::SCREEN_COLUMNS>> text;
 };
 
 struct BufferStore {

@@ -10,6 +10,7 @@
 #include "gx/graphics.h"
 #include "gx/kit.h"
 #include "gx/kit_state.h"
+#include "gx/text.h"
 #include "pc/graphics_display.h"
 
 namespace gx {
@@ -54,10 +55,17 @@ std::uint8_t* pixels_of(Buffer& b) {
 struct Surface {
     std::uint8_t* pixels;
     int width, height;
+    std::uint16_t* text; // the record of drawn text, or nullptr
 };
 
 Surface screen_surface() {
-    return {drawing_surface(), pc::GRAPHICS_WIDTH, pc::GRAPHICS_HEIGHT};
+    return {drawing_surface(), pc::GRAPHICS_WIDTH, pc::GRAPHICS_HEIGHT,
+            pc::display_page_text(drawing_page())};
+}
+
+std::uint16_t* text_of(Buffer& b) {
+    if (b.page >= 0) return pc::display_page_text(b.page);
+    return b.text ? b.text->data() : nullptr;
 }
 
 // Copies the rectangle, clipped to both surfaces, at the same place.
@@ -72,12 +80,13 @@ void copy_rect(const Surface& from, const Surface& to, int x1, int y1, int x2, i
     for (int y = y1; y < y2; ++y)
         std::memcpy(to.pixels + y * to.width + x1, from.pixels + y * from.width + x1,
                     static_cast<std::size_t>(x2 - x1));
+    text_record_copy(from.text, to.text, x1, y1, x2, y2);
 }
 
 int buffer_surface(pc::FarPtr descriptor, Surface* s) {
     Buffer* b = lookup(descriptor);
     if (!b) return GX_BAD_DESCRIPTOR;
-    *s = {pixels_of(*b), b->width, b->height};
+    *s = {pixels_of(*b), b->width, b->height, text_of(*b)};
     return GX_SUCCESS;
 }
 
@@ -124,7 +133,10 @@ int vb_create(pc::FarPtr descriptor, int memory_kind, int display_type, int widt
     std::unique_ptr<std::uint8_t, PixelFree> pixels(
         static_cast<std::uint8_t*>(std::calloc(bytes, 1)));
     if (!pixels) return GX_NO_MEMORY;
-    *slot = Buffer{true, width, height, -1, std::move(pixels)};
+    *slot = Buffer{true, width, height, -1, std::move(pixels), nullptr};
+    if (width == pc::GRAPHICS_WIDTH && height == pc::GRAPHICS_HEIGHT)
+        slot->text =
+            std::make_unique<std::array<std::uint16_t, pc::SCREEN_ROWS * pc::SCREEN_COLUMNS>>();
     store().bytes += bytes;
     std::uint8_t* d = pc::host_span(pc::linear(descriptor), DESCRIPTOR_BYTES);
     std::memset(d, 0, DESCRIPTOR_BYTES);
@@ -155,6 +167,7 @@ int vb_attach_page(pc::FarPtr descriptor, int page) {
         return GX_BAD_ARGUMENT;
     b->page = page;
     b->pixels.reset();
+    b->text.reset();
     return GX_SUCCESS;
 }
 

@@ -37,6 +37,7 @@ void display_set_graphics(bool on) {
         display().pages =
             std::make_unique<std::array<std::uint8_t, GRAPHICS_PIXELS * GRAPHICS_PAGES>>();
     display().pages->fill(0);
+    display().page_text.fill(0);
     display().shown = 0;
 }
 
@@ -50,6 +51,12 @@ std::uint8_t* display_page(int page) {
         display().pages =
             std::make_unique<std::array<std::uint8_t, GRAPHICS_PIXELS * GRAPHICS_PAGES>>();
     return display().pages->data() + static_cast<std::size_t>(page) * GRAPHICS_PIXELS;
+}
+
+std::uint16_t* display_page_text(int page) {
+    if (page < 0 || page >= GRAPHICS_PAGES) return nullptr;
+    return display().page_text.data() +
+           static_cast<std::size_t>(page) * SCREEN_ROWS * SCREEN_COLUMNS;
 }
 
 int display_shown_page() {
@@ -104,6 +111,7 @@ void graphics_display_reset() {
     display().pointer_visible = false;
     display().pointer = PointerImage{};
     if (display().pages) display().pages->fill(0);
+    display().page_text.fill(0);
 }
 
 } // namespace pc

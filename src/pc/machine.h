@@ -136,6 +136,7 @@ struct DisplayState {
     // Allocated at the first switch into graphics mode, so text runs cost nothing.
     std::unique_ptr<std::array<std::uint8_t, GRAPHICS_PIXELS * GRAPHICS_PAGES>> pages;
     std::unique_ptr<std::array<std::uint8_t, GRAPHICS_PIXELS>> composed;
+    std::array<std::uint16_t, SCREEN_ROWS * SCREEN_COLUMNS * GRAPHICS_PAGES> page_text{};
 };
 
 // The installed presenter and the cells of the last frame built for it.
