@@ -132,8 +132,9 @@ const KeywordIndex<CONDITION_COUNT>& condition_index() {
     return index;
 }
 
-void substitute_line(char* buffer, const char* line) {
-    values::substitute_text(buffer, LINE_BUFFER_SIZE, line);
+// false when the line cannot run (a :q value that can be no word: reported).
+bool substitute_line(char* buffer, const char* line, values::QuotedWords* words) {
+    return values::substitute_words(buffer, LINE_BUFFER_SIZE, line, words) != -2;
 }
 
 // Notes where each line starts, for line_at.
@@ -222,11 +223,16 @@ int run_script(Script& script) {
         script.context = &own_context;
         script.base_line = 0;
     }
+    values::QuotedWords words;
+    const values::QuotedWords* outer_words = script.quoted_words;
+    const char* outer_buffer = script.line_buffer;
+    script.quoted_words = &words;
+    script.line_buffer = buffer.get();
     script.current_line = 0;
     const char* line = line_at(script);
     while (line != nullptr) {
-        substitute_line(buffer.get(), line);
         char* q = buffer.get();
+        if (!substitute_line(q, line, &words)) *q = '\0';
         for (;;) {
             char* word_end = nullptr;
             const std::int16_t command = command_index().find(q, &word_end);
@@ -249,6 +255,8 @@ int run_script(Script& script) {
         line = line_at(script);
     }
     if (owns_context) script.context = nullptr;
+    script.quoted_words = outer_words;
+    script.line_buffer = outer_buffer;
     return 0;
 }
 
