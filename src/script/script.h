@@ -42,6 +42,9 @@ struct Script {
     // The :q words of the line in the run's buffer (for execute's splitting).
     const values::QuotedWords* quoted_words;
     const char* line_buffer; // the start of that buffer
+    // Every line through substitution and the command table, none as planned
+    // (line_plan.h): the reference the planned runs are checked against.
+    bool text_path;
 };
 
 // A command handler: takes the running script and the position after the
