@@ -378,6 +378,12 @@ std::size_t variables_in_use() {
     return MAX_VARIABLES - g_store.free_count;
 }
 
+void visit_variables(void (*visit)(const Variable& variable, void* context), void* context) {
+    ensure_ready();
+    for (std::size_t i = 0; i < INDEX_SIZE; ++i)
+        if (g_store.index[i] >= 0) visit(g_store.slots[g_store.index[i]].var, context);
+}
+
 const char* value_text(const Value& v) {
     if ((v.type & TYPE_BASE_MASK) != TYPE_STR || (v.type & TYPE_ARRAY) || v.cell == 0) return "";
     const char* text = pc::host_text(v.cell);

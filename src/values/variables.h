@@ -90,6 +90,8 @@ void free_all_variables();
 std::uint16_t variable_count(const char* name);
 // Number of variables in the store.
 std::size_t variables_in_use();
+// Calls visit for every variable of the store, in no particular order.
+void visit_variables(void (*visit)(const Variable& variable, void* context), void* context);
 
 // Releases what a value owns (a str's text, an array's storage) and clears it.
 void release_value(Value* v);
