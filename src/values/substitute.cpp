@@ -349,7 +349,8 @@ int substitute_text(char* dest, std::size_t dest_size, const char* source) {
 int substitute_words(char* dest, std::size_t dest_size, const char* source, QuotedWords* words) {
     QuotedWords own;
     QuotedWords* w = words != nullptr ? words : &own;
-    *w = QuotedWords{};
+    w->count = 0; // the spans need no clearing: only the first count are read
+    w->unquotable = false;
     const int result = substitute(dest, dest_size, source, QUOTE_WORD, w);
     if (!w->unquotable) return result;
     if (dest_size > 0) dest[0] = '\0';

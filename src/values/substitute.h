@@ -46,8 +46,8 @@ struct QuotedWords {
         std::uint16_t start, end; // [start, end) in the destination
     };
     std::size_t count = 0;
-    std::array<Span, MAX> spans{};
-    bool unquotable = false; // a value with a double quote needed quotes
+    bool unquotable = false;     // a value with a double quote needed quotes
+    std::array<Span, MAX> spans; // the first count are set
 };
 
 // Substitutes source for the language's reader (QUOTE_WORD). words, when
