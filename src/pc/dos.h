@@ -112,6 +112,15 @@ int dos_mkdir(const char* dos_path); // 0 or -1
 // Free bytes on a drive (0 = current), or -1.
 std::int64_t dos_free_space(int drive);
 
+// A regular file opened to be read whole (open, then one fstat): its host
+// descriptor, or -1 when the name gives no regular file (missing, a
+// directory, a device). *size receives its size.
+int dos_open_whole(const char* dos_path, std::int64_t* size);
+// Reads up to n bytes of an open file into buf, to its end; a read error ends
+// the data, reported as other host errors are. Gives the number read.
+std::size_t dos_read_whole(int fd, char* buf, std::size_t n);
+void dos_close_whole(int fd);
+
 // Reads a file as DOS text mode does: CR before LF dropped, Ctrl-Z ends the file.
 class DosTextReader {
   public:

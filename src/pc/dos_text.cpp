@@ -108,6 +108,34 @@ std::size_t DosTextReader::read_line(char* buf, std::size_t n) {
     return stored;
 }
 
+int dos_open_whole(const char* dos_path, std::int64_t* size) {
+    const int fd = dos_open_host(dos_path, O_RDONLY);
+    if (fd < 0) return -1;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    *size = static_cast<std::int64_t>(st.st_size);
+    return fd;
+}
+
+std::size_t dos_read_whole(int fd, char* buf, std::size_t n) {
+    std::size_t done = 0;
+    while (done < n) {
+        const ssize_t got = ::read(fd, buf + done, n - done);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) dos_report_host_error(errno);
+        if (got <= 0) break;
+        done += static_cast<std::size_t>(got);
+    }
+    return done;
+}
+
+void dos_close_whole(int fd) {
+    if (fd >= 0) ::close(fd);
+}
+
 std::FILE* dos_fopen(const char* dos_path, const char* mode) {
     if (!mode) return nullptr;
     int flags;

@@ -343,3 +343,60 @@ TEST_F(DefinitionFilesTest, ResetFreesEverything) {
 }
 
 } // namespace
+
+// The reader against DOS text-mode reading of the same bytes: lines of at
+// most limit - 1 characters (a longer one in parts), each normalised as
+// normalise_line does, on random files of lines with every kind of blank,
+// quotes, comments, CR LF and lone CRs, NULs, a Ctrl-Z, bytes above ASCII
+// (invalid UTF-8, so every file reads as CP437) and over-long lines.
+TEST_F(DefinitionFilesTest, ReadsAsDosTextModeDoes) {
+    unsigned x = 20261226;
+    auto next = [&](unsigned n) {
+        x = x * 1103515245U + 12345U;
+        return (x >> 16) % n;
+    };
+    const std::string alphabet[] = {"a",    "b",     " ",    "  ",      "\t",
+                                    "#",    "\t#",   "\"",   "\r",      "\r\n",
+                                    "\n",   "x",     "\v",   "\f",      std::string(1, '\0'),
+                                    "\xff", "\x80z", "item", "\xb6\x9a"};
+    for (int round = 0; round < 150; ++round) {
+        std::string bytes;
+        const unsigned lines_in_file = 1 + next(60);
+        for (unsigned l = 0; l < lines_in_file; ++l) {
+            const unsigned words = next(4) == 0 ? 800 + next(4000) : next(30);
+            for (unsigned w = 0; w < words; ++w)
+                bytes += alphabet[next(std::size(alphabet))];
+            if (next(40) == 0) bytes += '\x1a';
+            bytes += next(3) == 0 ? "\r\n" : "\n";
+        }
+        // The reference: parts as DOS text mode reads them.
+        const std::string path = write("r.dat", bytes);
+        std::vector<std::string> expected;
+        std::vector<std::int32_t> expected_numbers;
+        {
+            pc::DosTextReader reader;
+            ASSERT_EQ(reader.open(path.c_str()), 0);
+            const std::size_t limit = bytes.size() < 4096 ? bytes.size() + 2 : 4096;
+            std::vector<char> part(limit + 1);
+            std::int32_t number = 1;
+            for (std::size_t n; (n = reader.read_line(part.data(), limit)) != 0;) {
+                const std::int32_t at = number;
+                if (part[n - 1] == '\n') {
+                    part[n - 1] = '\0';
+                    ++number;
+                }
+                base::normalise_line(part.data());
+                if (part[0] == '\0') continue;
+                expected.emplace_back(part.data());
+                expected_numbers.push_back(at);
+            }
+        }
+        base::definition_files_reset();
+        base::set_line_recording(true);
+        SCOPED_TRACE(round);
+        ASSERT_EQ(load(path), static_cast<int>(expected.size()) + 1);
+        EXPECT_EQ(lines(0), expected);
+        const auto numbers = base::stored_line_numbers(0);
+        EXPECT_EQ(std::vector<std::int32_t>(numbers.begin(), numbers.end()), expected_numbers);
+    }
+}
