@@ -208,9 +208,11 @@ void report_include(const char* name) {
     base::show_message2("%s: %s", name, INCLUDE_FAILED);
 }
 
+int load_slot(pc::DosFolderCache* folders);
+
 // include NAME: loads NAME into the next slot; a name that cannot be loaded
 // (missing, unreadable, too long, or no slot left) is reported.
-void include_file(const char* line) {
+void include_file(const char* line, pc::DosFolderCache* folders) {
     const char* name = text::next_word(line);
     std::size_t len = static_cast<std::size_t>(text::skip_to_space(name) - name);
     std::array<char, 2 * DEFINITION_PATH_SIZE> shown{};
@@ -220,17 +222,17 @@ void include_file(const char* line) {
         return;
     }
     text::copy_plain_word(g_files.path[g_files.count], DEFINITION_PATH_SIZE, name);
-    if (load_definition_file() == 0) report_include(shown.data());
+    if (load_slot(folders) == 0) report_include(shown.data());
 }
 
 // What becomes of one normalised line: stored (true) or used up here.
-bool handle_line(const char* line, bool* block_begun) {
+bool handle_line(const char* line, bool* block_begun, pc::DosFolderCache* folders) {
     if (*line == '\0') return false;
     // Only a line that starts with the letter of one of the words is one.
     const char first = static_cast<char>(*line | 0x20);
     if (first != 'i' && first != 's' && first != 'm') return true;
     if (text::word_is(line, "include")) {
-        include_file(line);
+        include_file(line, folders);
         return false;
     }
     if (!*block_begun && text::word_is(line, "set")) {
@@ -248,14 +250,15 @@ bool handle_line(const char* line, bool* block_begun) {
 struct FileLoad {
     int slot;
     char* buffer;
-    std::size_t limit;            // a part holds at most limit - 1 characters
-    char* in;                     // the next byte of the file
-    char* end;                    // the end of its bytes (a Ctrl-Z ends them)
-    bool utf8;                    // read as UTF-8
-    std::size_t write = 0;        // end of the stored lines
-    int stored = 0;               // lines stored
-    bool block_begun = false;     // a menu or script line was seen
-    std::int32_t line_number = 1; // source line of the next part
+    std::size_t limit;                     // a part holds at most limit - 1 characters
+    char* in;                              // the next byte of the file
+    char* end;                             // the end of its bytes (a Ctrl-Z ends them)
+    bool utf8;                             // read as UTF-8
+    std::size_t write = 0;                 // end of the stored lines
+    int stored = 0;                        // lines stored
+    bool block_begun = false;              // a menu or script line was seen
+    std::int32_t line_number = 1;          // source line of the next part
+    pc::DosFolderCache* folders = nullptr; // the load's folders, for its includes
 };
 
 // A part of the file as DOS text mode reads it: at most limit - 1
@@ -318,7 +321,7 @@ void take_part(FileLoad& f, char* part, char* stop, std::int32_t source_line) {
     const std::size_t kept = comment_trim_collapse<false>(part, line);
     *stop = lent;
     g_position = {f.slot, source_line};
-    if (handle_line(line, &f.block_begun)) {
+    if (handle_line(line, &f.block_begun, f.folders)) {
         f.write += kept + 1;
         ++f.stored;
         if (g_record_lines) g_line_numbers[static_cast<std::size_t>(f.slot)].push_back(source_line);
@@ -351,7 +354,7 @@ void take_line(FileLoad& f) {
     }
     f.in = const_cast<char*>(stopped);
     g_position = {f.slot, source_line};
-    if (handle_line(line, &f.block_begun)) {
+    if (handle_line(line, &f.block_begun, f.folders)) {
         f.write += kept + 1;
         ++f.stored;
         if (g_record_lines) g_line_numbers[static_cast<std::size_t>(f.slot)].push_back(source_line);
@@ -368,14 +371,17 @@ void normalise_line(char* line) {
     if (line) normalise(line);
 }
 
-int load_definition_file() {
+namespace {
+
+// Loads path[count] into slot count, finding its folder through the load's folders.
+int load_slot(pc::DosFolderCache* folders) {
     const int i = g_files.count;
     if (i < 0 || i >= MAX_DEFINITION_FILES) return 0;
     const char* path = g_files.path[i];
     if (strnlen(path, DEFINITION_PATH_SIZE) >= DEFINITION_PATH_SIZE) return 0;
 
     std::int64_t file_size = 0;
-    const int fd = pc::dos_open_whole(path, &file_size);
+    const int fd = pc::dos_open_whole(path, &file_size, folders);
     if (fd < 0) return 0;
     const auto size = static_cast<std::size_t>(file_size);
     // Lines are never split in a file shorter than one read; longer lines are
@@ -432,6 +438,13 @@ int load_definition_file() {
         g_files.text[i] = shrunk;
     }
     return stored + 1;
+}
+
+} // namespace
+
+int load_definition_file() {
+    pc::DosFolderCache folders;
+    return load_slot(&folders);
 }
 
 bool load_position(int* slot, std::int32_t* line) {

@@ -108,18 +108,6 @@ std::size_t DosTextReader::read_line(char* buf, std::size_t n) {
     return stored;
 }
 
-int dos_open_whole(const char* dos_path, std::int64_t* size) {
-    const int fd = dos_open_host(dos_path, O_RDONLY);
-    if (fd < 0) return -1;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return -1;
-    }
-    *size = static_cast<std::int64_t>(st.st_size);
-    return fd;
-}
-
 std::size_t dos_read_whole(int fd, char* buf, std::size_t n) {
     std::size_t done = 0;
     while (done < n) {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -163,6 +164,31 @@ TEST_F(DefinitionFilesTest, IncludesLoadIntoFollowingSlotsInOrder) {
     EXPECT_EQ(lines(3), (Lines{"menu d"}));
     EXPECT_EQ(std::string(d.path[1]), dir_ + "/b.dat");
     EXPECT_EQ(g_set_lines, (Lines{"fromc = 1"})); // top level of its own file
+}
+
+// Includes of one folder, found once for the load: names in another case
+// (of the file and of the folder), a DOS path with backslashes, a missing
+// name and a device in a known folder, and a file of a subfolder.
+TEST_F(DefinitionFilesTest, IncludesOfOneFolderInAnyCase) {
+    ASSERT_EQ(mkdir((dir_ + "/Sub").c_str(), 0755), 0);
+    write("Sub/Inner.dat", "menu inner\n");
+    write("Part.dat", "menu part\n");
+    std::string dos = dir_;
+    for (char& c : dos)
+        if (c == '/') c = '\\';
+    const std::string main =
+        write("main.dat", "menu main\ninclude " + dir_ + "/part.dat\ninclude " + dir_ +
+                              "/SUB/inner.DAT\ninclude " + dos + "\\Part.dat\ninclude " + dir_ +
+                              "/missing.dat\ninclude " + dir_ + "/nul\ninclude " + dir_ +
+                              "/sub/INNER.dat\n");
+    EXPECT_EQ(load(main), 2);
+    const base::DefinitionFiles& d = base::definition_files();
+    ASSERT_EQ(d.count, 5);
+    EXPECT_EQ(lines(1), (Lines{"menu part"}));
+    EXPECT_EQ(lines(2), (Lines{"menu inner"}));
+    EXPECT_EQ(lines(3), (Lines{"menu part"}));
+    EXPECT_EQ(lines(4), (Lines{"menu inner"}));
+    EXPECT_EQ(g_messages.size(), 2u); // the missing name and the device
 }
 
 TEST_F(DefinitionFilesTest, UnreadableIncludesAreReportedAndLoadingGoesOn) {
