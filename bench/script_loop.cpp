@@ -32,6 +32,9 @@ extern char** environ;
 
 namespace {
 
+// The script's loops run in this process, so fewer turns measure them as
+// well; the peers' million turns make their start-up negligible.
+constexpr int SCRIPT_TURNS = 200000;
 constexpr int COUNT_TURNS = 1000000;
 constexpr int STRING_TURNS = 200000;
 
@@ -94,10 +97,10 @@ void run_script_bench(benchmark::State& state, const char* name, const std::stri
 }
 
 void BM_ScriptCountingLoop(benchmark::State& state) {
-    run_script_bench(state, "script", counting_script(COUNT_TURNS), COUNT_TURNS, "i", false);
+    run_script_bench(state, "script", counting_script(SCRIPT_TURNS), SCRIPT_TURNS, "i", false);
 }
 void BM_ScriptCountingLoopTextPath(benchmark::State& state) {
-    run_script_bench(state, "script, text path", counting_script(COUNT_TURNS), COUNT_TURNS, "i",
+    run_script_bench(state, "script, text path", counting_script(SCRIPT_TURNS), SCRIPT_TURNS, "i",
                      true);
 }
 void BM_ScriptStringLoop(benchmark::State& state) {
@@ -196,8 +199,8 @@ void summary(const char* loop, const char* script, const std::vector<const char*
     for (const char* peer : peers) {
         const auto it = r.find(peer);
         if (it != r.end())
-            std::printf("  %-22s %9.1f ns per turn: %7.2fx the script's time\n", peer,
-                        it->second, it->second / own->second);
+            std::printf("  %-22s %9.1f ns per turn: %7.2fx the script's time\n", peer, it->second,
+                        it->second / own->second);
     }
 }
 

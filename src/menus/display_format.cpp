@@ -66,7 +66,8 @@ Conversion find_conversion(const char* format) {
 }
 
 std::string conversion_text(const Conversion& c, std::int64_t width, std::int64_t precision) {
-    std::string s = "%" + c.flags;
+    std::string s = "%";
+    s += c.flags;
     if (width > 0) s += std::to_string(width);
     if (precision >= 0) s += "." + std::to_string(precision);
     return s + c.rest;
