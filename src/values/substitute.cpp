@@ -322,8 +322,8 @@ Modified modify(char* text, std::size_t text_size, const char* p, QuoteStyle sty
     return m;
 }
 
-int substitute(char* dest, std::size_t dest_size, const char* source, QuoteStyle style,
-               QuotedWords* words);
+[[gnu::always_inline]] inline int substitute(char* dest, std::size_t dest_size, const char* source,
+                                             QuoteStyle style, QuotedWords* words);
 
 } // namespace
 
@@ -361,8 +361,8 @@ int substitute_words(char* dest, std::size_t dest_size, const char* source, Quot
 
 namespace {
 
-int substitute(char* dest, std::size_t dest_size, const char* source, QuoteStyle style,
-               QuotedWords* words) {
+[[gnu::always_inline]] inline int substitute(char* dest, std::size_t dest_size, const char* source,
+                                             QuoteStyle style, QuotedWords* words) {
     if (dest_size == 0) return -1;
     Output out{dest, dest_size, 0, false};
     const char* p = source;
