@@ -411,9 +411,9 @@ int load_slot(pc::DosFolderCache* folders) {
     // DOS text mode ends the file at a Ctrl-Z.
     char* end = bytes + got;
     if (char* eof = static_cast<char*>(std::memchr(bytes, 0x1A, got))) end = eof;
-    FileLoad f{i,     g_blocks[i].get(),
-               limit, bytes,
-               end,   read_as_utf8(text::utf8_fit(bytes, static_cast<std::size_t>(end - bytes)))};
+    const bool utf8 = read_as_utf8(text::utf8_fit(bytes, static_cast<std::size_t>(end - bytes)));
+    FileLoad f{i, g_blocks[i].get(), limit, bytes, end, utf8};
+    f.folders = folders;
     *end = '\0'; // the byte after the file's bytes ends the last line
     const LoadPosition outer = g_position;
     while (f.in < f.end) {
