@@ -3,6 +3,9 @@
 //
 // The run loop (run_script) has three states:
 //
+//   NEXT LINE --line planned (line_plan.h) and its values fit the plan-->
+//                 run as planned --> current_line + 1, NEXT LINE (or END when
+//                 the guard refuses a statement or a goto finds no label)
 //   NEXT LINE --line found--> substitute it into the buffer, q = its start --> DISPATCH
 //   NEXT LINE --no line-----> END
 //   DISPATCH  --q at a command word--> [DEBUG echo] handler(q after the word)
@@ -13,6 +16,8 @@
 //   END       --> release the buffer, give 0
 //
 // Transitions (the function that makes each):
+//   NEXT LINE -> NEXT LINE run_planned: a set or if-goto line of numbers, or a
+//                          label line (the plan is made at the line's first run)
 //   NEXT LINE -> DISPATCH  run_script: line_at gives the line, substitute_line
 //   NEXT LINE -> END       run_script: line_at gives nullptr (past the last line)
 //   DISPATCH  -> DISPATCH  run_script: command_index().find, then the handler in
