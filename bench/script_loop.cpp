@@ -7,7 +7,8 @@
 // strings:   an append and a pattern removal per turn:
 //            set t abc${n}def + xyz / set t ${t} - c*d
 //            sh: t="abc${n}def"; t="${t}xyz"; then the text before the first c
-//            and after the first d; lua5.4: .. and string.gsub(t, "c.-d", "", 1)
+//            and after the first d; lua5.4 (global variables): .. and
+//            string.gsub(t, "c.-d", "", 1)
 //
 // Each reports nanoseconds per loop turn; the summary after the run gives the
 // ratios against the script.
@@ -145,8 +146,8 @@ const std::string SH_STRINGS = "n=0; while [ $n -lt " + SN +
                                "h=\"${t%%c*}\"; r=\"${t#*d}\"; t=\"$h$r\"; done";
 const std::string LUA_GLOBAL = "i=0 while i<" + N + " do i=i+1 end";
 const std::string LUA_LOCAL = "local i=0 while i<" + N + " do i=i+1 end";
-const std::string LUA_STRINGS = "local n=0 while n<" + SN +
-                                " do n=n+1 local t='abc'..n..'def' t=t..'xyz' "
+const std::string LUA_STRINGS = "n=0 while n<" + SN +
+                                " do n=n+1 t='abc'..n..'def' t=t..'xyz' "
                                 "t=string.gsub(t,'c.-d','',1) end";
 
 void BM_DashCountingLoop(benchmark::State& s) {
