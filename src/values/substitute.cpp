@@ -5,7 +5,9 @@
 //   {$}  {%}  {%...%}  {$...}  ''  '...'  $$  %%  ${NAME}[:mods]  %NAME%  $NAME
 //   "$ " and any other character are copied.
 // The modifiers after ${NAME} are :e :h :r :N (file names) and :q, which
-// quotes the value as one word for the command interpreter.
+// makes the value one word for the reader of the text: the command
+// interpreter (substitute_text) or the language's own word reader
+// (substitute_words).
 // An unclosed {%, {$, ', ${ or % copies the rest of the source unchanged and
 // ends the substitution. Inserted values are not scanned again.
 #include "values/substitute.h"

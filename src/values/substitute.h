@@ -1,8 +1,9 @@
 // Substitution: copies a text into a buffer, replacing variable references
 // ($NAME, ${NAME}, %NAME%) by the values' text forms, with the escape and
 // quoting forms {$} {%} {$...} {%...%} '...' '' $$ %%, and the modifiers
-// :e :h :r :N (file names) and :q (one word for the command interpreter)
-// after a braced reference.
+// :e :h :r :N (file names) and :q (one word for the reader of the text: the
+// command interpreter, or the language's own word reader) after a braced
+// reference.
 //
 // The destination is bounded by its size: a result that does not fit is cut,
 // always NUL-terminated, and nothing is written past dest[dest_size - 1].
