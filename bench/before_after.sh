@@ -22,8 +22,8 @@ git -C "$repo" archive "$base" | tar -x -C "$source_before"
 for pair in "$repo:$after" "$source_before:$before/build"; do
     src=${pair%%:*} dir=${pair##*:}
     cmake -S "$src" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DMENU_TESTS=ON >/dev/null
-    cmake --build "$dir" -j "$jobs" --target "${benches[@]}" menu >"$dir.log" 2>&1 ||
-        { tail -20 "$dir.log"; echo "the build in $dir failed"; exit 1; }
+    cmake --build "$dir" -j "$jobs" --target "${benches[@]}" menu >"$dir/bench-build.log" 2>&1 ||
+        { tail -20 "$dir/bench-build.log"; echo "the build in $dir failed"; exit 1; }
 done
 
 pin=()
