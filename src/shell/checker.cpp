@@ -24,6 +24,7 @@
 #include "script/conditions.h"
 #include "script/input_commands.h"
 #include "script/script.h"
+#include "sedit/sedit.h"
 #include "shell/options.h"
 #include "text/scanner.h"
 
@@ -343,6 +344,11 @@ void check_display(ScriptWalk&, const char* p) {
     }
     menus::free_menu(menu);
 }
+// sedit ARGUMENTS: read as the editor reads them (either front).
+void check_sedit(ScriptWalk& w, const char* p) {
+    std::string reason;
+    if (sedit::check_command(p, reason) != 0) report(w.checker, w.checker.place, "error: " + reason);
+}
 // else begins the other part of the innermost block, endif ends it.
 void check_else(ScriptWalk& w, const char*) {
     if (!w.block_starts.empty()) w.block_starts.back() = w.index + 1;
@@ -357,7 +363,7 @@ constexpr std::pair<script::ScriptCommand, CommandCheck> COMMAND_CHECKS[] = {
     {script::CMD_RUNMENU, check_runmenu}, {script::CMD_RUNSCRIPT, check_runscript},
     {script::CMD_GETCHAR, check_getchar}, {script::CMD_GETSTRING, check_getstring},
     {script::CMD_DISPLAY, check_display}, {script::CMD_ELSE, check_else},
-    {script::CMD_ENDIF, check_endif},
+    {script::CMD_ENDIF, check_endif},     {script::CMD_SEDIT, check_sedit},
 };
 
 // statement := command-word arguments ; only the first statement of a line
