@@ -37,10 +37,12 @@ void set_value(const char* v) {
 }
 
 std::string sedit_command;
-int record_sedit(const char* command) {
-    sedit_command = command;
-    return 0;
-}
+struct RecordSedit : script::SeditEntry {
+    int run(const char* command) override {
+        sedit_command = command;
+        return 0;
+    }
+};
 
 // The words of a sedit command as the editor splits them.
 std::vector<std::string> sedit_words(const std::string& command) {
@@ -72,7 +74,8 @@ std::string file_text(const std::filesystem::path& path) {
 
 TEST_F(QuoteTest, OneWordForEveryReader) {
     ::unsetenv("COMSPEC");
-    script::set_sedit_entry(record_sedit);
+    RecordSedit record_sedit;
+    script::set_sedit_entry(&record_sedit);
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("menu_quote_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
@@ -113,6 +116,7 @@ TEST_F(QuoteTest, OneWordForEveryReader) {
         EXPECT_EQ(file_text(out + ".n"), "2");
     }
     ::unsetenv("MENU_Q_TEST");
+    script::set_sedit_entry(nullptr);
     std::filesystem::remove_all(dir);
 }
 
