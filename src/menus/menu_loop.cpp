@@ -54,12 +54,13 @@
 #include <strings.h>
 
 #include "base/hooks.h"
+#include "base/lockdown.h"
 #include "base/settings.h"
 #include "menus/item_actions.h"
 #include "menus/menu_draw.h"
-#include "pc/exec.h"
 #include "pc/keyboard.h"
 #include "pc/keys.h"
+#include "programs/programs.h"
 #include "screen/input.h"
 #include "screen/regions.h"
 #include "screen/text_screen.h"
@@ -73,8 +74,7 @@ namespace {
 
 constexpr std::size_t MATCH_BUFFER_SIZE = 128;
 constexpr std::size_t LABEL_BUFFER_SIZE = 512; // as the drawing substitutes labels
-constexpr const char* LOCKDOWN_NAME = "MENU_LOCKDOWN";
-constexpr int CONTINUE = 0x7FFF0000; // no result yet: the loop goes on
+constexpr int CONTINUE = 0x7FFF0000;           // no result yet: the loop goes on
 
 struct Loop {
     Menu& menu;
@@ -245,24 +245,15 @@ void redraw(Loop& loop) {
 void dos_shell(Loop& loop) {
     screen::restore_saved_screen(loop.menu.saved_region, loop.menu.saved_cursor,
                                  (loop.menu.style & MENU_NOSAVE) != 0);
-    pc::exec_interactive_shell();
+    programs::run_interactive_shell();
     redraw(loop);
 }
 
 // Lock-down keeps the user inside the items: no shell key, and Ctrl-C and
-// Ctrl-D close a menu only as Esc does. Set by the environment or by the
-// definition (a variable set to anything but 0 or empty); neither can clear
-// what the other set.
-bool is_on(const char* text) {
-    return text != nullptr && text[0] != '\0' && std::strcmp(text, "0") != 0;
-}
-
+// Ctrl-D close a menu only as Esc does. It is a flag of the run
+// (base/lockdown.h): once on, nothing switches it off.
 bool locked_down() {
-    if (is_on(std::getenv(LOCKDOWN_NAME))) return true;
-    const values::Variable* v = values::find_variable(LOCKDOWN_NAME);
-    if (v == nullptr) return false;
-    if (v->value.type == values::TYPE_STR) return is_on(values::value_text(v->value));
-    return (v->value.type & values::TYPE_ARRAY) == 0 && v->value.cell != 0;
+    return base::locked_down();
 }
 
 // Esc: closes the menu with 0, unless it is noescape.

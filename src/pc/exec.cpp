@@ -19,6 +19,7 @@
 #include "pc/presenter.h"
 #include "pc/program_search.h"
 #include "pc/reset_registry.h"
+#include "pc/session_guard.h"
 
 #include <array>
 #include <cerrno>
@@ -80,9 +81,15 @@ struct ChildPlan {
             sh_argv.push_back(args[i].data());
         sh_argv.push_back(nullptr);
         // On the pty the terminal type is ours, and its size is the pty's.
+        // Under lock-down the guard's entries replace the inherited ones.
+        const bool locked = children_locked();
         for (char** e = environ; e && *e; ++e)
-            if (!on_pty || !names_terminal(*e)) env_strings.emplace_back(*e);
+            if ((!on_pty || !names_terminal(*e)) && !(locked && replaced_when_locked(*e)))
+                env_strings.emplace_back(*e);
         if (on_pty) env_strings.emplace_back(CHILD_TERM);
+        if (locked)
+            for (const std::string& e : locked_environment())
+                env_strings.push_back(e);
         for (std::string& e : env_strings)
             envp.push_back(e.data());
         envp.push_back(nullptr);

@@ -131,6 +131,7 @@ char* cmd_trim(Script&, char* text) {
             while (n > 0 && text::is_space(s[n - 1]))
                 s[--n] = '\0';
         }
+        values::note_variable_changed(name);
     }
     return mutable_position(text::skip_to_space(name));
 }

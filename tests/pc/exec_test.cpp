@@ -7,6 +7,7 @@
 #include "pc/keys.h"
 #include "pc/memory.h"
 #include "pc/presenter.h"
+#include "pc/session_guard.h"
 
 #include <gtest/gtest.h>
 
@@ -522,3 +523,28 @@ TEST_F(ExecTest, InteractiveShellBorrowsTheTerminal) {
 }
 
 } // namespace
+
+// Under lock-down every child gets LESSSECURE, a SHELL that refuses and
+// MENU_LOCKDOWN, whatever this program's environment holds.
+TEST_F(ExecTest, LockedDownChildrenGetTheLockedEnvironment) {
+    const char* had = std::getenv("SHELL");
+    const std::string saved_shell = had != nullptr ? had : "";
+    setenv("SHELL", "/bin/sh", 1);
+    setenv("LESSSECURE", "0", 1);
+    const char* report = "echo \"[$LESSSECURE][$SHELL][$MENU_LOCKDOWN]\" > env.txt; "
+                         "env | grep -c '^SHELL=' >> env.txt";
+    EXPECT_EQ(exec_command_line(report), 0);
+    EXPECT_EQ(slurp("env.txt"), "[0][/bin/sh][]\n1\n");
+    session_guard_reset();
+    lock_children();
+    EXPECT_EQ(exec_command_line(report), 0);
+    EXPECT_EQ(slurp("env.txt"), std::string("[1][") + refusing_shell() + "][1]\n1\n");
+    // The shell a child would start refuses.
+    EXPECT_NE(exec_command_line("\"$SHELL\" -c true"), 0);
+    session_guard_reset();
+    unsetenv("LESSSECURE");
+    if (had != nullptr)
+        setenv("SHELL", saved_shell.c_str(), 1);
+    else
+        unsetenv("SHELL");
+}
