@@ -367,6 +367,7 @@ int store_number(const char* name, Value value, const VariableSlot& cache) {
     Slot& slot = g_store.slots[static_cast<std::size_t>(cache.slot)];
     const Key key{name, slot.length, slot.hash};
     store_into(slot, key, value, 0);
+    if (const int g = guarded(key); g >= 0) report_guarded(g);
     return 1;
 }
 
