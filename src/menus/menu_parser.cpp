@@ -460,7 +460,8 @@ const char* run_menu_action(const MenuAction& action, Menu& menu) {
     if (action.kind != MENU_ACTION_SET || *p == '\0') return p;
     std::unique_ptr<char[]> buffer(new (std::nothrow) char[SET_BUFFER_SIZE]());
     if (!buffer) return values::set_statement(p);
-    values::substitute_text(buffer.get(), SET_BUFFER_SIZE, p);
+    if (values::substitute_words(buffer.get(), SET_BUFFER_SIZE, p, nullptr) == -2)
+        return end_of_line(p);
     parse_menu_words(values::set_statement(buffer.get()), menu);
     return end_of_line(p);
 }

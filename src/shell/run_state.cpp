@@ -84,14 +84,17 @@ void release_installed() {
 }
 
 // What the presenter connected to a machine: a fresh machine keeps it.
+// And the variable store's generation, which a fresh store goes on from.
 struct Connection {
     pc::Presenter* presenter;
     int mouse_buttons;
     pc::Clock clock;
+    std::uint32_t store_generation;
 };
 
-Connection connection_of(const pc::Machine& m) {
-    return Connection{m.frame.presenter, m.mouse.attached_buttons, m.timer.clock};
+Connection connection_of(const pc::Machine& m, const values::ValuesState& v) {
+    return Connection{m.frame.presenter, m.mouse.attached_buttons, m.timer.clock,
+                      v.store.generation};
 }
 
 // Installs r (fresh records) and starts them: the machine powers on keeping
@@ -100,6 +103,7 @@ void start_records(RunRecords& r, const Connection& c) {
     r.machine.frame.presenter = c.presenter;
     r.machine.mouse.attached_buttons = c.mouse_buttons;
     r.machine.timer.clock = c.clock;
+    r.values.store.generation = c.store_generation;
     install_records(&r);
     pc::power_on(r.machine);
     base::lockdown_reset(); // lock-down off, the idle handler installed in the machine
@@ -126,7 +130,7 @@ void RunRecordsFree::operator()(RunRecords* r) const {
 }
 
 RunState::RunState() : records_(make_records()), before_(current) {
-    start_records(*records_, connection_of(pc::machine()));
+    start_records(*records_, connection_of(pc::machine(), values::values_state()));
     current = this;
 }
 
@@ -142,7 +146,7 @@ RunState::~RunState() {
 void RunState::reset() {
     install();
     release_installed();
-    const Connection c = connection_of(records_->machine);
+    const Connection c = connection_of(records_->machine, records_->values);
     const bool memory_used = records_->machine.memory.ready;
     std::destroy_at(records_.get());
     ::new (static_cast<void*>(records_.get())) RunRecords;

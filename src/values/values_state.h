@@ -13,7 +13,7 @@ namespace values {
 constexpr std::size_t VARIABLE_INDEX_SIZE = MAX_VARIABLES * 2; // a power of two
 static_assert((VARIABLE_INDEX_SIZE & (VARIABLE_INDEX_SIZE - 1)) == 0);
 
-struct VariableSlot {
+struct StoreSlot {
     Variable var;
     std::uint32_t hash;
     std::uint8_t length; // name length
@@ -22,10 +22,12 @@ struct VariableSlot {
 // Records come from a fixed pool; an open-addressing index finds them.
 struct VariableStore {
     bool ready = false;
-    std::uint32_t generation = 0; // changes whenever a record is freed
+    // Changes whenever a record is freed; a fresh store goes on from the one
+    // it replaces, so a cached (slot, generation) never matches across runs.
+    std::uint32_t generation = 0;
     std::size_t free_count = 0;
     std::array<std::int16_t, VARIABLE_INDEX_SIZE> index{}; // slot number, or -1
-    std::array<VariableSlot, MAX_VARIABLES> slots;         // read only where the index points
+    std::array<StoreSlot, MAX_VARIABLES> slots;            // read only where the index points
     std::array<std::int16_t, MAX_VARIABLES> free_list{};   // free slot numbers
     std::array<std::uint32_t, 2> guarded_hash{};           // of base::GUARDED_NAMES
 };

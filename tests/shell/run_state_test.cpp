@@ -24,6 +24,7 @@
 #include "shell/default_file.h"
 #include "shell/main.h"
 #include "text/pattern.h"
+#include "values/values_state.h"
 #include "values/variables.h"
 
 #include "../support/program_args.h"
@@ -172,6 +173,17 @@ TEST_F(RunStateTest, ResetReturnsTheSystemFileToTheDefault) {
     shell::reset_run_state();
     EXPECT_FALSE(tried_system("/nonexistent/system.dat"));
     unsetenv("XDG_CONFIG_HOME");
+}
+
+// A variable cached by slot and generation in one run never matches the
+// fresh store of the next: the generation goes on.
+TEST_F(RunStateTest, AFreshStoreGoesOnFromTheGenerationItReplaces) {
+    shell::RunState state;
+    values::set_statement("a type int 1");
+    const std::uint32_t before = values::values_state().store.generation;
+    shell::reset_run_state();
+    values::set_statement("b type int 1");
+    EXPECT_GT(values::values_state().store.generation, before);
 }
 
 // Every piece of mutable state of the libraries lives in a run's records (or
