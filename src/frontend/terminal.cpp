@@ -64,6 +64,9 @@ constexpr const char* CLEAR_SCREEN = "\x1b[H\x1b[2J";
 // understood), then the primary device attributes.
 constexpr const char* COLOUR_PROBE = "\x1b]4;255;?\x1b\\\x1b[c";
 constexpr int PROBE_MS = 150; // a terminal that answers nothing delays the start this long
+// The size taken when the terminal says 0x0.
+constexpr int UNTOLD_ROWS = 24;
+constexpr int UNTOLD_COLUMNS = 80;
 
 int wake_read_fd = -1; // read end of the wake-up pipe
 
@@ -142,17 +145,26 @@ class TerminalPresenter final : public pc::Presenter {
     bool pixels_placed_ = false; // a picture may be on the terminal
     std::array<std::uint16_t, pc::SCREEN_ROWS * pc::SCREEN_COLUMNS> last_cells_{};
     pc::Frame last_frame_{};
-    bool graphics_ = false; // the last frame was graphics mode
+    bool graphics_ = false;    // the last frame was graphics mode
+    bool size_untold_ = false; // the terminal said 0x0 (a warning at the end)
 };
 
 void TerminalPresenter::read_size() {
     winsize ws{};
     int rows = pc::SCREEN_ROWS, columns = pc::SCREEN_COLUMNS;
-    if (ioctl(fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
-        rows = ws.ws_row;
-        columns = ws.ws_col;
-        cell_width_ = ws.ws_xpixel / ws.ws_col;
-        cell_height_ = ws.ws_ypixel / ws.ws_row;
+    if (ioctl(fd_, TIOCGWINSZ, &ws) == 0) {
+        if (ws.ws_row > 0 && ws.ws_col > 0) {
+            rows = ws.ws_row;
+            columns = ws.ws_col;
+            cell_width_ = ws.ws_xpixel / ws.ws_col;
+            cell_height_ = ws.ws_ypixel / ws.ws_row;
+        } else {
+            // Some serial lines and containers tell no size: take the most
+            // common one, and say so once the terminal is given back.
+            rows = UNTOLD_ROWS;
+            columns = UNTOLD_COLUMNS;
+            size_untold_ = true;
+        }
     }
     terminal_rows_ = rows;
     renderer_->set_terminal_size(rows, columns);
@@ -294,6 +306,12 @@ void TerminalPresenter::present(const pc::Frame& frame) {
         graphics_cells(frame, last_cells_);
         last_frame_.pixels = nullptr;
         last_frame_.cursor_visible = false;
+        // Graphics mode has no text cursor: the focus is the mouse pointer,
+        // which the program puts on the current item.
+        if (pc::mouse_driver_present()) {
+            last_frame_.cursor_row = pc::mouse_y() / GLYPH_HEIGHT;
+            last_frame_.cursor_column = pc::mouse_x() / GLYPH_WIDTH;
+        }
     } else {
         std::copy(frame.cells, frame.cells + last_cells_.size(), last_cells_.begin());
     }
@@ -336,16 +354,17 @@ bool TerminalPresenter::read_input() {
 
 bool TerminalPresenter::deliver() {
     bool delivered = false;
-    bool discard = renderer_->too_small(); // the user cannot see what keys would do
+    // Below the floor nobody can see what keys would do: they wait until the
+    // screen is back. Mouse reports, which point at nothing then, are dropped.
+    const bool hidden = renderer_->below_floor();
     while (next_event_ < events_.size()) {
         const InputEvent& e = events_[next_event_];
         if (e.kind == InputEvent::Kind::KEY) {
-            if (!discard) {
-                if (pc::keyboard_count() >= pc::KEYBOARD_CAPACITY) break; // the rest next time
-                pc::keyboard_push(e.key_word);
-                delivered = true;
-            }
-        } else if (mouse_ && !discard) {
+            if (hidden) break;
+            if (pc::keyboard_count() >= pc::KEYBOARD_CAPACITY) break; // the rest next time
+            pc::keyboard_push(e.key_word);
+            delivered = true;
+        } else if (mouse_ && !hidden) {
             // Of several reports with the same buttons only the last position matters.
             // A button change ends the delivery; what comes after it waits for the
             // next one, keys included, so the order is kept.
@@ -467,6 +486,9 @@ void TerminalPresenter::close() {
     ::close(fd_);
     curses_unload();
     if (live == this) live = nullptr;
+    if (size_untold_)
+        std::fputs("menu: the terminal did not tell its size (0x0); it was taken as 80x24\n",
+                   stderr);
 }
 
 void at_exit() {
@@ -598,6 +620,7 @@ bool TerminalPresenter::start() {
         colours = colour_mode_for(hints);
     }
     renderer_.emplace(colours, styles, plain_controls, terminal_features());
+    renderer_->set_alignment(alignment_setting(std::getenv("MENU_ALIGN")));
     read_size();
     state_ = State::STARTED;
     return true;

@@ -14,6 +14,8 @@
 //   MENU_ESC_DELAY_MS  how long a lone Esc waits for the rest of a sequence (0-1000, default 25)
 //   MENU_COLOURS       truecolor, 256, 16, 8 or mono instead of what the terminal reports
 //   NO_COLOR           not empty: mono (MENU_COLOURS still wins)
+//   MENU_ALIGN         centre (default) or top-left: where the 80x25 screen goes in a
+//                      larger terminal
 //   MENU_MOUSE         0: no mouse driver (reporting is otherwise on only once the
 //                      program resets the driver, so the terminal keeps its selection)
 #pragma once

@@ -349,11 +349,13 @@ TEST(TerminalRender, HighlightMoveBytesPerMode) {
         ColourMode mode;
         std::size_t bytes;
     };
+    // The cursor rests on the highlighted item (hidden): the move starts
+    // there and ends with a step back to the new one (CUB 16).
     const Case cases[] = {
-        {ColourMode::TRUECOLOR, 32 + 30 + 31 + 8 + 6},
-        {ColourMode::INDEXED256, 32 + 19 + 19 + 8 + 6},
-        {ColourMode::ANSI16, 32 + 8 + 8 + 8 + 6},
-        {ColourMode::ANSI8, 32 + 10 + 10 + 8 + 6},
+        {ColourMode::TRUECOLOR, 32 + 30 + 31 + 6 + 5},
+        {ColourMode::INDEXED256, 32 + 19 + 19 + 6 + 5},
+        {ColourMode::ANSI16, 32 + 8 + 8 + 6 + 5},
+        {ColourMode::ANSI8, 32 + 10 + 10 + 6 + 5},
     };
     for (const Case& c : cases) {
         ScreenRenderer r(c.mode, true, true);
@@ -365,6 +367,8 @@ TEST(TerminalRender, HighlightMoveBytesPerMode) {
             f.cells[10 * 80 + col] = static_cast<std::uint16_t>(0x7000 | 'A');
             f.cells[11 * 80 + col] = static_cast<std::uint16_t>(0x1E00 | 'B');
         }
+        f.cursor_row = 10;
+        f.cursor_column = 32;
         std::string out;
         r.render(f.frame(), out);
         emu.write(out);
@@ -372,6 +376,7 @@ TEST(TerminalRender, HighlightMoveBytesPerMode) {
             f.cells[10 * 80 + col] = static_cast<std::uint16_t>(0x1E00 | 'A');
             f.cells[11 * 80 + col] = static_cast<std::uint16_t>(0x7000 | 'B');
         }
+        f.cursor_row = 11;
         out.clear();
         r.render(f.frame(), out);
         emu.write(out);
@@ -405,15 +410,15 @@ TEST(TerminalRender, HighlightMoveWritesOnlyTheTwoRows) {
 
 TEST(TerminalRender, SmallTerminalGetsNoticeThenScreenOnEnlarge) {
     ScreenRenderer r(ColourMode::TRUECOLOR, true);
-    r.set_terminal_size(20, 60);
-    EXPECT_TRUE(r.too_small());
+    r.set_terminal_size(11, 60); // one row short of the floor
+    EXPECT_TRUE(r.below_floor());
     TestFrame f = sample_frame();
     std::string out;
     r.render(f.frame(), out);
-    Emulator small(20, 60);
+    Emulator small(11, 60);
     small.write(out);
     bool found = false;
-    for (int row = 0; row < 20; ++row)
+    for (int row = 0; row < 11; ++row)
         if (small.row_text(row).find("Terminal too small") != std::string::npos) found = true;
     EXPECT_TRUE(found);
     out.clear();
@@ -458,13 +463,13 @@ TEST(TerminalRender, MarginsAreBlackAndRunsAreRepeated) {
             EXPECT_LT(out.size(), 120u); // the black blanks are not written
         }
 
-        r.set_terminal_size(20, 60);
-        Emulator small(20, 60);
+        r.set_terminal_size(10, 39);
+        Emulator small(10, 39);
         small.write("\x1b[48;2;255;255;255m\x1b[2J");
         out.clear();
         r.render(f.frame(), out);
         small.write(out);
-        for (auto [row, col] : {std::pair{0, 0}, {19, 59}, {10, 2}})
+        for (auto [row, col] : {std::pair{0, 0}, {9, 38}, {5, 1}})
             EXPECT_TRUE(black(small.cell(row, col))) << "notice " << row << "," << col;
     }
 }
@@ -881,22 +886,28 @@ TEST_F(TerminalPresenter, ResizeCentresOrShowsNotice) {
     TestFrame f = sample_frame();
     presenter_->present(f.frame());
     output();
-    winsize small{20, 60, 0, 0};
+    winsize small{1, 1, 0, 0};
     ioctl(master_, TIOCSWINSZ, &small);
     raise(SIGWINCH); // the kernel sends it to the terminal's own process group only
+    presenter_->wait_input(50);
+    output();
+    small = winsize{10, 30, 0, 0};
+    ioctl(master_, TIOCSWINSZ, &small);
+    raise(SIGWINCH);
     type("a");
     presenter_->wait_input(100);
-    Emulator narrow(20, 60);
+    Emulator narrow(10, 30);
     narrow.write(output());
     bool notice = false;
-    for (int r = 0; r < 20; ++r)
+    for (int r = 0; r < 10; ++r)
         notice = notice || narrow.row_text(r).find("Terminal too small") != std::string::npos;
     EXPECT_TRUE(notice);
     EXPECT_EQ(take_keys(), std::vector<std::uint16_t>{}); // not typed into a hidden screen
     winsize big{31, 100, 0, 0};
     ioctl(master_, TIOCSWINSZ, &big);
     raise(SIGWINCH);
-    presenter_->wait_input(50);
+    EXPECT_TRUE(presenter_->wait_input(200));
+    EXPECT_EQ(take_keys(), std::vector<std::uint16_t>{0x1E61}); // kept, not lost
     Emulator wide(31, 100);
     wide.write(output());
     for (int r = 0; r < 25; ++r)
