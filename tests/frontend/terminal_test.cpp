@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <poll.h>
 #include <pty.h>
@@ -21,6 +23,7 @@
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <thread>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "frontend/terminal.h"
@@ -671,6 +674,191 @@ TEST(TerminalRender, MousePositionInDriverUnits) {
     EXPECT_EQ(y, 192);
 }
 
+// ---- Terminals smaller than the page: the viewport ----
+
+TEST(TerminalViewport, MovesOnlyAsFarAsTheFocusNeeds) {
+    using frontend::Focus;
+    using frontend::Viewport;
+    struct Case {
+        const char* what;
+        Viewport view;
+        Focus focus;
+        bool centre;
+        int top, left;
+    };
+    const Case cases[] = {
+        {"inside: no move", {0, 0, 24, 80}, {23, 10, 5}, false, 0, 0},
+        {"row 24 of 24 rows", {0, 0, 24, 80}, {24, 10, 5}, false, 1, 0},
+        {"back to row 0", {1, 0, 24, 80}, {0, 10, 5}, false, 0, 0},
+        {"below by three", {0, 0, 12, 40}, {14, 0, 1}, false, 3, 0},
+        {"the item's text is seen too", {0, 0, 20, 60}, {5, 50, 20}, false, 0, 10},
+        {"wider than the view: its start", {0, 20, 20, 40}, {5, 10, 60}, false, 0, 10},
+        {"left of the view", {0, 30, 20, 40}, {5, 2, 4}, false, 0, 2},
+        {"no focus: stays", {2, 5, 20, 60}, {-1, 0, 1}, false, 2, 5},
+        {"centred", {0, 0, 12, 40}, {12, 38, 4}, true, 6, 20},
+        {"centred, kept on the page", {0, 0, 12, 40}, {24, 79, 1}, true, 13, 40},
+    };
+    for (const Case& c : cases) {
+        Viewport v = c.centre ? frontend::viewport_centre(c.view, c.focus)
+                              : frontend::viewport_follow(c.view, c.focus);
+        EXPECT_EQ(v.top, c.top) << c.what;
+        EXPECT_EQ(v.left, c.left) << c.what;
+    }
+    // A new size keeps the view on the page.
+    Viewport v = frontend::viewport_sized({13, 40, 12, 40}, 24, 80);
+    EXPECT_EQ(v.top, 1);
+    EXPECT_EQ(v.left, 0);
+    EXPECT_EQ(v.rows, 24);
+    // The focus runs over the item's text, marked letter included.
+    TestFrame f;
+    f.cells.fill(0x1F20);
+    const std::uint16_t item[] = {0x70 ^ 0xF8, 0x70, 0x70, 0x70, 0x1F};
+    for (int i = 0; i < 5; ++i)
+        f.cells[3 * 80 + 10 + i] = static_cast<std::uint16_t>(item[i] << 8 | 'x');
+    f.cursor_row = 3;
+    f.cursor_column = 10;
+    Focus focus = frontend::frame_focus(f.frame(), 40);
+    EXPECT_EQ(focus.row, 3);
+    EXPECT_EQ(focus.width, 4);
+}
+
+// A page whose every row is distinct: row r holds the letter 'A' + r.
+TestFrame lettered_frame() {
+    TestFrame f;
+    for (int r = 0; r < 25; ++r)
+        for (int c = 0; c < 80; ++c)
+            f.cells[r * 80 + c] = static_cast<std::uint16_t>(((r % 7) + 1) << 12 | 0x0F00 |
+                                                             ('A' + r));
+    return f;
+}
+
+// The emulated terminal's glyph at (row, column) is the page's at (top + row,
+// left + column), except the marker corners.
+void expect_view_shows(const Emulator& emu, const TestFrame& f, int top, int left, int rows,
+                       int columns, const char* what) {
+    int mismatches = 0;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) {
+            if ((r == 0 || r == rows - 1) && (c == 0 || c >= columns - 2)) continue;
+            std::uint16_t cell = f.cells[(top + r) * 80 + left + c];
+            char32_t want = text::cp437_to_unicode(static_cast<unsigned char>(cell));
+            if (emu.glyph(r, c) != want && ++mismatches <= 3)
+                ADD_FAILURE() << what << ": terminal cell " << r << "," << c;
+        }
+}
+
+TEST(TerminalRender, EightyByTwentyFourFollowsTheFocusAndScrollsItsLines) {
+    for (bool bce : {true, false}) {
+        SCOPED_TRACE(bce);
+        frontend::TerminalFeatures features;
+        features.erase_in_background = bce;
+        ScreenRenderer r(ColourMode::TRUECOLOR, false, true, features);
+        r.set_terminal_size(24, 80);
+        Emulator emu(24, 80);
+        TestFrame f = lettered_frame();
+        f.cursor_row = 5;
+        f.cursor_column = 10;
+        std::string out;
+        r.render(f.frame(), out);
+        emu.write(out);
+        expect_view_shows(emu, f, 0, 0, 24, 80, "rows 0-23");
+        EXPECT_EQ(emu.cursor().row, 5);
+        EXPECT_EQ(emu.cursor().col, 10);
+        // Down to row 23: no move. To row 24: rows 1-24, by one scroll of the lines.
+        f.cursor_row = 23;
+        out.clear();
+        r.render(f.frame(), out);
+        emu.write(out);
+        EXPECT_EQ(r.view().top, 0);
+        f.cursor_row = 24;
+        out.clear();
+        r.render(f.frame(), out);
+        emu.write(out);
+        EXPECT_EQ(r.view().top, 1);
+        EXPECT_NE(out.find("\x1b" "D"), std::string::npos) << ::testing::PrintToString(out);
+        EXPECT_LT(out.size(), bce ? 260u : 360u) << ::testing::PrintToString(out);
+        expect_view_shows(emu, f, 1, 0, 24, 80, "rows 1-24");
+        EXPECT_EQ(emu.cursor().row, 23); // the terminal's last row shows page row 24
+        EXPECT_EQ(emu.cursor().col, 10);
+        // Back up to row 0: one reverse index.
+        f.cursor_row = 0;
+        out.clear();
+        r.render(f.frame(), out);
+        emu.write(out);
+        EXPECT_NE(out.find("\x1bM"), std::string::npos);
+        expect_view_shows(emu, f, 0, 0, 24, 80, "rows 0-23 again");
+        // A click on the terminal's row 10 is page row 10 again.
+        int x = 0, y = 0;
+        r.driver_position(3, 10, &x, &y);
+        EXPECT_EQ(y, 80);
+    }
+}
+
+TEST(TerminalRender, HiddenEdgesShowMarkersAndClicksMapThroughTheView) {
+    ScreenRenderer r(ColourMode::TRUECOLOR, false);
+    r.set_terminal_size(20, 60);
+    Emulator emu(20, 60);
+    TestFrame f = lettered_frame();
+    f.cursor_row = 2;
+    f.cursor_column = 2;
+    std::string out;
+    r.render(f.frame(), out);
+    emu.write(out);
+    EXPECT_EQ(emu.glyph(19, 59), U'↓');
+    EXPECT_EQ(emu.glyph(19, 58), U'→');
+    EXPECT_EQ(emu.glyph(0, 59), U'A'); // nothing above
+    EXPECT_TRUE(emu.cell(19, 59).attrs.reverse || emu.cell(19, 59).bg.rgb.red == 0xAA);
+    f.cursor_row = 24;
+    f.cursor_column = 79;
+    out.clear();
+    r.render(f.frame(), out);
+    emu.write(out);
+    EXPECT_EQ(r.view().top, 5);
+    EXPECT_EQ(r.view().left, 20);
+    EXPECT_EQ(emu.glyph(0, 59), U'↑');
+    EXPECT_EQ(emu.glyph(19, 0), U'←');
+    EXPECT_EQ(emu.glyph(19, 59), U'Y'); // the focus itself is never covered
+    expect_view_shows(emu, f, 5, 20, 20, 60, "bottom-right view");
+    int x = 0, y = 0;
+    r.driver_position(0, 0, &x, &y);
+    EXPECT_EQ(x, 20 * 8);
+    EXPECT_EQ(y, 5 * 8);
+    // Blank black cells beyond an edge are no content: no marker.
+    TestFrame blank;
+    blank.cells.fill(0x0720);
+    blank.cells[0] = 0x1F41;
+    ScreenRenderer b(ColourMode::TRUECOLOR, false);
+    b.set_terminal_size(24, 80);
+    Emulator e2(24, 80);
+    out.clear();
+    b.render(blank.frame(), out);
+    e2.write(out);
+    EXPECT_EQ(e2.glyph(23, 79), U' ');
+}
+
+TEST(TerminalRender, ResizeCentresTheViewOnTheFocusAndTopLeftAlignmentHasNoMargin) {
+    ScreenRenderer r(ColourMode::TRUECOLOR, false);
+    r.set_terminal_size(25, 80);
+    TestFrame f = lettered_frame();
+    f.cursor_row = 20;
+    f.cursor_column = 70;
+    std::string out;
+    r.render(f.frame(), out);
+    r.set_terminal_size(12, 40);
+    out.clear();
+    r.render(f.frame(), out);
+    EXPECT_EQ(r.view().top, 13); // centred (14) and kept on the page
+    EXPECT_EQ(r.view().left, 40);
+    ScreenRenderer t(ColourMode::TRUECOLOR, false);
+    t.set_alignment(frontend::Alignment::TOP_LEFT);
+    t.set_terminal_size(31, 100);
+    EXPECT_EQ(t.origin_row(), 0);
+    EXPECT_EQ(t.origin_column(), 0);
+    EXPECT_EQ(frontend::alignment_setting("top-left"), frontend::Alignment::TOP_LEFT);
+    EXPECT_EQ(frontend::alignment_setting(nullptr), frontend::Alignment::CENTRE);
+    EXPECT_EQ(frontend::alignment_setting("middle"), frontend::Alignment::CENTRE);
+}
+
 // ---- The presenter itself, on a pseudo-terminal ----
 
 class TerminalPresenter : public ::testing::Test {
@@ -1120,3 +1308,130 @@ TEST_F(TerminalPresenter, SixelTerminalGetsImagesInGraphicsMode) {
 }
 
 } // namespace
+
+namespace {
+
+// The menu program on a pseudo-terminal of the given size, its output read
+// into a terminal emulator: what a screen reader sees.
+class ProgramOnTerminal {
+  public:
+    ProgramOnTerminal(int rows, int columns, const std::string& definition)
+        : emu_(rows, columns) {
+        dir_ = std::filesystem::temp_directory_path() /
+               ("menu_reader_test_" + std::to_string(getpid()));
+        std::filesystem::create_directories(dir_);
+        std::ofstream(dir_ / "t.dat") << definition;
+        const std::string program = MENU_BINARY_DIR "/menu";
+        const std::string file = (dir_ / "t.dat").string();
+        winsize size{static_cast<unsigned short>(rows), static_cast<unsigned short>(columns), 0,
+                     0};
+        pid_ = forkpty(&master_, nullptr, nullptr, &size);
+        if (pid_ == 0) {
+            setenv("TERM", "xterm-256color", 1);
+            unsetenv("MENU_HEADLESS_KEYS");
+            unsetenv("MENU_PRESENTER");
+            unsetenv("MENU_COLOURS");
+            unsetenv("MENU_LOCKDOWN");
+            execl(program.c_str(), program.c_str(), "-f", file.c_str(), nullptr);
+            _exit(127);
+        }
+        if (master_ >= 0) fcntl(master_, F_SETFL, O_NONBLOCK);
+    }
+    ~ProgramOnTerminal() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        if (master_ >= 0) close(master_);
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+    bool started() const { return pid_ > 0 && master_ >= 0; }
+    void type(const std::string& bytes) {
+        ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
+    // The text from the terminal's cursor to the end of its row.
+    std::string at_cursor() const {
+        VTermPos p = emu_.cursor();
+        return emu_.row_text(p.row).substr(static_cast<std::size_t>(p.col));
+    }
+    // Reads the program's output until the text at the cursor starts with
+    // the words (up to 10 s); true when it does.
+    bool cursor_reaches(const std::string& words) {
+        for (int i = 0; i < 1000; ++i) {
+            pump(10);
+            if (at_cursor().compare(0, words.size(), words) == 0) return true;
+        }
+        return false;
+    }
+    // The exit status once the program has ended (up to 10 s); -1 if not.
+    int exit_status() {
+        for (int i = 0; i < 1000; ++i) {
+            pump(10);
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+        }
+        return -1;
+    }
+    const Emulator& emulator() const { return emu_; }
+
+  private:
+    void pump(int wait_ms) {
+        pollfd p{master_, POLLIN, 0};
+        if (poll(&p, 1, wait_ms) <= 0) return;
+        char buf[8192];
+        ssize_t n;
+        while ((n = read(master_, buf, sizeof buf)) > 0)
+            emu_.write(std::string(buf, static_cast<std::size_t>(n)));
+    }
+
+    Emulator emu_;
+    std::filesystem::path dir_;
+    int master_ = -1;
+    pid_t pid_ = -1;
+};
+
+} // namespace
+
+// The terminal's own cursor rests on the current item's first character
+// after every move, hidden or not, and on the message box's text while one
+// waits, in an 80x24 terminal whose view follows it to row 24 and back.
+TEST(ScreenReader, TerminalCursorRestsOnTheCurrentItemAfterEveryMove) {
+    if (access(MENU_BINARY_DIR "/menu", X_OK) != 0) GTEST_SKIP() << "menu is not built";
+    ProgramOnTerminal run(24, 80, R"(menu main at 0,10 dims 25,40 border single hotkey F2 nowhere
+item "Row one" at 1,2 return 1
+item "Row eight" at 8,2 return 8
+item "Right of it" at 8,20 return 9
+item "Row twenty-three" at 23,2 return 23
+item "Row twenty-four" at 24,2 return 24
+)");
+    ASSERT_TRUE(run.started());
+    struct Step {
+        const char* key;
+        const char* item;
+        int terminal_row;
+    };
+    const Step steps[] = {
+        {"", "Row one", 1},
+        {"\x1b[B", "Row eight", 8},
+        {"\x1b[C", "Right of it", 8},
+        {"\x1b[D", "Row eight", 8},
+        {"\x1b[B", "Row twenty-three", 23},
+        {"\x1b[B", "Row twenty-four", 23}, // the view is rows 1-24 now
+        {"\x1b[A", "Row twenty-three", 22},
+        {"\x1b[5~", "Row one", 0}, // PgUp: row 1 is in view, the view stays
+        {"\x1b[6~", "Row twenty-four", 23},
+        {"\x1bOQ", "error: can not find menu: nowhere", 10}, // F2: a message box
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.item);
+        run.type(s.key);
+        EXPECT_TRUE(run.cursor_reaches(s.item)) << "at the cursor: " << run.at_cursor();
+        EXPECT_EQ(run.emulator().cursor().row, s.terminal_row);
+    }
+    run.type("x"); // the box goes, and the menu ends as a failed hotkey makes it
+    EXPECT_EQ(run.exit_status(), 254);
+}
