@@ -572,4 +572,8 @@ int menu_loop(Menu& menu) {
     return run_passes(loop);
 }
 
+bool menu_locked_down() {
+    return locked_down();
+}
+
 } // namespace menus
