@@ -24,6 +24,7 @@
 #include "frontend/sixel.h"
 #include "frontend/terminal_curses.h"
 #include "frontend/terminal_pixels.h"
+#include "frontend/terminal_probe.h"
 #include "frontend/terminal_render.h"
 #include "frontend/terminal_signals.h"
 #include "pc/console.h"
@@ -119,12 +120,16 @@ class TerminalPresenter final : public pc::Presenter {
     bool read_input();
     // Hands decoded events to the PC; true when something was delivered.
     bool deliver();
+    // Bytes wait for the Esc delay: an unfinished key sequence, or the
+    // start of a probe answer that may be a key.
+    bool input_held() const { return decoder_.pending() || !probe_.partial.empty(); }
 
     int fd_;
     std::string path_;
     bool mouse_;
     bool mouse_reported_ = false; // reporting is on in the terminal
     bool probe_pending_ = false;  // the colour probe's answers may still come
+    ProbeReplies probe_;          // what they told, and an answer cut off by a read
     State state_ = State::WAITING;
     bool presented_ = false;
     std::optional<ScreenRenderer> renderer_;
@@ -333,12 +338,13 @@ bool TerminalPresenter::read_input() {
         ssize_t n = read(fd_, buf, sizeof buf);
         if (n > 0 && probe_pending_) {
             std::string keys;
-            bool attributes_seen = false;
-            take_probe_answers(std::string(buf, static_cast<std::size_t>(n)), keys,
-                               &attributes_seen);
-            if (attributes_seen) probe_pending_ = false;
+            take_probe_answers(probe_, std::string_view(buf, static_cast<std::size_t>(n)), keys);
+            if (probe_.attributes) {
+                probe_pending_ = false;
+                release_probe_partial(probe_, keys);
+            }
             decoder_.feed(keys, events_);
-            if (decoder_.pending()) esc_deadline_ = now_ms() + esc_delay_ms_;
+            if (input_held()) esc_deadline_ = now_ms() + esc_delay_ms_;
             return true;
         }
         if (n > 0) {
@@ -410,7 +416,7 @@ bool TerminalPresenter::wait_input(int timeout_ms) {
         long long now = now_ms();
         int wait = -1;
         if (deadline >= 0) wait = deadline > now ? static_cast<int>(deadline - now) : 0;
-        if (decoder_.pending()) {
+        if (input_held()) {
             int esc_wait = esc_deadline_ > now ? static_cast<int>(esc_deadline_ - now) : 0;
             if (wait < 0 || esc_wait < wait) wait = esc_wait;
         }
@@ -432,7 +438,12 @@ bool TerminalPresenter::wait_input(int timeout_ms) {
             }
             continue;
         }
-        if (decoder_.pending() && now_ms() >= esc_deadline_) {
+        if (input_held() && now_ms() >= esc_deadline_) {
+            // No more bytes came: a lone Esc (or the start of an answer that
+            // never ended) is what it is.
+            std::string keys;
+            release_probe_partial(probe_, keys);
+            decoder_.feed(keys, events_);
             decoder_.flush(events_);
             continue;
         }
@@ -628,56 +639,27 @@ bool TerminalPresenter::start() {
 
 bool TerminalPresenter::probe_colour_256() {
     pc::write_whole(fd_, COLOUR_PROBE, std::strlen(COLOUR_PROBE), pc::WRITE_WAIT_FOREVER);
-    std::string answers;
+    probe_ = ProbeReplies{};
     const long long deadline = now_ms() + PROBE_MS;
-    bool done = false;
-    while (!done && now_ms() < deadline) {
+    std::string keys;
+    while (!probe_.attributes && now_ms() < deadline) {
         pollfd pfd{fd_, POLLIN, 0};
         if (poll(&pfd, 1, static_cast<int>(deadline - now_ms())) <= 0) continue;
         char buf[256];
         const ssize_t n = read(fd_, buf, sizeof buf);
         if (n <= 0) break;
-        answers.append(buf, static_cast<std::size_t>(n));
-        done = answers.find("\x1b[?") != std::string::npos &&
-               answers.find('c', answers.find("\x1b[?")) != std::string::npos;
+        take_probe_answers(probe_, std::string_view(buf, static_cast<std::size_t>(n)), keys);
     }
-    std::string keys;
-    bool attributes_seen = false;
-    const bool answered = take_probe_answers(answers, keys, &attributes_seen);
     // Keys typed meanwhile are not lost; answers that come late (a slow
     // line) are taken out of the input until the device attributes come.
+    probe_pending_ = !probe_.attributes;
+    if (!probe_pending_) release_probe_partial(probe_, keys);
     if (!keys.empty()) decoder_.feed(keys, events_);
-    probe_pending_ = !attributes_seen;
-    return answered;
+    if (input_held()) esc_deadline_ = now_ms() + esc_delay_ms_;
+    return probe_.colour_255;
 }
 
 } // namespace
-
-bool take_probe_answers(const std::string& input, std::string& keys, bool* attributes_seen) {
-    bool answered = false;
-    std::size_t i = 0;
-    while (i < input.size()) {
-        if (input.compare(i, 4, "\x1b]4;") == 0) {
-            // OSC 4 answer, ended by BEL or ST.
-            std::size_t bel = input.find('\x07', i), st = input.find("\x1b\\", i);
-            std::size_t end = std::min(bel == std::string::npos ? input.size() : bel + 1,
-                                       st == std::string::npos ? input.size() : st + 2);
-            answered = answered || input.compare(i, 8, "\x1b]4;255;") == 0;
-            i = end;
-            continue;
-        }
-        if (input.compare(i, 3, "\x1b[?") == 0) {
-            std::size_t c = input.find('c', i);
-            if (c != std::string::npos) {
-                if (attributes_seen) *attributes_seen = true;
-                i = c + 1;
-                continue;
-            }
-        }
-        keys.push_back(input[i++]);
-    }
-    return answered;
-}
 
 std::string terminal_type_trouble(TerminalType type, const char* term) {
     const std::string named = std::string("TERM=") + (term ? term : "");

@@ -38,13 +38,6 @@ std::unique_ptr<pc::Presenter> make_terminal_presenter(std::string* why = nullpt
 std::unique_ptr<pc::Presenter> make_terminal_presenter_on(const char* path,
                                                           std::string* why = nullptr);
 
-// Takes the answers to the colour probe (OSC 4 colour reports, device
-// attributes) out of what the terminal sent; the rest, keys typed meanwhile,
-// goes to keys. True when colour 255 was reported; *attributes_seen (when
-// given) is set when the device attributes, the last answer, came.
-bool take_probe_answers(const std::string& input, std::string& keys,
-                        bool* attributes_seen = nullptr);
-
 // The one line that says why a terminal of this type cannot be used.
 std::string terminal_type_trouble(TerminalType type, const char* term);
 

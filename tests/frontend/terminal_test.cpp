@@ -27,6 +27,7 @@
 #include <unistd.h>
 
 #include "frontend/terminal.h"
+#include "frontend/terminal_probe.h"
 #include "pc/keyboard.h"
 #include "pc/keys.h"
 #include "pc/mouse.h"
@@ -1152,28 +1153,41 @@ TEST(TerminalType, UnusableTypesAreNamed) {
         unsetenv("TERM");
 }
 
-TEST(TerminalProbe, AnswersAreTakenOutAndKeysKept) {
+TEST(TerminalProbe, AnswersAreTakenOutAndKeysKeptHoweverTheReadsSplitThem) {
     struct Case {
-        const char* input;
-        bool answered;
-        const char* keys;
+        std::string input;
+        bool colour_255, attributes;
+        std::string keys;
     };
     const Case cases[] = {
-        {"\x1b]4;255;rgb:eeee/eeee/eeee\x07\x1b[?64;1;9c", true, ""},
-        {"\x1b]4;255;rgb:eeee/eeee/eeee\x1b\\\x1b[?6c", true, ""}, // ended by ST
-        {"\x1b[?1;2c", false, ""},                                 // no colour answer
+        {"\x1b]4;255;rgb:eeee/eeee/eeee\x07\x1b[?64;1;9c", true, true, ""},
+        {"\x1b]4;255;rgb:eeee/eeee/eeee\x1b\\\x1b[?6c", true, true, ""}, // ended by ST
+        {"\x1b[?1;2c", false, true, ""},                                 // no colour answer
+        {"\x1b]4;1;rgb:0/0/0\x07", false, false, ""},                    // another colour
         {"a\x1b]4;255;rgb:0/0/0\x07"
          "b\x1b[?6cc",
-         true, "abc"}, // keys around them
-        {"\x1b[A", false, "\x1b[A"},
-        {"", false, ""},
+         true, true, "abc"}, // keys around them
+        {"\x1b[A\x1b", false, false, "\x1b[A\x1b"}, // keys, a lone Esc last
+        {"\x1b[?25h", false, false, "\x1b[?25h"},   // not an answer
+        {"\x1b[?6", false, false, ""},              // cut off for good: dropped
+        {"\x1b]4;255;" + std::string(300, 'x') + "q", false, false,
+         std::string(300 + 8 - frontend::MAX_PROBE_ANSWER, 'x') + "q"}, // never ended
+        {"", false, false, ""},
     };
-    for (const Case& c : cases) {
-        std::string keys;
-        EXPECT_EQ(frontend::take_probe_answers(c.input, keys), c.answered)
-            << ::testing::PrintToString(c.input);
-        EXPECT_EQ(keys, c.keys) << ::testing::PrintToString(c.input);
-    }
+    for (const Case& c : cases)
+        for (std::size_t piece : {c.input.size() + 1, std::size_t{1}, std::size_t{3}}) {
+            SCOPED_TRACE(::testing::PrintToString(c.input) + " in pieces of " +
+                         std::to_string(piece));
+            frontend::ProbeReplies replies;
+            std::string keys;
+            for (std::size_t at = 0; at < c.input.size(); at += piece)
+                frontend::take_probe_answers(replies, std::string_view(c.input).substr(at, piece),
+                                             keys);
+            frontend::release_probe_partial(replies, keys);
+            EXPECT_EQ(replies.colour_255, c.colour_255);
+            EXPECT_EQ(replies.attributes, c.attributes);
+            EXPECT_EQ(keys, c.keys);
+        }
 }
 
 // TERM=xterm says 8 colours; a terminal that answers the colour query for
