@@ -23,6 +23,7 @@
 #include "frontend/key_decoder.h"
 #include "frontend/sixel.h"
 #include "frontend/terminal_curses.h"
+#include "frontend/terminal_glyphs.h"
 #include "frontend/terminal_pixels.h"
 #include "frontend/terminal_probe.h"
 #include "frontend/terminal_render.h"
@@ -632,6 +633,8 @@ bool TerminalPresenter::start() {
     }
     renderer_.emplace(colours, styles, plain_controls, terminal_features());
     renderer_->set_alignment(alignment_setting(std::getenv("MENU_ALIGN")));
+    // The console's font may lack glyphs of the PC's: stand-ins it has.
+    if (linux_console()) renderer_->set_glyphs(console_glyph_table(console_font_characters(fd_)));
     read_size();
     state_ = State::STARTED;
     return true;

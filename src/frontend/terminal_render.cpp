@@ -65,6 +65,11 @@ void ScreenRenderer::set_alignment(Alignment alignment) {
     place_origin();
 }
 
+void ScreenRenderer::set_glyphs(const GlyphTable& glyphs) {
+    glyphs_ = glyphs;
+    invalidate();
+}
+
 void ScreenRenderer::place_origin() {
     const bool centre = alignment_ == Alignment::CENTRE;
     origin_row_ = rows_ > pc::SCREEN_ROWS && centre ? (rows_ - pc::SCREEN_ROWS) / 2 : 0;
@@ -234,9 +239,8 @@ void ScreenRenderer::put_cell(std::uint16_t cell, std::string& out) {
         append_sgr(colours_, attribute_, attribute, out);
         attribute_ = attribute;
     }
-    char utf8[4];
-    std::size_t n = text::cp437_to_utf8(static_cast<unsigned char>(cell & 0xFF), utf8);
-    out.append(utf8, n);
+    const Utf8Glyph& glyph = glyphs_[cell & 0xFF];
+    out.append(glyph.bytes, glyph.size);
     // In the terminal's last column the cursor does not advance.
     if (origin_column_ + cursor_column_ + 1 >= columns_)
         cursor_column_ = -1, cursor_row_ = -1;
@@ -355,12 +359,9 @@ void ScreenRenderer::render(const pc::Frame& frame, std::string& out) {
             // that is shorter than moving over it.
             if (cursor_row_ == row && cursor_column_ >= 0 && cursor_column_ < column) {
                 std::size_t rewrite = 0;
-                char utf8[4];
                 for (int c = cursor_column_; c < column && rewrite != SIZE_MAX; ++c)
-                    rewrite = (want[c] >> 8) == attribute_
-                                  ? rewrite + text::cp437_to_utf8(
-                                                  static_cast<unsigned char>(want[c] & 0xFF), utf8)
-                                  : SIZE_MAX;
+                    rewrite = (want[c] >> 8) == attribute_ ? rewrite + glyphs_[want[c] & 0xFF].size
+                                                           : SIZE_MAX;
                 std::string motion;
                 append_motion(row, column, motion);
                 if (rewrite <= motion.size())

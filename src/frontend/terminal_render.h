@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <string>
 
+#include "frontend/terminal_glyphs.h"
 #include "frontend/terminal_palette.h"
 #include "frontend/terminal_viewport.h"
 #include "pc/presenter.h"
@@ -45,6 +46,8 @@ class ScreenRenderer {
     void set_terminal_size(int rows, int columns);
     // Where the page goes in a larger terminal.
     void set_alignment(Alignment alignment);
+    // What is written for each code page 437 code (the Linux console's stand-ins).
+    void set_glyphs(const GlyphTable& glyphs);
     // The terminal's contents are unknown (after a resize or a shell): the
     // next render clears it and draws everything.
     void invalidate();
@@ -104,13 +107,14 @@ class ScreenRenderer {
     int origin_row_ = 0; // terminal row and column of the view's top-left cell
     int origin_column_ = 0;
     Alignment alignment_ = Alignment::CENTRE;
-    bool sized_ = false;        // the terminal's size has been set once
-    bool recentre_ = false;     // the size changed: centre the view on the focus
-    Viewport view_;             // the part of the page shown
-    Viewport shown_view_;       // the part the terminal shows now (when shown_valid_)
-    Focus focus_;               // the focus of the frame being rendered
-    ViewCells want_{};          // the cells of the view being rendered (row r at r * 80)
-    ViewCells shown_{};         // cells on the terminal, the same way
+    bool sized_ = false;    // the terminal's size has been set once
+    bool recentre_ = false; // the size changed: centre the view on the focus
+    Viewport view_;         // the part of the page shown
+    Viewport shown_view_;   // the part the terminal shows now (when shown_valid_)
+    Focus focus_;           // the focus of the frame being rendered
+    ViewCells want_{};      // the cells of the view being rendered (row r at r * 80)
+    ViewCells shown_{};     // cells on the terminal, the same way
+    GlyphTable glyphs_ = cp437_glyph_table(); // what is written for each code
     bool shown_valid_ = false;  // false: the terminal must be cleared and drawn in full
     bool notice_shown_ = false; // the too-small notice is on the terminal
     int attribute_ = -1;        // attribute the terminal draws with; -1 unknown

@@ -21,9 +21,9 @@
 #include <signal.h>
 #include <string>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <thread>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "frontend/terminal.h"
@@ -675,6 +675,51 @@ TEST(TerminalRender, MousePositionInDriverUnits) {
     EXPECT_EQ(y, 192);
 }
 
+// ---- The Linux console's font ----
+
+std::string glyph_of(const frontend::GlyphTable& t, unsigned char code) {
+    return std::string(t[code].bytes, t[code].size);
+}
+
+TEST(ConsoleGlyphs, StandInsForWhatTheFontLacks) {
+    // Without the font's map: what console-setup's fonts have stays, the rest stands in.
+    const frontend::GlyphTable assumed = frontend::console_glyph_table({});
+    const std::vector<char32_t> with_single_lines = {U'─', U'│', U'┌', U'┐', U'└', U'┘', U'►'};
+    const frontend::GlyphTable single = frontend::console_glyph_table(with_single_lines);
+    const frontend::GlyphTable ascii = frontend::console_glyph_table({U'é'}); // no box drawing
+    struct Case {
+        unsigned char code;
+        const char *assumed, *single, *ascii;
+    };
+    const Case cases[] = {
+        {0xC9, "╔", "┌", "+"}, {0xCD, "═", "─", "-"}, {0xB3, "│", "│", "|"},
+        {0x10, "▶", "►", ">"}, {0xB2, "▒", "#", "#"}, {0x18, "↑", "^", "^"},
+        {0x01, "o", "o", "o"}, {0x41, "A", "A", "A"}, {0x82, "é", "?", "é"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(glyph_of(assumed, c.code), c.assumed) << int(c.code);
+        EXPECT_EQ(glyph_of(single, c.code), c.single) << int(c.code);
+        EXPECT_EQ(glyph_of(ascii, c.code), c.ascii) << int(c.code);
+    }
+    // The renderer writes them.
+    ScreenRenderer r(ColourMode::ANSI8, false);
+    r.set_glyphs(ascii);
+    TestFrame f;
+    f.cells.fill(0xE1C9); // on a bright background
+    std::string out;
+    r.render(f.frame(), out);
+    EXPECT_EQ(out.find("╔"), std::string::npos);
+    EXPECT_NE(out.find("++++"), std::string::npos);
+    // No SGR sets blinking (5) for the bright background.
+    for (std::size_t at = out.find("\x1b["); at != std::string::npos;
+         at = out.find("\x1b[", at + 1)) {
+        std::size_t end = out.find_first_not_of("0123456789;", at + 2);
+        if (end == std::string::npos || out[end] != 'm') continue;
+        std::string params = ";" + out.substr(at + 2, end - at - 2) + ";";
+        EXPECT_EQ(params.find(";5;"), std::string::npos) << ::testing::PrintToString(params);
+    }
+}
+
 // ---- Terminals smaller than the page: the viewport ----
 
 TEST(TerminalViewport, MovesOnlyAsFarAsTheFocusNeeds) {
@@ -728,8 +773,8 @@ TestFrame lettered_frame() {
     TestFrame f;
     for (int r = 0; r < 25; ++r)
         for (int c = 0; c < 80; ++c)
-            f.cells[r * 80 + c] = static_cast<std::uint16_t>(((r % 7) + 1) << 12 | 0x0F00 |
-                                                             ('A' + r));
+            f.cells[r * 80 + c] =
+                static_cast<std::uint16_t>(((r % 7) + 1) << 12 | 0x0F00 | ('A' + r));
     return f;
 }
 
@@ -776,7 +821,10 @@ TEST(TerminalRender, EightyByTwentyFourFollowsTheFocusAndScrollsItsLines) {
         r.render(f.frame(), out);
         emu.write(out);
         EXPECT_EQ(r.view().top, 1);
-        EXPECT_NE(out.find("\x1b" "D"), std::string::npos) << ::testing::PrintToString(out);
+        EXPECT_NE(out.find("\x1b"
+                           "D"),
+                  std::string::npos)
+            << ::testing::PrintToString(out);
         EXPECT_LT(out.size(), bce ? 260u : 360u) << ::testing::PrintToString(out);
         expect_view_shows(emu, f, 1, 0, 24, 80, "rows 1-24");
         EXPECT_EQ(emu.cursor().row, 23); // the terminal's last row shows page row 24
@@ -1166,7 +1214,7 @@ TEST(TerminalProbe, AnswersAreTakenOutAndKeysKeptHoweverTheReadsSplitThem) {
         {"\x1b]4;1;rgb:0/0/0\x07", false, false, ""},                    // another colour
         {"a\x1b]4;255;rgb:0/0/0\x07"
          "b\x1b[?6cc",
-         true, true, "abc"}, // keys around them
+         true, true, "abc"},                        // keys around them
         {"\x1b[A\x1b", false, false, "\x1b[A\x1b"}, // keys, a lone Esc last
         {"\x1b[?25h", false, false, "\x1b[?25h"},   // not an answer
         {"\x1b[?6", false, false, ""},              // cut off for good: dropped
@@ -1329,16 +1377,14 @@ namespace {
 // into a terminal emulator: what a screen reader sees.
 class ProgramOnTerminal {
   public:
-    ProgramOnTerminal(int rows, int columns, const std::string& definition)
-        : emu_(rows, columns) {
+    ProgramOnTerminal(int rows, int columns, const std::string& definition) : emu_(rows, columns) {
         dir_ = std::filesystem::temp_directory_path() /
                ("menu_reader_test_" + std::to_string(getpid()));
         std::filesystem::create_directories(dir_);
         std::ofstream(dir_ / "t.dat") << definition;
         const std::string program = MENU_BINARY_DIR "/menu";
         const std::string file = (dir_ / "t.dat").string();
-        winsize size{static_cast<unsigned short>(rows), static_cast<unsigned short>(columns), 0,
-                     0};
+        winsize size{static_cast<unsigned short>(rows), static_cast<unsigned short>(columns), 0, 0};
         pid_ = forkpty(&master_, nullptr, nullptr, &size);
         if (pid_ == 0) {
             setenv("TERM", "xterm-256color", 1);
