@@ -104,7 +104,8 @@ void compose_view(const std::uint16_t* cells, const Viewport& v, const Focus& fo
     const HiddenEdges e = hidden_edges(cells, v);
     const int last_row = v.rows - 1, last_column = v.columns - 1;
     auto mark = [&](int row, int column, std::uint8_t arrow) {
-        if (row == focus.row - v.top && column == focus.column - v.left) return;
+        const int from = focus.column - v.left;
+        if (row == focus.row - v.top && column >= from && column < from + focus.width) return;
         out[static_cast<std::size_t>(row * PAGE_COLUMNS + column)] =
             static_cast<std::uint16_t>(MARKER_ATTR << 8 | arrow);
     };

@@ -67,7 +67,7 @@ HiddenEdges hidden_edges(const std::uint16_t* cells, const Viewport& view);
 // The cells the terminal shows for a view: the page's cells, row r of the
 // view at r * SCREEN_COLUMNS, with the markers of hidden edges in corner
 // cells (up and down in the right column, left and right in the bottom row),
-// reversed; a marker never covers the focus.
+// reversed; a marker never covers the focus (its whole run of cells).
 using ViewCells = std::array<std::uint16_t, pc::SCREEN_ROWS * pc::SCREEN_COLUMNS>;
 void compose_view(const std::uint16_t* cells, const Viewport& view, const Focus& focus,
                   ViewCells& out);
