@@ -1153,6 +1153,23 @@ TEST_F(TerminalPresenter, ResizeCentresOrShowsNotice) {
                       text::cp437_to_unicode(static_cast<unsigned char>(f.cells[r * 80 + c])));
 }
 
+// A terminal that tells no size (0x0) is taken as 80x24, said once at the end.
+TEST_F(TerminalPresenter, ZeroSizeIsTakenAsEightyByTwentyFour) {
+    winsize none{0, 0, 0, 0};
+    ioctl(master_, TIOCSWINSZ, &none);
+    TestFrame f = lettered_frame();
+    presenter_->present(f.frame());
+    raise(SIGWINCH); // told again: still one line at the end
+    presenter_->wait_input(50);
+    Emulator emu(24, 80);
+    emu.write(output());
+    expect_view_shows(emu, f, 0, 0, 24, 80, "0x0");
+    testing::internal::CaptureStderr();
+    presenter_.reset();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said, "menu: the terminal did not tell its size (0x0); it was taken as 80x24\n");
+}
+
 TEST_F(TerminalPresenter, OnlyOneAtATime) {
     EXPECT_EQ(frontend::make_terminal_presenter_on(ttyname(slave_)), nullptr);
     EXPECT_EQ(frontend::make_terminal_presenter_on("/nonexistent/tty"), nullptr);
