@@ -21,9 +21,13 @@ bool same_colours(int a, int b) {
     return a == b || (a ^ 0xF8) == b || (a ^ 0x08) == b;
 }
 
-bool empty_cell(std::uint16_t cell) {
+bool blank_glyph(std::uint16_t cell) {
     const unsigned char c = cell & 0xFF;
-    return (c == ' ' || c == 0 || c == 0xFF) && (cell >> 12) == 0;
+    return c == ' ' || c == 0 || c == 0xFF;
+}
+
+bool empty_cell(std::uint16_t cell) {
+    return blank_glyph(cell) && (cell >> 12) == 0;
 }
 
 Viewport kept_on_page(Viewport v) {
@@ -51,6 +55,10 @@ Focus frame_focus(const pc::Frame& frame, int max_width) {
     int end = f.column + 1;
     while (end < PAGE_COLUMNS && end - f.column < max_width && same_colours(attr, row[end] >> 8))
         ++end;
+    // Blanks after the text are not part of it: a text cursor in an empty
+    // field or line is the cell it stands on.
+    while (end > f.column + 1 && blank_glyph(row[end - 1]))
+        --end;
     f.width = end - f.column;
     return f;
 }

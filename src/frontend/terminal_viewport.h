@@ -5,7 +5,7 @@
 // shows as much of it as it holds, placed so that the focus is seen: the
 // cell the PC's cursor stands on (the current item, the message box's text,
 // the input field, the text cursor), hidden or not, with the run of cells in
-// its colours to its right (the item's text). The view moves only when the
+// its colours to its right up to its last character (the item's text). The view moves only when the
 // focus would leave it, and by as little as it takes; after a resize it is
 // centred on the focus. An edge beyond which the page holds something shows
 // a marker in a corner cell. Below MIN_TERMINAL_ROWS x MIN_TERMINAL_COLUMNS
@@ -45,8 +45,8 @@ struct Focus {
 };
 
 // The focus of a frame: the cursor's cell, and to its right the cells of the
-// same colours (a marked letter's colours count as the same), as far as a
-// view of max_width columns can hold.
+// same colours (a marked letter's colours count as the same) up to the last
+// that is not blank, as far as a view of max_width columns can hold.
 Focus frame_focus(const pc::Frame& frame, int max_width);
 
 // The view of a terminal of the given size, at the same place as far as it

@@ -119,6 +119,11 @@ box_row=$((${box_line%%:*} - 1))
 box_text=${box_line#*:}
 box_column=$(($(printf '%s' "${box_text%%error:*}" | wc -m)))
 [ "$(cursor)" = "$box_column,$box_row" ] || fail "cursor $(cursor), box text at $box_column,$box_row"
+# A resize to 1x1 and back while the box waits: the box is drawn again.
+tm resize-window -t run -x 1 -y 1
+sleep 0.2
+tm resize-window -t run -x 80 -y 24
+wait_for "error: can not find menu: nowhere" || fail "the message box is gone after a resize"
 keys x
 eventually shows "Broken" || fail "the item is not seen after the message box"
 keys Right Enter
@@ -171,6 +176,34 @@ tm resize-window -t run -x 80 -y 25
 sleep 2 # the child ends; keys typed before would go to it
 keys Up Up Enter
 [ "$(exit_code)" = 2 ] || fail "a key typed into 1x1 was lost: exit $(exit_code)"
+
+# ---- 40x12: an input field on row 20, resized to 1x1 and back while it waits ----
+start 40 12 'menu main name " Greeting "
+item "&Enter your name" script askname
+item "&Quit" return 1
+
+script askname
+set label "Your name:"
+display label at 20,2
+interrupt 10h ax 0200h bx 0 dx 140Dh
+interrupt 10h ax 0920h bx 0007h cx 20
+getstring name length 20
+set hello "Hello, ${name}!"
+display hello at 6,2'
+wait_for "Enter your name"
+keys Enter
+wait_for "Your name:" || fail "40x12: the field's row did not come into view"
+keys -l "Ad"
+tm resize-window -t run -x 1 -y 1
+sleep 0.2
+keys -l "a"
+tm resize-window -t run -x 40 -y 12
+wait_for "Ada" || fail "40x12: a key typed into 1x1 while the field waits was lost"
+keys Enter
+# Back in the menu the view follows the current item again.
+wait_for "Hello, Ada!"
+keys Down Enter
+[ "$(exit_code)" = 1 ] || fail "40x12 field: exit $(exit_code)"
 
 # ---- TERM=linux: frames, no blinking, a quick Esc ----
 run 80 25 "cd $(cd "$build" && pwd) && TERM=linux $menu"

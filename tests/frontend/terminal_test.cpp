@@ -766,6 +766,10 @@ TEST(TerminalViewport, MovesOnlyAsFarAsTheFocusNeeds) {
     Focus focus = frontend::frame_focus(f.frame(), 40);
     EXPECT_EQ(focus.row, 3);
     EXPECT_EQ(focus.width, 4);
+    // A text cursor on blanks (an empty field, the end of a line) is its cell.
+    f.cursor_row = 5;
+    focus = frontend::frame_focus(f.frame(), 40);
+    EXPECT_EQ(focus.width, 1);
 }
 
 // A page whose every row is distinct: row r holds the letter 'A' + r.
