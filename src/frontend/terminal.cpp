@@ -22,6 +22,7 @@
 #include "frontend/graphics_cells.h"
 #include "frontend/key_decoder.h"
 #include "frontend/sixel.h"
+#include "frontend/terminal_capabilities.h"
 #include "frontend/terminal_curses.h"
 #include "frontend/terminal_glyphs.h"
 #include "frontend/terminal_pixels.h"
@@ -37,35 +38,9 @@ namespace frontend {
 
 namespace {
 
-// ---- Terminal capabilities ----
-
-bool append_sequence(char (&buf)[SEQUENCE_SIZE], std::size_t& len, const char* s) {
-    if (!s) return true;
-    std::size_t n = std::strlen(s);
-    if (len + n >= SEQUENCE_SIZE) return false;
-    std::memcpy(buf + len, s, n);
-    len += n;
-    return true;
-}
-
 // How long the terminal may take to answer the pixel query.
 constexpr int PIXEL_QUERY_WAIT_MS = 300;
 
-long long now_ms() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
-
-constexpr const char* MOUSE_ON = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
-constexpr const char* MOUSE_OFF = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
-constexpr const char* MARGINS_OFF = "\x1b[?7l";
-constexpr const char* MARGINS_ON = "\x1b[?7h";
-constexpr const char* CLEAR_SCREEN = "\x1b[H\x1b[2J";
-// The colour query for colour 255 (ended by ST: no bell where it is not
-// understood), then the primary device attributes.
-constexpr const char* COLOUR_PROBE = "\x1b]4;255;?\x1b\\\x1b[c";
-constexpr int PROBE_MS = 150; // a terminal that answers nothing delays the start this long
 // The size taken when the terminal says 0x0.
 constexpr int UNTOLD_ROWS = 24;
 constexpr int UNTOLD_COLUMNS = 80;
@@ -507,86 +482,6 @@ void at_exit() {
     if (live) live->close();
 }
 
-// Sequences that take the terminal and give it back. Taking it also resets
-// what a program before may have left: the character sets (enacs, and SI in
-// sgr0), insert mode (rmir) and the keypad's application mode (rmkx).
-bool build_sequences(bool cursor_styles, bool mouse) {
-    bool ok = true;
-    signal_state.enter_len = signal_state.leave_len = 0;
-    ok &= append_sequence(signal_state.enter, signal_state.enter_len, curses_string("enacs"));
-    ok &= append_sequence(signal_state.enter, signal_state.enter_len, curses_string("smcup"));
-    ok &= append_sequence(signal_state.enter, signal_state.enter_len, curses_string("sgr0"));
-    ok &= append_sequence(signal_state.enter, signal_state.enter_len, curses_string("rmir"));
-    ok &= append_sequence(signal_state.enter, signal_state.enter_len, curses_string("rmkx"));
-    ok &= append_sequence(signal_state.enter, signal_state.enter_len, MARGINS_OFF);
-    // Mouse reporting is switched on only once the program uses the mouse
-    // (report_mouse_when_used), but always off when the terminal goes back.
-    if (mouse) ok &= append_sequence(signal_state.leave, signal_state.leave_len, MOUSE_OFF);
-    if (cursor_styles) {
-        const char* reset_style = curses_string("Se");
-        ok &= append_sequence(signal_state.leave, signal_state.leave_len,
-                              reset_style ? reset_style : "\x1b[0 q");
-    }
-    ok &= append_sequence(signal_state.leave, signal_state.leave_len, "\x1b[0m\x1b[?25h");
-    ok &= append_sequence(signal_state.leave, signal_state.leave_len, MARGINS_ON);
-    ok &= append_sequence(signal_state.leave, signal_state.leave_len, curses_string("rmkx"));
-    // Without an alternate screen the menu would stay on the terminal: clear it.
-    const char* rmcup = curses_string("rmcup");
-    ok &= append_sequence(signal_state.leave, signal_state.leave_len, rmcup ? rmcup : CLEAR_SCREEN);
-    return ok;
-}
-
-ColourHints colour_hints() {
-    ColourHints hints;
-    hints.terminfo_colours = curses_number("colors");
-    hints.terminfo_rgb = curses_flag("RGB") || curses_flag("Tc");
-    hints.colorterm = std::getenv("COLORTERM");
-    hints.setting = std::getenv("MENU_COLOURS");
-    hints.no_color = std::getenv("NO_COLOR");
-    hints.xterm_version = std::getenv("XTERM_VERSION");
-    return hints;
-}
-
-// tmux erases in the current background and repeats characters, though its
-// terminfo entries say neither.
-bool inside_tmux() {
-    const char* term = std::getenv("TERM");
-    return std::getenv("TMUX") != nullptr || (term && std::strncmp(term, "tmux", 4) == 0);
-}
-
-// The Linux console has 16 colours and would print a colour query as text.
-bool linux_console() {
-    const char* term = std::getenv("TERM");
-    return term && std::strncmp(term, "linux", 5) == 0;
-}
-
-TerminalFeatures terminal_features() {
-    TerminalFeatures f;
-    f.erase_in_background = curses_flag("bce") || inside_tmux();
-    f.repeat = curses_string("rep") != nullptr || inside_tmux();
-    return f;
-}
-
-bool supports_cursor_styles() {
-    if (curses_string("Ss")) return true;
-    const char* term = std::getenv("TERM");
-    return term && (std::strncmp(term, "xterm", 5) == 0 || std::strncmp(term, "tmux", 4) == 0);
-}
-
-// Raw mode in one step: no echo, no signals from Ctrl-C, Ctrl-Z or Ctrl-\,
-// no flow control, no CR mapping; output processing kept, but a line feed is
-// sent as it is (no ONLCR), so the renderer can move the cursor with it.
-termios raw_modes(termios modes) {
-    modes.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
-                                            ICRNL | IXON | IXOFF);
-    modes.c_oflag &= ~static_cast<tcflag_t>(ONLCR | OCRNL | ONOCR | ONLRET);
-    modes.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-    modes.c_cflag |= CS8;
-    modes.c_cc[VMIN] = 1;
-    modes.c_cc[VTIME] = 0;
-    return modes;
-}
-
 bool TerminalPresenter::start() {
     if (state_ == State::STARTED) return true;
     if (state_ != State::WAITING) return false;
@@ -641,18 +536,8 @@ bool TerminalPresenter::start() {
 }
 
 bool TerminalPresenter::probe_colour_256() {
-    pc::write_whole(fd_, COLOUR_PROBE, std::strlen(COLOUR_PROBE), pc::WRITE_WAIT_FOREVER);
-    probe_ = ProbeReplies{};
-    const long long deadline = now_ms() + PROBE_MS;
     std::string keys;
-    while (!probe_.attributes && now_ms() < deadline) {
-        pollfd pfd{fd_, POLLIN, 0};
-        if (poll(&pfd, 1, static_cast<int>(deadline - now_ms())) <= 0) continue;
-        char buf[256];
-        const ssize_t n = read(fd_, buf, sizeof buf);
-        if (n <= 0) break;
-        take_probe_answers(probe_, std::string_view(buf, static_cast<std::size_t>(n)), keys);
-    }
+    probe_ = ask_colour_256(fd_, keys);
     // Keys typed meanwhile are not lost; answers that come late (a slow
     // line) are taken out of the input until the device attributes come.
     probe_pending_ = !probe_.attributes;
@@ -663,20 +548,6 @@ bool TerminalPresenter::probe_colour_256() {
 }
 
 } // namespace
-
-std::string terminal_type_trouble(TerminalType type, const char* term) {
-    const std::string named = std::string("TERM=") + (term ? term : "");
-    switch (type) {
-    case TerminalType::UNSET:
-        return "TERM is not set, so the terminal's type is unknown: set TERM to it";
-    case TerminalType::UNKNOWN:
-        return named + " is a terminal type terminfo does not know: set TERM to the terminal's";
-    case TerminalType::NO_CURSOR_ADDRESSING:
-        return named + " cannot place the cursor, and the menu needs a full-screen terminal";
-    case TerminalType::USABLE: break;
-    }
-    return {};
-}
 
 std::unique_ptr<pc::Presenter> make_terminal_presenter(std::string* why) {
     return make_terminal_presenter_on("/dev/tty", why);

@@ -23,7 +23,6 @@
 #include <memory>
 #include <string>
 
-#include "frontend/terminal_curses.h"
 #include "pc/presenter.h"
 
 namespace frontend {
@@ -37,9 +36,6 @@ std::unique_ptr<pc::Presenter> make_terminal_presenter(std::string* why = nullpt
 // The same on the terminal device at path (a pty's slave in tests).
 std::unique_ptr<pc::Presenter> make_terminal_presenter_on(const char* path,
                                                           std::string* why = nullptr);
-
-// The one line that says why a terminal of this type cannot be used.
-std::string terminal_type_trouble(TerminalType type, const char* term);
 
 // Back to the fresh state; a presenter still open is closed first, giving
 // the terminal back.

@@ -2,10 +2,20 @@
 #include "frontend/terminal_probe.h"
 
 #include <algorithm>
+#include <cstring>
+#include <poll.h>
+#include <unistd.h>
+
+#include "frontend/terminal_capabilities.h"
+#include "pc/host_io.h"
 
 namespace frontend {
 
 namespace {
+
+// The colour query for colour 255 (ended by ST: no bell where it is not
+// understood), then the primary device attributes.
+constexpr const char* COLOUR_PROBE = "\x1b]4;255;?\x1b\\\x1b[c";
 
 constexpr std::string_view COLOUR_HEAD = "\x1b]4;";
 constexpr std::string_view COLOUR_255_HEAD = "\x1b]4;255;";
@@ -87,6 +97,21 @@ void take_probe_answers(ProbeReplies& replies, std::string_view input, std::stri
             keys += b[i++];
         }
     }
+}
+
+ProbeReplies ask_colour_256(int fd, std::string& keys) {
+    pc::write_whole(fd, COLOUR_PROBE, std::strlen(COLOUR_PROBE), pc::WRITE_WAIT_FOREVER);
+    ProbeReplies replies;
+    const long long deadline = now_ms() + COLOUR_PROBE_MS;
+    while (!replies.attributes && now_ms() < deadline) {
+        pollfd pfd{fd, POLLIN, 0};
+        if (poll(&pfd, 1, static_cast<int>(deadline - now_ms())) <= 0) continue;
+        char buf[256];
+        const ssize_t n = read(fd, buf, sizeof buf);
+        if (n <= 0) break;
+        take_probe_answers(replies, std::string_view(buf, static_cast<std::size_t>(n)), keys);
+    }
+    return replies;
 }
 
 void release_probe_partial(ProbeReplies& replies, std::string& keys) {

@@ -27,6 +27,16 @@ struct ProbeReplies {
 // An unended report longer than MAX_PROBE_ANSWER is dropped at that length.
 void take_probe_answers(ProbeReplies& replies, std::string_view input, std::string& keys);
 
+// Asks the terminal on fd for colour 255 (a terminal whose TERM says fewer
+// colours than it has answers it) and the device attributes, which every
+// terminal answers and so end the wait early; reads the answers for up to
+// COLOUR_PROBE_MS. Keys typed meanwhile go to keys; an answer not complete
+// when the time is up waits in the result's partial.
+ProbeReplies ask_colour_256(int fd, std::string& keys);
+
+// How long a terminal that answers nothing delays the start.
+constexpr int COLOUR_PROBE_MS = 150;
+
 // When no more bytes follow (the Esc delay passed): what waits in
 // replies.partial goes to keys if it may be a key (a lone Esc, ESC [, ...);
 // the first bytes of an answer are dropped.
