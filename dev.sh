@@ -6,8 +6,11 @@
 #   ./dev.sh fuzz [s [seed]]    build the fuzzers with clang and run each for s seconds (default 20)
 #   ./dev.sh random [s [seed]]  random definitions and key scripts under the sanitizers for s seconds
 #                               (default 90); a seed repeats the same cases, as CI does
+#   ./dev.sh shuffle [seed]     the unit test programs again, each whole in one process, in
+#                               shuffled order three times (order dependence and flakes show)
 #   ./dev.sh bench     build and run the benchmarks
-#   ./dev.sh deb       build the Debian package (build-deb/menu_VERSION_ARCH.deb)
+#   ./dev.sh deb       build the Debian packages (build-deb/menu-shell_VERSION_ARCH.deb and
+#                      menu-shell-window_VERSION_ARCH.deb)
 #   JOBS=n sets the parallel build jobs (default: all processors)
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -94,6 +97,22 @@ random)
     cmake --build build-asan -j "$JOBS" --target menu
     python3 fuzz/random_runs.py --build build-asan --seconds "${2:-90}" --jobs 2 ${3:+--seed "$3"}
     ;;
+shuffle)
+    install_missing "${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+    build build "${DEV_OPTIONS[@]}" -DMENU_TESTS=ON
+    failed=()
+    for t in build/test_*; do
+        [ -f "$t" ] && [ -x "$t" ] || continue
+        echo "== $(basename "$t") shuffled, 3 times${2:+, seed $2}"
+        # A whole program in one process takes seconds: ten minutes is a hang.
+        MENU_BINARY_DIR="$PWD/build" timeout 600 "$t" --gtest_shuffle --gtest_repeat=3 --gtest_brief=1 \
+            ${2:+--gtest_random_seed="$2"} || failed+=("$(basename "$t")")
+    done
+    if [ ${#failed[@]} -gt 0 ]; then
+        echo "shuffle: failures in ${failed[*]}" >&2
+        exit 1
+    fi
+    ;;
 bench)
     install_missing "${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
     build build "${DEV_OPTIONS[@]}" -DMENU_TESTS=ON -DMENU_BENCH=ON
@@ -114,7 +133,7 @@ deb)
     ls build-deb/*.deb
     ;;
 *)
-    sed -n '2,10p' "$0"
+    sed -n '2,14p' "$0"
     exit 2
     ;;
 esac

@@ -83,7 +83,7 @@ struct Window {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         pc::pc_reset();
         std::string error;
-        w = frontend::make_window_presenter(&error);
+        w = frontend::make_window_presenter(frontend::window_host(), &error);
     }
 };
 

@@ -31,18 +31,28 @@ std::int64_t host_ms_since_midnight() {
            ts.tv_nsec / 1000000;
 }
 
-int write_file(const std::string& path, const std::string& data) {
-    std::FILE* f = std::fopen(path.c_str(), "w");
-    if (!f) return -1;
-    bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
-    ok = std::fclose(f) == 0 && ok;
-    return ok ? 0 : -1;
+// Writes data to the file at path (mode "w" or "a") whole: 0, or the errno
+// of the first failure (a full disk often shows only when the file is closed).
+int write_file(const std::string& path, const char* mode, const std::string& data) {
+    errno = 0;
+    std::FILE* f = std::fopen(path.c_str(), mode);
+    if (!f) return errno ? errno : EIO;
+    int failure = 0;
+    if (std::fwrite(data.data(), 1, data.size(), f) != data.size()) failure = errno ? errno : EIO;
+    if (std::fclose(f) != 0 && failure == 0) failure = errno ? errno : EIO;
+    return failure;
+}
+
+// The error line of a file that could not be written.
+void say_not_written(const char* what, const std::string& path, int failure) {
+    std::fprintf(stderr, "headless: cannot write the %s %s: %s\n", what, path.c_str(),
+                 std::strerror(failure));
 }
 
 void default_exhaustion(HeadlessPresenter& presenter, void*) {
-    presenter.finish();
+    const bool written = presenter.finish() == 0;
     std::fputs("headless: key script exhausted\n", stderr);
-    std::exit(HEADLESS_EXHAUSTED_EXIT_CODE);
+    std::exit(written ? HEADLESS_EXHAUSTED_EXIT_CODE : HEADLESS_DUMP_FAILED_EXIT_CODE);
 }
 
 } // namespace
@@ -128,13 +138,12 @@ void HeadlessPresenter::present(const pc::Frame& frame) {
     if (changed && !options_.trace_path.empty()) append_trace();
 }
 
-void HeadlessPresenter::append_trace() const {
-    std::FILE* f = std::fopen(options_.trace_path.c_str(), "a");
-    if (!f) return;
-    std::fprintf(f, "--- frame %d, step %zu of %zu ---\n", frames_, next_, steps_.size());
-    std::string text = screen_text();
-    std::fwrite(text.data(), 1, text.size(), f);
-    std::fclose(f);
+void HeadlessPresenter::append_trace() {
+    if (trace_failure_ != 0) return; // cut short already: reported at the end
+    char head[96];
+    std::snprintf(head, sizeof head, "--- frame %d, step %zu of %zu ---\n", frames_, next_,
+                  steps_.size());
+    trace_failure_ = write_file(options_.trace_path, "a", head + screen_text());
 }
 
 bool HeadlessPresenter::deliver(const KeyStep& step) {
@@ -249,18 +258,37 @@ int HeadlessPresenter::finish() {
     if (finished_) return 0;
     finished_ = true;
     int result = 0;
-    if (!options_.dump_path.empty() && write_file(options_.dump_path, screen_text()) != 0)
+    struct Dump {
+        const char* what;
+        const std::string& path;
+        std::string (HeadlessPresenter::*text)() const;
+    };
+    const Dump dumps[] = {
+        {"screen dump", options_.dump_path, &HeadlessPresenter::screen_text},
+        {"attribute dump", options_.attrs_path, &HeadlessPresenter::attribute_text},
+    };
+    for (const Dump& d : dumps) {
+        if (d.path.empty()) continue;
+        int failure = write_file(d.path, "w", (this->*d.text)());
+        if (failure == 0) continue;
+        say_not_written(d.what, d.path, failure);
         result = -1;
-    if (!options_.attrs_path.empty() && write_file(options_.attrs_path, attribute_text()) != 0)
+    }
+    if (trace_failure_ != 0) {
+        say_not_written("trace", options_.trace_path, trace_failure_);
         result = -1;
+    }
     if (!options_.png_path.empty()) {
+        // Made in memory and written as the other dumps are, so a short
+        // write is seen and reported the same way.
         Picture shown;
         picture(shown);
-        std::string error;
-        if (write_png(options_.png_path.c_str(), shown, &error) != 0) {
-            std::fprintf(stderr, "headless: %s\n", error.c_str());
-            result = -1;
-        }
+        std::string png, error;
+        int failure =
+            png_bytes(shown, png, &error) == 0 ? write_file(options_.png_path, "w", png) : -1;
+        if (failure > 0) say_not_written("picture", options_.png_path, failure);
+        if (failure < 0) std::fprintf(stderr, "headless: %s\n", error.c_str());
+        if (failure != 0) result = -1;
     }
     return result;
 }

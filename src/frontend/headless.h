@@ -10,7 +10,8 @@
 // to esc_limit of them; the wait after that is exhaustion: the exhaustion
 // handler runs (by default it writes the dump files, says "headless: key
 // script exhausted" on standard error and ends the process with exit code
-// 124), so a program that never ends on Esc cannot loop for ever.
+// 124, or 125 when a dump could not be written), so a program that never
+// ends on Esc cannot loop for ever.
 #pragma once
 
 #include <array>
@@ -26,6 +27,8 @@
 namespace frontend {
 
 constexpr int HEADLESS_EXHAUSTED_EXIT_CODE = 124;
+// A dump file (screen, attributes, PNG, trace) could not be written whole.
+constexpr int HEADLESS_DUMP_FAILED_EXIT_CODE = 125;
 
 struct HeadlessOptions {
     std::string keys;          // the key script
@@ -95,7 +98,8 @@ class HeadlessPresenter : public pc::Presenter {
     void set_exhaustion_handler(ExhaustionHandler handler, void* context);
 
     // Writes the dump files named in the options (once). 0, or -1 when a
-    // file could not be written.
+    // file could not be written whole (the trace included): each such file
+    // is named on standard error in a line beginning "headless: cannot write".
     int finish();
 
     // Milliseconds the virtual clock has advanced.
@@ -105,7 +109,7 @@ class HeadlessPresenter : public pc::Presenter {
     static std::int64_t clock_now(void* self);
     static void clock_sleep(void* self, int ms);
     void advance(int ms);
-    void append_trace() const;
+    void append_trace();
     bool deliver(const KeyStep& step);
     bool wait_for(int ms, int timeout_ms);
 
@@ -115,6 +119,7 @@ class HeadlessPresenter : public pc::Presenter {
     std::string error_;
     bool installed_ = false;
     bool finished_ = false;
+    int trace_failure_ = 0; // errno of the first trace append that failed
     bool exhausted_ = false;
     int escapes_ = 0;
     int frames_ = 0;

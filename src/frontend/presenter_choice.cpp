@@ -3,9 +3,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
+#include "frontend/display_env.h"
 #include "frontend/terminal.h"
-#include "frontend/window.h"
+#include "frontend/window_module.h"
 #include "pc/mouse.h"
 #include "text/scanner.h"
 
@@ -24,11 +26,22 @@ constexpr KindName KIND_NAMES[] = {
     {"headless", PresenterKind::HEADLESS},
 };
 
-// The window, or null after saying on standard error why it is not there.
-std::unique_ptr<pc::Presenter> open_window_or_say(bool have_terminal) {
+// The window from its module, or null after saying on standard error in
+// one line why it is not there.
+std::unique_ptr<pc::Presenter> open_window_or_say(std::span<const std::string> places,
+                                                  bool have_terminal) {
+    std::vector<std::string> installed;
+    if (places.empty()) {
+        installed = window_module_places();
+        places = installed;
+    }
+    std::unique_ptr<pc::Presenter> w;
     std::string why;
-    std::unique_ptr<pc::Presenter> w = make_window_presenter(&why);
-    if (!w)
+    int result = load_window_presenter(places, &w, &why);
+    if (result == WINDOW_NOT_INSTALLED)
+        std::fprintf(stderr, "the window presenter is not installed: install menu-shell-window%s\n",
+                     have_terminal ? "; using the terminal" : "");
+    else if (result != 0)
         std::fprintf(stderr, "menu: no window: %s%s\n", why.c_str(),
                      have_terminal ? "; showing the screen in the terminal" : "");
     return w;
@@ -38,8 +51,9 @@ std::unique_ptr<pc::Presenter> open_window_or_say(bool have_terminal) {
 // presenter chosen.
 class ChoosingPresenter : public pc::Presenter {
   public:
-    explicit ChoosingPresenter(std::unique_ptr<pc::Presenter> terminal)
-        : terminal_(std::move(terminal)) {
+    ChoosingPresenter(std::unique_ptr<pc::Presenter> terminal,
+                      std::span<const std::string> window_places)
+        : terminal_(std::move(terminal)), places_(window_places.begin(), window_places.end()) {
         if (display_available() && mouse_wanted()) pc::mouse_attach(3); // the window has a mouse
     }
 
@@ -60,7 +74,7 @@ class ChoosingPresenter : public pc::Presenter {
     pc::Presenter* chosen(bool graphics) {
         if (active_) return active_;
         if ((graphics || !terminal_) && display_available()) {
-            window_ = open_window_or_say(terminal_ != nullptr);
+            window_ = open_window_or_say(places_, terminal_ != nullptr);
             active_ = window_.get();
         }
         if (!active_) active_ = terminal_ ? terminal_.get() : &nothing_;
@@ -78,6 +92,7 @@ class ChoosingPresenter : public pc::Presenter {
     };
 
     std::unique_ptr<pc::Presenter> terminal_;
+    std::vector<std::string> places_;
     std::unique_ptr<pc::Presenter> window_;
     Nothing nothing_;
     pc::Presenter* active_ = nullptr;
@@ -96,8 +111,9 @@ int presenter_kind_from(const char* setting, PresenterKind* kind) {
     return -1;
 }
 
-std::unique_ptr<pc::Presenter> make_interactive_presenter(std::string* error,
-                                                          std::string* why_no_terminal) {
+std::unique_ptr<pc::Presenter>
+make_interactive_presenter(std::string* error, std::string* why_no_terminal,
+                           std::span<const std::string> window_places) {
     error->clear();
     const char* setting = std::getenv("MENU_PRESENTER");
     PresenterKind kind;
@@ -108,13 +124,13 @@ std::unique_ptr<pc::Presenter> make_interactive_presenter(std::string* error,
     }
     if (kind == PresenterKind::WINDOW) {
         std::unique_ptr<pc::Presenter> terminal = make_terminal_presenter(why_no_terminal);
-        std::unique_ptr<pc::Presenter> w = open_window_or_say(terminal != nullptr);
+        std::unique_ptr<pc::Presenter> w = open_window_or_say(window_places, terminal != nullptr);
         return w ? std::move(w) : std::move(terminal);
     }
     std::unique_ptr<pc::Presenter> terminal = make_terminal_presenter(why_no_terminal);
     if (kind == PresenterKind::TERMINAL) return terminal;
     if (!terminal && !display_available()) return nullptr;
-    return std::make_unique<ChoosingPresenter>(std::move(terminal));
+    return std::make_unique<ChoosingPresenter>(std::move(terminal), window_places);
 }
 
 } // namespace frontend

@@ -11,17 +11,12 @@
 
 #include "frontend/sdl_keys.h"
 #include "pc/keyboard.h"
-#include "pc/mouse.h"
 
 namespace frontend {
 
 namespace {
 
 constexpr const char* WINDOW_TITLE = "menu";
-
-bool names_driver_without_screen(const char* driver) {
-    return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
-}
 
 bool set(const char* name) {
     const char* v = std::getenv(name);
@@ -73,11 +68,6 @@ void default_close(void*) {
 
 } // namespace
 
-bool mouse_wanted() {
-    const char* setting = std::getenv("MENU_MOUSE");
-    return !(setting && std::strcmp(setting, "0") == 0);
-}
-
 Letterbox letterbox_for(int output_width, int output_height, int picture_width,
                         int picture_height) {
     Letterbox box{0, 0, output_width, output_height, 0};
@@ -104,13 +94,15 @@ Letterbox letterbox_for(int output_width, int output_height, int picture_width,
     return box;
 }
 
-bool display_available() {
-    if (names_driver_without_screen(std::getenv("SDL_VIDEODRIVER"))) return false;
-    return set("DISPLAY") || set("WAYLAND_DISPLAY");
+int window_wait_ms(int timeout_ms, std::uint64_t now_ms, std::uint64_t deadline_ms) {
+    if (timeout_ms < 0) return -1;
+    if (now_ms >= deadline_ms) return 0;
+    std::uint64_t left = deadline_ms - now_ms;
+    return left > static_cast<std::uint64_t>(timeout_ms) ? timeout_ms : static_cast<int>(left);
 }
 
-std::unique_ptr<WindowPresenter> make_window_presenter(std::string* error) {
-    std::unique_ptr<WindowPresenter> w(new WindowPresenter());
+std::unique_ptr<WindowPresenter> make_window_presenter(const WindowHost& host, std::string* error) {
+    std::unique_ptr<WindowPresenter> w(new WindowPresenter(host));
     if (w->open(error) != 0) return nullptr;
     return w;
 }
@@ -145,8 +137,7 @@ int WindowPresenter::open(std::string* error) {
     }
     video_started_ = true;
     const char* driver = SDL_GetCurrentVideoDriver();
-    if (names_driver_without_screen(driver) &&
-        !(asked && driver && std::strcmp(asked, driver) == 0)) {
+    if (names_screenless_driver(driver) && !(asked && driver && std::strcmp(asked, driver) == 0)) {
         if (error) *error = std::string("no display (SDL chose its driver ") + driver + ")";
         return -1;
     }
@@ -166,8 +157,8 @@ int WindowPresenter::open(std::string* error) {
     SDL_RenderPresent(renderer_);
     // A window opened at the first frame finds the driver attached already
     // (by the presenter choice); MENU_MOUSE=0 asks for none at all.
-    if (!pc::mouse_driver_present() && mouse_wanted()) {
-        pc::mouse_attach(3);
+    if (!host_.mouse_driver_present() && mouse_wanted()) {
+        host_.mouse_attach(3);
         mouse_attached_ = true;
     }
     return 0;
@@ -177,8 +168,17 @@ WindowPresenter::~WindowPresenter() {
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
-    if (video_started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    if (mouse_attached_) pc::mouse_attach(0);
+    if (video_started_) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        // Nothing else of SDL in use: all of it goes (its hints too), so
+        // nothing of it is left behind when the module is unloaded.
+        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+    }
+    if (mouse_attached_) host_.mouse_attach(0);
+}
+
+void WindowPresenter::set_clock(Clock now_ms) {
+    now_ms_ = now_ms ? now_ms : SDL_GetTicks64;
 }
 
 void WindowPresenter::set_close_handler(CloseHandler handler, void* context) {
@@ -194,7 +194,7 @@ Letterbox WindowPresenter::letterbox() const {
 
 void WindowPresenter::present(const pc::Frame& frame) {
     Picture next;
-    picture_from_frame(frame, next);
+    host_.picture_from_frame(frame, next);
     bool graphics = frame.pixels != nullptr;
     if (graphics != graphics_ || frames_drawn_ == 0)
         SDL_ShowCursor(graphics ? SDL_DISABLE : SDL_ENABLE); // graphics mode draws its own
@@ -217,7 +217,7 @@ void WindowPresenter::draw() {
     }
     argb_.resize(picture_.pixels.size());
     for (std::size_t i = 0; i < picture_.pixels.size(); ++i)
-        argb_[i] = picture_argb(picture_.pixels[i]);
+        argb_[i] = host_.picture_argb(picture_.pixels[i]);
     SDL_UpdateTexture(texture_, nullptr, argb_.data(),
                       picture_.width * static_cast<int>(sizeof(std::uint32_t)));
     Letterbox box = letterbox();
@@ -240,7 +240,7 @@ int WindowPresenter::read_back(Picture& out) {
     out.height = h;
     out.pixels.resize(argb.size());
     for (std::size_t i = 0; i < argb.size(); ++i) {
-        int colour = picture_colour(argb[i]);
+        int colour = host_.picture_colour(argb[i]);
         if (colour < 0) return -1;
         out.pixels[i] = static_cast<std::uint8_t>(colour);
     }
@@ -313,7 +313,7 @@ bool WindowPresenter::handle(const SDL_Event& event) {
         // motion to the window's centre when it opens), or dragged with a button.
         if (!pointer_inside_ && event.motion.state == 0) return false;
         report_pointer(event.motion.x, event.motion.y);
-        pc::mouse_report(pointer_x_, pointer_y_, buttons_);
+        host_.mouse_report(pointer_x_, pointer_y_, buttons_);
         return true;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
@@ -332,7 +332,7 @@ bool WindowPresenter::handle(const SDL_Event& event) {
         } else {
             buttons_ &= ~bit;
         }
-        pc::mouse_report(pointer_x_, pointer_y_, buttons_);
+        host_.mouse_report(pointer_x_, pointer_y_, buttons_);
         return true;
     }
     default: return false;
@@ -342,8 +342,8 @@ bool WindowPresenter::handle(const SDL_Event& event) {
 // Hands over the keys that wait, as far as the BIOS buffer has room.
 bool WindowPresenter::deliver_pending() {
     bool delivered = false;
-    while (!keys_.empty() && pc::keyboard_count() < pc::KEYBOARD_CAPACITY) {
-        pc::keyboard_push(keys_.front());
+    while (!keys_.empty() && host_.keyboard_count() < pc::KEYBOARD_CAPACITY) {
+        host_.keyboard_push(keys_.front());
         keys_.pop_front();
         delivered = true;
     }
@@ -358,18 +358,15 @@ bool WindowPresenter::wait_input(int timeout_ms) {
     if (released) {
         buttons_ &= ~held_releases_;
         held_releases_ = 0;
-        pc::mouse_report(pointer_x_, pointer_y_, buttons_);
+        host_.mouse_report(pointer_x_, pointer_y_, buttons_);
     }
     if (deliver_pending() || released) return true;
-    Uint64 start = SDL_GetTicks64();
-    Uint64 deadline = start + static_cast<Uint64>(timeout_ms < 0 ? 0 : timeout_ms);
+    const Uint64 deadline = now_ms_() + static_cast<Uint64>(timeout_ms < 0 ? 0 : timeout_ms);
     for (;;) {
-        Uint64 now = SDL_GetTicks64();
-        // Wait until the deadline or for ever.
-        Uint64 until = timeout_ms < 0 ? 0 : deadline;
+        const int wait_ms = window_wait_ms(timeout_ms, now_ms_(), deadline);
         SDL_Event event;
-        int got = until == 0    ? SDL_WaitEvent(&event)
-                  : now < until ? SDL_WaitEventTimeout(&event, static_cast<int>(until - now))
+        int got = wait_ms < 0   ? SDL_WaitEvent(&event)
+                  : wait_ms > 0 ? SDL_WaitEventTimeout(&event, wait_ms)
                                 : SDL_PollEvent(&event);
         bool any = false;
         if (got) {
@@ -379,8 +376,8 @@ bool WindowPresenter::wait_input(int timeout_ms) {
         }
         deliver_pending();
         if (any) return true;
-        if (!got && timeout_ms >= 0 && SDL_GetTicks64() >= deadline) return false;
-        if (!got && timeout_ms < 0) return false; // SDL cannot wait
+        if (!got && wait_ms >= 0 && now_ms_() >= deadline) return false;
+        if (!got && wait_ms < 0) return false; // SDL cannot wait
     }
 }
 

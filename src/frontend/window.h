@@ -9,6 +9,9 @@
 // driver units. The presenter waits in SDL_WaitEventTimeout with the PC's
 // timeout, so an idle menu costs no wake-ups. Closing the window ends the run
 // as SIGTERM does.
+//
+// This unit is built into the window module (window_module.h), with SDL2:
+// it reaches the PC only through the host record it is given.
 #pragma once
 
 #include <SDL.h>
@@ -18,7 +21,9 @@
 #include <memory>
 #include <string>
 
+#include "frontend/display_env.h"
 #include "frontend/picture.h"
+#include "frontend/window_module.h"
 #include "pc/presenter.h"
 
 namespace frontend {
@@ -32,12 +37,11 @@ struct Letterbox {
 };
 Letterbox letterbox_for(int output_width, int output_height, int picture_width, int picture_height);
 
-// True when a window can be shown: DISPLAY or WAYLAND_DISPLAY is set and
-// SDL_VIDEODRIVER does not name a driver without a screen ("offscreen",
-// "dummy").
-bool display_available();
-// False when MENU_MOUSE is "0": no mouse driver at all.
-bool mouse_wanted();
+// How long one step of a wait sleeps: -1 for ever (a negative timeout),
+// else the milliseconds from now_ms to deadline_ms, 0 when it has passed
+// (only look at what is there). SDL's tick counter starts at 0, so no tick
+// value stands for "no deadline".
+int window_wait_ms(int timeout_ms, std::uint64_t now_ms, std::uint64_t deadline_ms);
 
 class WindowPresenter : public pc::Presenter {
   public:
@@ -53,6 +57,11 @@ class WindowPresenter : public pc::Presenter {
     using CloseHandler = void (*)(void* context);
     void set_close_handler(CloseHandler handler, void* context);
 
+    // The clock of the waits, in milliseconds (nullptr: SDL's ticks); tests
+    // hold it still, at 0 as SDL's counter is when it starts.
+    using Clock = std::uint64_t (*)();
+    void set_clock(Clock now_ms);
+
     // What the window shows now, read back from the renderer: the whole
     // output as colour numbers (the bars are black, 0). 0, or -1 when it
     // cannot be read or holds a colour outside the palette.
@@ -64,14 +73,16 @@ class WindowPresenter : public pc::Presenter {
     SDL_Window* sdl_window() const { return window_; }
 
   private:
-    friend std::unique_ptr<WindowPresenter> make_window_presenter(std::string* error);
-    WindowPresenter() = default;
+    friend std::unique_ptr<WindowPresenter> make_window_presenter(const WindowHost& host,
+                                                                  std::string* error);
+    explicit WindowPresenter(const WindowHost& host) : host_(host) {}
     int open(std::string* error);
     void draw();
     bool handle(const SDL_Event& event);
     bool deliver_pending();
     void report_pointer(int window_x, int window_y);
 
+    const WindowHost& host_;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
@@ -89,13 +100,15 @@ class WindowPresenter : public pc::Presenter {
     int pressed_in_wait_ = 0;     // buttons that went down in the current wait
     int held_releases_ = 0;       // buttons released in the wait of their press: up at the next
     CloseHandler on_close_ = nullptr;
+    Clock now_ms_ = SDL_GetTicks64;
     void* close_context_ = nullptr;
 };
 
 // Opens a window (shown at once, blank until the first frame), or gives null
 // with *error saying why: SDL's video could not start, or it has no display
 // (SDL picks an invisible driver when there is none, unless SDL_VIDEODRIVER
-// asks for it by name, as tests do with "dummy").
-std::unique_ptr<WindowPresenter> make_window_presenter(std::string* error);
+// asks for it by name, as tests do with "dummy"). The host record must
+// outlive the presenter.
+std::unique_ptr<WindowPresenter> make_window_presenter(const WindowHost& host, std::string* error);
 
 } // namespace frontend

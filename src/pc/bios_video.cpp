@@ -48,10 +48,16 @@ long cursor_index(int page) {
     return static_cast<long>(row) * COLS + col;
 }
 
+// Fills the page's cells in one pass over its memory (a page never crosses
+// the end of its segment), as each mode set clears every page.
 void clear_page(int page, std::uint16_t cell) {
+    FarPtr first;
+    if (!cell_address(page, 0, &first)) return;
+    std::uint8_t* bytes = host_span(linear(first), VIDEO_PAGE_CELLS * 2);
+    if (!bytes) return;
     for (int i = 0; i < VIDEO_PAGE_CELLS; ++i) {
-        FarPtr p;
-        if (cell_address(page, i, &p)) poke16(p, cell);
+        bytes[2 * i] = static_cast<std::uint8_t>(cell & 0xFF); // little-endian, as poke16
+        bytes[2 * i + 1] = static_cast<std::uint8_t>(cell >> 8);
     }
 }
 

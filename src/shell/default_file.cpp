@@ -16,8 +16,10 @@ namespace shell {
 
 namespace {
 
-constexpr const char* SYSTEM_FILE = "/etc/menu/menu.dat";
-constexpr const char* USER_FILE = "/menu/menu.dat"; // under the configuration directory
+constexpr const char* SYSTEM_FILE = "/etc/menu-shell/menu.dat";
+// Under the user's configuration directory: the folder named after the
+// package, then the one earlier versions used, still read.
+constexpr const char* USER_FILES[] = {"/menu-shell/menu.dat", "/menu/menu.dat"};
 
 // The places tried by the last search that found nothing.
 struct DefaultFileState {
@@ -43,7 +45,7 @@ std::string host_form(const char* dos_path) {
 }
 
 // The places searched after the portable file, in order: MENU_FILE, the
-// user's file by the XDG rules (a relative XDG_CONFIG_HOME is ignored), the
+// user's files by the XDG rules (a relative XDG_CONFIG_HOME is ignored), the
 // system-wide file.
 std::vector<std::string> search_places() {
     std::vector<std::string> places;
@@ -51,10 +53,14 @@ std::vector<std::string> search_places() {
     if (named != nullptr && named[0] != '\0') places.emplace_back(named);
     const char* config = std::getenv("XDG_CONFIG_HOME");
     const char* home = std::getenv("HOME");
+    std::string config_dir;
     if (config != nullptr && config[0] == '/')
-        places.push_back(std::string(config) + USER_FILE);
+        config_dir = config;
     else if (home != nullptr && home[0] == '/')
-        places.push_back(std::string(home) + "/.config" + USER_FILE);
+        config_dir = std::string(home) + "/.config";
+    if (!config_dir.empty())
+        for (const char* user_file : USER_FILES)
+            places.push_back(config_dir + user_file);
     places.push_back(g_system_file);
     return places;
 }

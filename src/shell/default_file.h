@@ -1,8 +1,9 @@
 // The default definition file: beside the program when it is there (a
 // portable folder), else the first that exists of the file MENU_FILE names,
-// the user's one ($XDG_CONFIG_HOME/menu/menu.dat, by default
-// ~/.config/menu/menu.dat) and the system-wide one (/etc/menu/menu.dat). The
-// directory of the file found becomes the program's own directory.
+// the user's one ($XDG_CONFIG_HOME/menu-shell/menu.dat, by default
+// ~/.config/menu-shell/menu.dat, then the same under the older folder name
+// menu/) and the system-wide one (/etc/menu-shell/menu.dat). The directory
+// of the file found becomes the program's own directory.
 #pragma once
 
 #include <span>
@@ -20,7 +21,7 @@ void choose_default_file(const char* program_path);
 // empty otherwise.
 std::span<const std::string> tried_places();
 
-// The system-wide file; tests point it elsewhere (nullptr: /etc/menu/menu.dat
+// The system-wide file; tests point it elsewhere (nullptr: /etc/menu-shell/menu.dat
 // again). A run state reset keeps it.
 void set_system_definition_file(const char* host_path);
 

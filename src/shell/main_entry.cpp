@@ -99,7 +99,8 @@ int main(int argc, char** argv) {
 
     pc::set_presenter(nullptr);
     terminal.reset();
-    if (headless) headless->finish();
+    // A dump that is missing or cut short must not pass for the run's screen.
+    const bool dumped = !headless || headless->finish() == 0;
     headless.reset();
-    return result & 0xFF;
+    return dumped ? result & 0xFF : frontend::HEADLESS_DUMP_FAILED_EXIT_CODE;
 }

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -212,6 +214,37 @@ TEST_F(HeadlessTest, ScreenTextAttributesAndDumpFiles) {
     rmdir(dir);
 }
 
+// A full disk (/dev/full takes nothing): every dump that is not written
+// whole is named in a line of its own, and finish() fails.
+TEST_F(HeadlessTest, ADumpNotWrittenWholeIsReported) {
+    struct Case {
+        std::string HeadlessOptions::*path;
+        const char* line;
+    };
+    const Case cases[] = {
+        {&HeadlessOptions::dump_path, "headless: cannot write the screen dump /dev/full: "},
+        {&HeadlessOptions::attrs_path, "headless: cannot write the attribute dump /dev/full: "},
+        {&HeadlessOptions::trace_path, "headless: cannot write the trace /dev/full: "},
+        {&HeadlessOptions::png_path, "headless: cannot write the picture /dev/full: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        HeadlessOptions options;
+        options.keys = "q";
+        options.*c.path = "/dev/full";
+        HeadlessPresenter h(options);
+        ASSERT_EQ(h.load_keys(), 0);
+        h.install();
+        screen::screen_write_text(0, 0, "Menu", 0x1F00);
+        screen::read_key();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(h.finish(), -1);
+        std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said, std::string(c.line) + std::strerror(ENOSPC) + "\n");
+        EXPECT_EQ(h.finish(), 0); // once
+    }
+}
+
 TEST_F(HeadlessTest, MenuStyleLoopIdlesUntilInput) {
     // A menu without everytime items: poll once, then block until input.
     HeadlessOptions options;
@@ -322,6 +355,19 @@ TEST_F(HeadlessDeathTest, DefaultExhaustionEndsTheRun) {
                 screen::read_key(); // a program that ignores Esc
         },
         ::testing::ExitedWithCode(frontend::HEADLESS_EXHAUSTED_EXIT_CODE), "key script exhausted");
+    // The screen dump could not be written: that code wins.
+    EXPECT_EXIT(
+        {
+            HeadlessOptions options;
+            options.esc_limit = 0;
+            options.dump_path = "/dev/full";
+            HeadlessPresenter h(options);
+            h.install();
+            for (int i = 0; i < 1000; ++i)
+                screen::read_key();
+        },
+        ::testing::ExitedWithCode(frontend::HEADLESS_DUMP_FAILED_EXIT_CODE),
+        "cannot write the screen dump /dev/full");
 }
 
 TEST_F(HeadlessTest, EnvironmentSelectsAndConfigures) {

@@ -9,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "frontend/window.h"
 #include "pc/pc.h"
 
 namespace {
@@ -66,17 +65,6 @@ TEST(PresenterChoice, AWrongNameIsAnError) {
     EXPECT_EQ(error, "bad value of MENU_PRESENTER: sdl (window, terminal or headless)");
 }
 
-TEST(PresenterChoice, TheWindowWhenAsked) {
-    Environment env;
-    env.set("MENU_PRESENTER", "window");
-    env.set("SDL_VIDEODRIVER", "dummy");
-    pc::pc_reset();
-    std::string error;
-    auto p = frontend::make_interactive_presenter(&error);
-    EXPECT_TRUE(error.empty());
-    EXPECT_NE(dynamic_cast<frontend::WindowPresenter*>(p.get()), nullptr);
-}
-
 TEST(PresenterChoice, NoDisplayForTheWindowSaysSoInOneLine) {
     Environment env;
     env.set("MENU_PRESENTER", "window");
@@ -88,8 +76,27 @@ TEST(PresenterChoice, NoDisplayForTheWindowSaysSoInOneLine) {
     auto p = frontend::make_interactive_presenter(&error);
     std::string said = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(error.empty());
-    EXPECT_EQ(dynamic_cast<frontend::WindowPresenter*>(p.get()), nullptr);
-    EXPECT_EQ(said.rfind("menu: no window: ", 0), 0u) << said;
+    EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
+    // The module (where it is built) says there is no display; without it,
+    // that it is not installed.
+    EXPECT_TRUE(said.rfind("menu: no window: ", 0) == 0 ||
+                said.rfind("the window presenter is not installed: ", 0) == 0)
+        << said;
+}
+
+TEST(PresenterChoice, AMissingWindowModuleSaysSoInOneLine) {
+    Environment env;
+    env.set("MENU_PRESENTER", "window");
+    env.set("SDL_VIDEODRIVER", "dummy");
+    const std::string nowhere[] = {"/nonexistent/menu-window.so"};
+    std::string error;
+    testing::internal::CaptureStderr();
+    auto p = frontend::make_interactive_presenter(&error, nullptr, nowhere);
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(error.empty());
+    // With a terminal the line goes on "; using the terminal".
+    EXPECT_EQ(said.rfind("the window presenter is not installed: install menu-shell-window", 0), 0u)
+        << said;
     EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
 }
 

@@ -25,7 +25,7 @@ struct WindowTest : ::testing::Test {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         pc::pc_reset();
         std::string error;
-        window = frontend::make_window_presenter(&error);
+        window = frontend::make_window_presenter(frontend::window_host(), &error);
         ASSERT_TRUE(window) << error;
         cells.fill(0x1F20);
         frame.cells = cells.data();
@@ -215,7 +215,7 @@ TEST(WindowClose, ClosingEndsTheRunAsSigtermDoes) {
     EXPECT_EXIT(
         {
             std::string error;
-            auto w = frontend::make_window_presenter(&error);
+            auto w = frontend::make_window_presenter(frontend::window_host(), &error);
             SDL_Event e{};
             e.type = SDL_QUIT;
             SDL_PushEvent(&e);
@@ -228,6 +228,42 @@ TEST(WindowClose, ClosingEndsTheRunAsSigtermDoes) {
 TEST_F(WindowTest, AWaitWithNothingToDoTimesOut) {
     window->present(frame);
     EXPECT_FALSE(window->wait_input(20));
+}
+
+std::uint64_t tick_zero() {
+    return 0;
+}
+
+// SDL's tick counter is 0 for the first millisecond: a wait of 0 then only
+// looks, and a close request in the queue is still handled.
+TEST_F(WindowTest, AWaitAtTickZeroOnlyLooks) {
+    window->set_clock(tick_zero);
+    window->present(frame);
+    EXPECT_FALSE(window->wait_input(0));
+    int closed = 0;
+    window->set_close_handler(count_close, &closed);
+    SDL_Event e{};
+    e.type = SDL_QUIT;
+    SDL_PushEvent(&e);
+    EXPECT_FALSE(window->wait_input(0));
+    EXPECT_EQ(closed, 1);
+}
+
+TEST(WindowWait, StepsTowardsTheDeadline) {
+    struct Case {
+        int timeout_ms;
+        std::uint64_t now, deadline;
+        int wait_ms;
+    };
+    const Case cases[] =
+        {
+            {-1, 0, 0, -1},  {-1, 500, 500, -1}, {0, 0, 0, 0},    {0, 7, 7, 0},
+            {20, 0, 20, 20}, {20, 15, 20, 5},    {20, 25, 20, 0}, {55, 1000, 1055, 55},
+            {5, 0, 1000, 5}, // never longer than the timeout asked for
+        };
+    for (const Case& c : cases)
+        EXPECT_EQ(frontend::window_wait_ms(c.timeout_ms, c.now, c.deadline), c.wait_ms)
+            << c.timeout_ms << " at " << c.now << " to " << c.deadline;
 }
 
 TEST(Letterbox, LargestWholeScaleCentred) {
@@ -296,7 +332,7 @@ TEST(Window, NoDisplayGivesAReasonNotAWindow) {
     unsetenv("WAYLAND_DISPLAY");
     unsetenv("SDL_VIDEODRIVER");
     std::string error;
-    auto w = frontend::make_window_presenter(&error);
+    auto w = frontend::make_window_presenter(frontend::window_host(), &error);
     EXPECT_FALSE(w);
     EXPECT_FALSE(error.empty());
     if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);

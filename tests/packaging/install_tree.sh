@@ -26,19 +26,22 @@ if ! DESTDIR=$root cmake --install "$build" --prefix "$prefix" >"$build/install-
     exit 1
 fi
 usr=$root$prefix
-doc=$usr/share/doc/menu
+doc=$usr/share/doc/menu-shell
 
 # The tree: programs, man pages (one per docs/man/*.scd), docs, examples, completions.
-expected=(bin/menu bin/sedit share/doc/menu/LICENSE share/doc/menu/THIRD-PARTY.md
-          share/doc/menu/README.md share/doc/menu/examples/demo.dat
+expected=(bin/menu bin/sedit share/doc/menu-shell/LICENSE share/doc/menu-shell/THIRD-PARTY.md
+          share/doc/menu-shell/README.md share/doc/menu-shell/examples/demo.dat
           share/bash-completion/completions/menu share/bash-completion/completions/sedit)
+# The window module, where the build has one.
+module=$(ls "$usr"/lib*/menu-shell/menu-window.so "$usr"/lib/*/menu-shell/menu-window.so 2>/dev/null | head -1)
+[ -e "$build/menu-window.so" ] && [ -z "$module" ] && fail "not installed: the window module"
 for page in "$src"/docs/man/*.scd; do
     [ -e "$page" ] || continue
     name=$(basename "$page" .scd)
     expected+=("share/man/man${name##*.}/$name.gz")
 done
 for md in "$src"/docs/*.md; do
-    expected+=("share/doc/menu/docs/$(basename "$md")")
+    expected+=("share/doc/menu-shell/docs/$(basename "$md")")
 done
 for f in "${expected[@]}"; do
     [ -e "$usr/$f" ] || fail "not installed: $prefix/$f"
@@ -54,6 +57,8 @@ done
 if ldd "$usr/bin/menu" "$usr/bin/sedit" 2>&1 | grep -q 'not found'; then
     fail "a shared library of the installed programs is missing"
 fi
+# The programs link none of SDL2: only the window module does.
+ldd "$usr/bin/menu" "$usr/bin/sedit" | grep -qi sdl && fail "an installed program links SDL2"
 
 # The programs run from the installed tree, away from the build and source trees.
 work=$(mktemp -d)
@@ -68,6 +73,16 @@ MENU_HEADLESS_KEYS='{Esc}' MENU_HEADLESS_DUMP=$work/screen.txt \
 rc=$?
 [ $rc -eq 0 ] || fail "the installed demo ended with exit $rc: $(cat "$work/run.log")"
 grep -q "Main menu" "$work/screen.txt" 2>/dev/null || fail "the installed demo showed no main menu"
+
+# The installed program finds the installed module (as seen from its own folder).
+# (A menu whose everytime item ends the run at the first idle: exit 7.)
+if [ -n "$module" ]; then
+    printf 'menu main\nitem "A" return 1\nitem "tick" everytime return 7\n' >"$work/tick.dat"
+    MENU_PRESENTER=window SDL_VIDEODRIVER=dummy timeout 20 "$usr/bin/menu" -f "$work/tick.dat" \
+        </dev/null >"$work/window.log" 2>&1
+    rc=$?
+    [ $rc -eq 7 ] || fail "the installed menu in a window gave exit $rc: $(cat "$work/window.log")"
+fi
 
 "$usr/bin/sedit" >"$work/sedit.log" 2>&1
 rc=$?

@@ -165,7 +165,7 @@ TEST_F(CheckerTest, HelpAndVersion) {
                              "MENU_FILE",
                              "MENU_ENCODING",
                              "XDG_CONFIG_HOME",
-                             "/etc/menu/menu.dat",
+                             "/etc/menu-shell/menu.dat",
                              "MENU_DRIVE_",
                              "MENU_HEADLESS_KEYS"})
         EXPECT_NE(help.find(word), std::string::npos) << word;

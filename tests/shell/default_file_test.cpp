@@ -44,24 +44,26 @@ TEST_F(DefaultFileTest, TheFirstPlaceThatHoldsAFileWins) {
     const Case cases[] = {
         {"beside the program wins", {"menu.dat", "named/m.dat"}, "named/m.dat", "config", 1, ""},
         {"MENU_FILE",
-         {"named/m.dat", "config/menu/menu.dat", "etc/menu.dat"},
+         {"named/m.dat", "config/menu-shell/menu.dat", "etc/menu.dat"},
          "named/m.dat",
          "config",
          2,
          "named"},
         {"the XDG configuration directory",
-         {"config/menu/menu.dat", "etc/menu.dat"},
+         {"config/menu-shell/menu.dat", "config/menu/menu.dat", "etc/menu.dat"},
          "",
          "config",
          3,
-         "config/menu"},
+         "config/menu-shell"},
         {"HOME/.config without XDG_CONFIG_HOME",
-         {"home/.config/menu/menu.dat"},
+         {"home/.config/menu-shell/menu.dat"},
          "",
          "",
          4,
-         "home/.config/menu"},
-        {"the system-wide file", {"etc/menu.dat"}, "named/none.dat", "config", 5, "etc"},
+         "home/.config/menu-shell"},
+        {"the folder of earlier versions", {"config/menu/menu.dat", "etc/menu.dat"}, "", "config",
+         5, "config/menu"},
+        {"the system-wide file", {"etc/menu.dat"}, "named/none.dat", "config", 6, "etc"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -101,6 +103,9 @@ TEST_F(DefaultFileTest, NoFileListsThePlacesTried) {
                                  (dir_ / "menu.dat").string() +
                                  "\n"
                                  "  tried: /nonexistent/my.dat\n"
+                                 "  tried: " +
+                                 (dir_ / "home/.config/menu-shell/menu.dat").string() +
+                                 "\n"
                                  "  tried: " +
                                  (dir_ / "home/.config/menu/menu.dat").string() +
                                  "\n"
