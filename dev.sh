@@ -18,6 +18,7 @@ cd "$(dirname "$0")"
 # What each target needs: the programs alone, then what tests, fuzzing and packaging add.
 RUN_PACKAGES=(build-essential cmake pkg-config libncurses-dev libvterm-dev libsdl2-dev libpng-dev)
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev tmux less scdoc man-db bash-completion
+               git python3 desktop-file-utils
                xvfb xdotool x11-apps x11-utils xterm xfonts-base imagemagick)
 FUZZ_PACKAGES=(clang libclang-rt-dev)
 DEB_PACKAGES=(scdoc dpkg-dev file lintian)

@@ -147,9 +147,8 @@ std::size_t normalise(char* line) {
 
 // ---- reading ----
 
-// MENU_ENCODING: "utf8" or "cp437" forces a reading; otherwise a file is read
-// as UTF-8 when it fits (valid, with a character above ASCII, every one of
-// which CP437 has).
+} // namespace
+
 bool read_as_utf8(text::Utf8Fit fit) {
     const char* forced = std::getenv("MENU_ENCODING");
     if (forced != nullptr) {
@@ -158,6 +157,8 @@ bool read_as_utf8(text::Utf8Fit fit) {
     }
     return fit == text::UTF8_CP437;
 }
+
+namespace {
 
 void report_include(const char* name) {
     base::show_message2("%s: %s", name, INCLUDE_FAILED);

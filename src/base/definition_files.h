@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <span>
 
+#include "text/cp437.h"
+
 namespace base {
 
 enum RunMode : int { RUN_MODE_UNKNOWN = 0, RUN_MODE_MENU = 1, RUN_MODE_SCRIPT = 2 };
@@ -50,6 +52,11 @@ void set_line_recording(bool on);
 // The source line numbers of slot's stored lines, in order; empty unless the
 // file was read with recording on.
 std::span<const std::int32_t> stored_line_numbers(int slot);
+
+// Whether a file of this fit is read as UTF-8: MENU_ENCODING ("utf8" or
+// "cp437") forces a reading; otherwise a file is read as UTF-8 when it fits
+// (valid, with a character above ASCII, every one of which CP437 has).
+bool read_as_utf8(text::Utf8Fit fit);
 
 // In place: inversion, comment removal, trimming, collapsing of white space.
 void normalise_line(char* line);

@@ -164,17 +164,29 @@ bool HeadlessPresenter::input_pending() {
 
 bool HeadlessPresenter::wait_input(int timeout_ms) {
     ++(timeout_ms < 0 ? blocking_waits_ : timed_waits_);
+    return wait_steps(timeout_ms, -1);
+}
+
+bool HeadlessPresenter::wait_input_for(int limit_ms) {
+    ++blocking_waits_;
+    return wait_steps(-1, limit_ms < 0 ? 0 : limit_ms);
+}
+
+bool HeadlessPresenter::wait_steps(int timeout_ms, int limit_ms) {
     for (;;) {
         if (waiting_ms_ >= 0) {
             // A {wait N} in progress: a poll spends its timeout of it, a
-            // waiting caller the rest of it.
-            int spend = timeout_ms < 0 ? waiting_ms_ : std::min(timeout_ms, waiting_ms_);
+            // waiting caller the rest of it (up to its limit).
+            int spend = timeout_ms >= 0 ? std::min(timeout_ms, waiting_ms_)
+                        : limit_ms >= 0 ? std::min(limit_ms, waiting_ms_)
+                                        : waiting_ms_;
             advance(spend);
             waiting_ms_ -= spend;
+            if (limit_ms >= 0) limit_ms -= spend;
             if (waiting_ms_ > 0) return false;
             waiting_ms_ = -1;
             ++next_;
-            if (timeout_ms >= 0) return false;
+            if (timeout_ms >= 0 || limit_ms == 0) return false;
             continue;
         }
         if (next_ < steps_.size()) {

@@ -61,6 +61,9 @@ class HeadlessPresenter : public pc::Presenter {
 
     void present(const pc::Frame& frame) override;
     bool wait_input(int timeout_ms) override;
+    // A blocking wait that gives up after limit_ms of the clock: a {wait N}
+    // in progress spends up to that much of itself, a {wait} is passed over.
+    bool wait_input_for(int limit_ms) override;
     // True while steps of the script are left; the Esc keys after its end
     // are not input a child program should be handed at once.
     bool input_pending() override;
@@ -124,6 +127,9 @@ class HeadlessPresenter : public pc::Presenter {
     int escapes_ = 0;
     int frames_ = 0;
     int timed_waits_ = 0, blocking_waits_ = 0;
+    // A poll (timeout_ms >= 0), or a blocking wait with limit_ms of clock
+    // time (negative: no limit).
+    bool wait_steps(int timeout_ms, int limit_ms);
     // The remaining time of a {wait N} step in progress, or -1.
     int waiting_ms_ = -1;
     std::int64_t base_ms_ = 0;

@@ -10,34 +10,14 @@ namespace frontend {
 
 namespace {
 
-// US keyboard scan codes of the letters a-z.
-constexpr std::uint8_t LETTER_SCAN[26] = {
-    0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
-    0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C,
-};
-
-struct CharScan {
-    char c;
-    std::uint8_t scan;
-};
-
-// Scan codes of the other printable characters (shifted ones share their key's code).
-constexpr CharScan PUNCT_SCAN[] = {
-    {' ', 0x39},  {'!', 0x02}, {'"', 0x28}, {'#', 0x04}, {'$', 0x05}, {'%', 0x06}, {'&', 0x08},
-    {'\'', 0x28}, {'(', 0x0A}, {')', 0x0B}, {'*', 0x09}, {'+', 0x0D}, {',', 0x33}, {'-', 0x0C},
-    {'.', 0x34},  {'/', 0x35}, {'0', 0x0B}, {'1', 0x02}, {'2', 0x03}, {'3', 0x04}, {'4', 0x05},
-    {'5', 0x06},  {'6', 0x07}, {'7', 0x08}, {'8', 0x09}, {'9', 0x0A}, {':', 0x27}, {';', 0x27},
-    {'<', 0x33},  {'=', 0x0D}, {'>', 0x34}, {'?', 0x35}, {'@', 0x03}, {'[', 0x1A}, {'\\', 0x2B},
-    {']', 0x1B},  {'^', 0x07}, {'_', 0x0C}, {'`', 0x29}, {'{', 0x1A}, {'|', 0x2B}, {'}', 0x1B},
-    {'~', 0x29},
-};
-
+// The scan code of a printable character's key (the US keyboard of pc/keys.h).
 std::uint8_t printable_scan(unsigned char c) {
-    if (c >= 'a' && c <= 'z') return LETTER_SCAN[c - 'a'];
-    if (c >= 'A' && c <= 'Z') return LETTER_SCAN[c - 'A'];
-    for (const CharScan& e : PUNCT_SCAN)
-        if (static_cast<unsigned char>(e.c) == c) return e.scan;
-    return 0;
+    return pc::character_scan(c);
+}
+
+// The scan code of a letter's key, by its control character (1 for a).
+std::uint8_t control_scan(unsigned char c) {
+    return pc::character_scan(static_cast<unsigned char>('a' + c - 1));
 }
 
 constexpr std::uint16_t word(std::uint8_t scan, std::uint8_t ch) {
@@ -222,17 +202,13 @@ std::uint16_t ascii_key_word(unsigned char c) {
     case 0x7F: return pc::KEY_BACKSPACE; // terminals send DEL for the Backspace key
     default: break;
     }
-    if (c >= 0x01 && c <= 0x1A) return word(LETTER_SCAN[c - 1], c);
+    if (c >= 0x01 && c <= 0x1A) return word(control_scan(c), c);
     if (c >= 0x20 && c <= 0x7E) return word(printable_scan(c), c);
     return 0;
 }
 
 std::uint16_t alt_key_word(unsigned char c) {
-    if (c >= '1' && c <= '9') return word(static_cast<std::uint8_t>(0x78 + (c - '1')), 0);
     switch (c) {
-    case '0': return 0x8100;
-    case '-': return 0x8200;
-    case '=': return 0x8300;
     case ' ': return pc::KEY_SPACE;
     case pc::CHAR_BACKSPACE:
     case 0x7F: return pc::KEY_ALT_BACKSPACE;
@@ -246,11 +222,12 @@ std::uint16_t alt_key_word(unsigned char c) {
     case 0x1F: return 0x8200;
     default: break;
     }
-    if (c >= 0x01 && c <= 0x1A) return word(LETTER_SCAN[c - 1], 0); // Ctrl-Alt-letter
+    if (c >= 0x01 && c <= 0x1A) return word(control_scan(c), 0); // Ctrl-Alt-letter
     if (c >= 0x21 && c <= 0x7E) {
         std::uint8_t scan = printable_scan(c);
         // Alt on the digit row (scan 02h-0Dh) has its own codes, 7800h-8300h, Shift or not.
-        if (scan >= 0x02 && scan <= 0x0D) return word(static_cast<std::uint8_t>(scan + 0x76), 0);
+        if (scan >= 0x02 && scan <= 0x0D)
+            return word(static_cast<std::uint8_t>(scan + pc::ALT_DIGIT_ROW_OFFSET), 0);
         return word(scan, 0);
     }
     return 0;

@@ -23,7 +23,7 @@
 namespace frontend {
 
 // Raised whenever WindowHost or the presenter interface changes.
-constexpr int WINDOW_ABI = 1;
+constexpr int WINDOW_ABI = 2;
 constexpr const char* WINDOW_MODULE_FILE = "menu-window.so";
 constexpr const char* WINDOW_FACTORY_SYMBOL = "menu_window_presenter";
 

@@ -4,7 +4,9 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 
+#include "base/audit.h"
 #include "base/hooks.h"
 #include "base/messages.h"
 #include "menus/menu_draw.h"
@@ -76,9 +78,24 @@ int variable_result(const values::Value& v) {
     return static_cast<std::int16_t>(v.cell & 0xFFFF);
 }
 
+// The audit line of a chosen item: the menu's name and the label as shown
+// (substituted, without its "&" markers).
+void audit_choice(const MenuItem& item, const Menu& menu) {
+    char label[512] = {};
+    if (item.text != nullptr) values::substitute_text(label, sizeof label, item.text);
+    std::string shown;
+    for (const char* p = label; *p != '\0'; ++p) {
+        if (*p == '&' && *++p == '\0') break;
+        shown += *p;
+    }
+    base::audit_event("item menu=" + base::audit_quote(menu.title) +
+                      " label=" + base::audit_quote(shown));
+}
+
 } // namespace
 
 int run_item(MenuItem& item, Menu& menu) {
+    if (base::audit_active() && (item.flags & ITEM_EVERYTIME) == 0) audit_choice(item, menu);
     if (item.flags & ITEM_EXECUTE) run_command(item, menu);
     if (item.flags & ITEM_MENU)
         open_nested(item, "menu", "error: not enough memory for 'menu' command");

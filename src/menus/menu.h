@@ -30,8 +30,10 @@ enum : std::uint8_t {
     MENU_NOSAVE = 0x80,
 };
 
-// Item flag bits.
-enum : std::uint8_t {
+// Item flag bits: the low byte as the definition words set them; the high
+// byte is free for new ones.
+using ItemFlags = std::uint16_t;
+enum : ItemFlags {
     ITEM_RETURN = 0x01,
     ITEM_EXECUTE = 0x02,
     ITEM_MENU = 0x04,
@@ -64,7 +66,7 @@ struct MenuItem {
     std::int16_t height;
     std::uint8_t style;         // box border bits
     std::uint8_t attr;          // 0 nibbles come from the menu (plain items, separators)
-    std::uint8_t flags;         // ITEM_*
+    ItemFlags flags;            // ITEM_*
     std::uint8_t flags2;        // ITEM_AUTONEXT
     std::int16_t kind;          // DECORATION_* for decorations
     char* text;                 // owned: label, text, variable name or pattern; may be null

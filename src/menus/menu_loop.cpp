@@ -19,14 +19,16 @@
 //                        one tick) or block_for_input (none: until input comes)
 //   IDLE    -> END       run_idle, an everytime record gave a result other than 0
 //   PASS    -> REFRESH   handle_button (a record hit and run, or scroll_by_click on
-//                        the frame of a scrolling menu), handle_key (select_current,
-//                        hand_key_to_item, moved, redraw; Home and End, and a letter
-//                        an item marks with "&", which selects that item)
+//                        the frame of a scrolling menu), handle_key (the KEY_ACTIONS
+//                        table: select_current, move_key, redraw_key, shell_key;
+//                        hand_key_to_item; a letter an item marks with "&", which
+//                        selects that item)
 //   PASS    -> PASS      handle_hotkeys, a nested menu that gave 0; handle_key,
 //                        a key no record wants (taken and dropped)
 //   PASS    -> END       handle_key (Esc 0, Ctrl-C -1, Ctrl-D -1; under lock-down
 //                        Ctrl-C and Ctrl-D act as Esc and the shell key does nothing),
-//                        handle_button (right button 0), after_run (a result other than 0, or 0 in
+//                        handle_button (right button 0; an everytime record's result
+//                        while await_release waits), after_run (a result other than 0, or 0 in
 //                        a MENU_NOSAVE menu), handle_hotkeys (result - 1)
 //   REFRESH -> PASS      refresh (the current record scrolled into view) returns to
 //                        run_passes
@@ -39,7 +41,11 @@
 //     caller's cursor back before it ends.
 //   - A key is taken from the buffer (read_key) exactly once, by the handler
 //     that acts on it; an ITEM_ONKEY record is handed the key still waiting.
-//   - A button press is acted on once: wait_for_release runs before the record.
+//   - A button press is acted on once: await_release runs before the record.
+//     It takes a waiting key as the release (Ctrl-C and Esc then drop the
+//     press and act first) and runs the everytime records meanwhile, so a
+//     held button never locks the keyboard out; the buttons then count as
+//     up (loop.held) until they are.
 //   - Only CONTINUE keeps the loop going; any other value is the menu's result.
 #include "menus/menu_loop.h"
 
@@ -48,12 +54,13 @@
 #include <strings.h>
 
 #include "base/hooks.h"
+#include "base/lockdown.h"
 #include "base/settings.h"
 #include "menus/item_actions.h"
 #include "menus/menu_draw.h"
-#include "pc/exec.h"
 #include "pc/keyboard.h"
 #include "pc/keys.h"
+#include "programs/programs.h"
 #include "screen/input.h"
 #include "screen/regions.h"
 #include "screen/text_screen.h"
@@ -67,14 +74,14 @@ namespace {
 
 constexpr std::size_t MATCH_BUFFER_SIZE = 128;
 constexpr std::size_t LABEL_BUFFER_SIZE = 512; // as the drawing substitutes labels
-constexpr const char* LOCKDOWN_NAME = "MENU_LOCKDOWN";
-constexpr int CONTINUE = 0x7FFF0000; // no result yet: the loop goes on
+constexpr int CONTINUE = 0x7FFF0000;           // no result yet: the loop goes on
 
 struct Loop {
     Menu& menu;
     MenuItem* current;
     screen::CursorState hidden; // the loop's cursor state: hidden where it stood
     bool has_everytime;
+    bool held; // a key ended the wait for a release: the buttons count as up until they are
 };
 
 bool selectable(const MenuItem& item) {
@@ -175,10 +182,22 @@ void move_corner(Loop& loop, bool top_left) {
     if (best != nullptr) loop.current = best;
 }
 
-// Runs an item the loop chose; the result, or CONTINUE.
-int after_run(Loop& loop, int result) {
+// When an ITEM_AUTONEXT record steps on after it ran: always, or (for a
+// record handed a key) only once its action has taken the key.
+enum class AutoNext { ALWAYS, WHEN_KEY_TAKEN };
+
+// After the loop ran the current record: its result other than 0 ends the
+// loop, and so does 0 in a MENU_NOSAVE menu (its screen was not saved);
+// otherwise an ITEM_AUTONEXT record is drawn plain and the current record
+// steps forward. The result, or CONTINUE.
+int after_run(Loop& loop, int result, AutoNext when = AutoNext::ALWAYS) {
     if (result != 0) return result;
     if (loop.menu.style & MENU_NOSAVE) return 0;
+    const bool key_taken = when == AutoNext::ALWAYS || screen::key_ready() == 0;
+    if (key_taken && (loop.current->flags2 & ITEM_AUTONEXT)) {
+        unhighlight(loop);
+        step_forward(loop);
+    }
     return CONTINUE;
 }
 
@@ -187,22 +206,14 @@ int select_current(Loop& loop) {
     if ((item.flags & ITEM_ONKEY) == 0) screen::read_key();
     int r = after_run(loop, run_item(item, loop.menu));
     if (r != CONTINUE) return r;
-    if (loop.current->flags2 & ITEM_AUTONEXT) {
-        unhighlight(loop);
-        step_forward(loop);
-    }
     screen::screen_set_cursor_state(loop.hidden);
     refresh(loop);
     return CONTINUE;
 }
 
 int hand_key_to_item(Loop& loop) {
-    int r = after_run(loop, run_item(*loop.current, loop.menu));
+    int r = after_run(loop, run_item(*loop.current, loop.menu), AutoNext::WHEN_KEY_TAKEN);
     if (r != CONTINUE) return r;
-    if (screen::key_ready() == 0 && (loop.current->flags2 & ITEM_AUTONEXT)) {
-        unhighlight(loop);
-        step_forward(loop);
-    }
     refresh(loop);
     return CONTINUE;
 }
@@ -234,24 +245,15 @@ void redraw(Loop& loop) {
 void dos_shell(Loop& loop) {
     screen::restore_saved_screen(loop.menu.saved_region, loop.menu.saved_cursor,
                                  (loop.menu.style & MENU_NOSAVE) != 0);
-    pc::exec_interactive_shell();
+    programs::run_interactive_shell();
     redraw(loop);
 }
 
 // Lock-down keeps the user inside the items: no shell key, and Ctrl-C and
-// Ctrl-D close a menu only as Esc does. Set by the environment or by the
-// definition (a variable set to anything but 0 or empty); neither can clear
-// what the other set.
-bool is_on(const char* text) {
-    return text != nullptr && text[0] != '\0' && std::strcmp(text, "0") != 0;
-}
-
+// Ctrl-D close a menu only as Esc does. It is a flag of the run
+// (base/lockdown.h): once on, nothing switches it off.
 bool locked_down() {
-    if (is_on(std::getenv(LOCKDOWN_NAME))) return true;
-    const values::Variable* v = values::find_variable(LOCKDOWN_NAME);
-    if (v == nullptr) return false;
-    if (v->value.type == values::TYPE_STR) return is_on(values::value_text(v->value));
-    return (v->value.type & values::TYPE_ARRAY) == 0 && v->value.cell != 0;
+    return base::locked_down();
 }
 
 // Esc: closes the menu with 0, unless it is noescape.
@@ -296,76 +298,116 @@ void moved(Loop& loop, void (*move)(Loop&)) {
     refresh(loop);
 }
 
+// Ctrl-C, and Ctrl-D for a record without ITEM_ONKEY: the key is read and
+// the program ends (-1); under lock-down they close the menu as Esc does.
+int quit_key(Loop& loop) {
+    if (locked_down()) return escape(loop);
+    screen::read_key();
+    return -1;
+}
+
+int shell_key(Loop& loop) {
+    screen::read_key();
+    if (!locked_down()) dos_shell(loop);
+    return CONTINUE;
+}
+
+int redraw_key(Loop& loop) {
+    screen::read_key();
+    redraw(loop);
+    return CONTINUE;
+}
+
+void go_up(Loop& loop) {
+    move_geometric(loop, -1, 0);
+}
+void go_down(Loop& loop) {
+    move_geometric(loop, 1, 0);
+}
+void go_left(Loop& loop) {
+    move_geometric(loop, 0, -1);
+}
+void go_right(Loop& loop) {
+    move_geometric(loop, 0, 1);
+}
+void go_top_left(Loop& loop) {
+    move_corner(loop, true);
+}
+void go_bottom_right(Loop& loop) {
+    move_corner(loop, false);
+}
+void go_next(Loop& loop) {
+    step(loop, true, selectable);
+}
+void go_previous(Loop& loop) {
+    step(loop, false, movable);
+}
+void go_first(Loop& loop) {
+    move_to_end(loop, true);
+}
+void go_last(Loop& loop) {
+    move_to_end(loop, false);
+}
+
+// A key that moves the current record: read, then the move.
+template <void (*Move)(Loop&)> int move_key(Loop& loop) {
+    moved(loop, Move);
+    return CONTINUE;
+}
+
+// What a current record with ITEM_ONKEY does with a key of the table.
+enum class OnKey : std::uint8_t {
+    SAME,    // the key acts as for any record
+    SELECTS, // the record is selected, the key left waiting for its action
+    HANDED,  // the key is handed to the record, as a key outside the table
+};
+
+// The key table: a key is decided by its character, and a character of 0
+// (an extended key) by its scan code.
+struct KeyAction {
+    std::uint8_t character;
+    std::uint8_t scan; // for character 0
+    OnKey onkey;
+    int (*act)(Loop&);
+};
+
+constexpr KeyAction KEY_ACTIONS[] = {
+    {pc::CHAR_ENTER, 0, OnKey::SAME, select_current},
+    {pc::CHAR_LINE_FEED, 0, OnKey::SAME, select_current}, // Ctrl-Enter
+    {pc::CHAR_ESC, 0, OnKey::SAME, escape},
+    {pc::CHAR_CTRL_C, 0, OnKey::SAME, quit_key},
+    {pc::CHAR_CTRL_D, 0, OnKey::SELECTS, quit_key},
+    {pc::CHAR_TAB, 0, OnKey::SELECTS, move_key<go_next>},
+    {'!', 0, OnKey::SELECTS, shell_key},
+    {'@', 0, OnKey::SELECTS, redraw_key},
+    {0, pc::key_scan(pc::KEY_UP), OnKey::SAME, move_key<go_up>},
+    {0, pc::key_scan(pc::KEY_DOWN), OnKey::SAME, move_key<go_down>},
+    {0, pc::key_scan(pc::KEY_LEFT), OnKey::SAME, move_key<go_left>},
+    {0, pc::key_scan(pc::KEY_RIGHT), OnKey::SAME, move_key<go_right>},
+    {0, pc::key_scan(pc::KEY_PGUP), OnKey::SAME, move_key<go_top_left>},
+    {0, pc::key_scan(pc::KEY_PGDN), OnKey::SAME, move_key<go_bottom_right>},
+    {0, pc::key_scan(pc::KEY_SHIFT_TAB), OnKey::SAME, move_key<go_previous>},
+    {0, pc::key_scan(pc::KEY_HOME), OnKey::HANDED, move_key<go_first>},
+    {0, pc::key_scan(pc::KEY_END), OnKey::HANDED, move_key<go_last>},
+};
+
+const KeyAction* find_key_action(std::uint16_t key) {
+    const std::uint8_t character = pc::key_char(key);
+    for (const KeyAction& a : KEY_ACTIONS)
+        if (a.character == character && (character != 0 || a.scan == pc::key_scan(key))) return &a;
+    return nullptr;
+}
+
+// A key of the table acts; any other goes to an ITEM_ONKEY record, chooses
+// the item whose label marks its letter with "&", or is read and dropped.
 int handle_key(Loop& loop, std::uint16_t key) {
-    bool onkey = (loop.current->flags & ITEM_ONKEY) != 0;
-    unsigned char character = pc::key_char(key);
-    unsigned char scan = pc::key_scan(key);
-    switch (character) {
-    case pc::CHAR_ENTER:
-    case pc::CHAR_LINE_FEED: return select_current(loop);
-    case pc::CHAR_ESC: return escape(loop);
-    case pc::CHAR_CTRL_C:
-        if (locked_down()) return escape(loop);
-        screen::read_key();
-        return -1;
-    case pc::CHAR_CTRL_D:
-        if (onkey) return select_current(loop);
-        if (locked_down()) return escape(loop);
-        screen::read_key();
-        return -1;
-    case pc::CHAR_TAB:
-        if (onkey) return select_current(loop);
-        moved(loop, [](Loop& l) { step(l, true, selectable); });
-        return CONTINUE;
-    case '!':
-        if (onkey) return select_current(loop);
-        screen::read_key();
-        if (!locked_down()) dos_shell(loop);
-        return CONTINUE;
-    case '@':
-        if (onkey) return select_current(loop);
-        screen::read_key();
-        redraw(loop);
-        return CONTINUE;
-    case 0:
-        switch (scan) {
-        case pc::key_scan(pc::KEY_UP):
-            moved(loop, [](Loop& l) { move_geometric(l, -1, 0); });
-            return CONTINUE;
-        case pc::key_scan(pc::KEY_DOWN):
-            moved(loop, [](Loop& l) { move_geometric(l, 1, 0); });
-            return CONTINUE;
-        case pc::key_scan(pc::KEY_LEFT):
-            moved(loop, [](Loop& l) { move_geometric(l, 0, -1); });
-            return CONTINUE;
-        case pc::key_scan(pc::KEY_RIGHT):
-            moved(loop, [](Loop& l) { move_geometric(l, 0, 1); });
-            return CONTINUE;
-        case pc::key_scan(pc::KEY_PGUP):
-            moved(loop, [](Loop& l) { move_corner(l, true); });
-            return CONTINUE;
-        case pc::key_scan(pc::KEY_PGDN):
-            moved(loop, [](Loop& l) { move_corner(l, false); });
-            return CONTINUE;
-        case pc::key_scan(pc::KEY_SHIFT_TAB):
-            moved(loop, [](Loop& l) { step(l, false, movable); });
-            return CONTINUE;
-        default: break;
-        }
-        break;
-    default: break;
-    }
-    if (onkey) return hand_key_to_item(loop);
-    // Keys the table drops: Home and End, and the letters items mark.
-    if (key == pc::KEY_HOME) {
-        moved(loop, [](Loop& l) { move_to_end(l, true); });
-        return CONTINUE;
-    }
-    if (key == pc::KEY_END) {
-        moved(loop, [](Loop& l) { move_to_end(l, false); });
-        return CONTINUE;
-    }
-    if (MenuItem* marked = marked_item(loop, static_cast<char>(character))) {
+    const bool onkey = (loop.current->flags & ITEM_ONKEY) != 0;
+    const KeyAction* action = find_key_action(key);
+    if (onkey && (action == nullptr || action->onkey == OnKey::HANDED))
+        return hand_key_to_item(loop);
+    if (onkey && action->onkey == OnKey::SELECTS) return select_current(loop);
+    if (action != nullptr) return action->act(loop);
+    if (MenuItem* marked = marked_item(loop, static_cast<char>(pc::key_char(key)))) {
         unhighlight(loop);
         loop.current = marked;
         highlight(loop);
@@ -375,11 +417,24 @@ int handle_key(Loop& loop, std::uint16_t key) {
     return CONTINUE;
 }
 
-// A press is acted on once: the loop waits for the release, so a menu that
-// the click opens or uncovers does not see the same press again.
-void wait_for_release() {
-    while ((screen::mouse_buttons() & 3) != 0)
-        screen::wait_for_input();
+int await_release(Loop& loop);
+
+// A key waits (with the keyboard polled): it ends a wait for a release.
+bool key_waiting() {
+    return base::settings().USEKEYBD != 0 && screen::key_ready() != 0;
+}
+
+bool buttons_held() {
+    return (screen::mouse_buttons() & 3) != 0;
+}
+
+// Whether a key ended the wait for a release (the buttons still count as
+// held) and is one that leaves the menu at once (Ctrl-C, Esc): the press is
+// then dropped, so the key acts first.
+bool leaving_key_ended_wait(const Loop& loop) {
+    if (!loop.held || !key_waiting()) return false;
+    const std::uint8_t c = pc::key_char(screen::key_ready());
+    return c == pc::CHAR_CTRL_C || c == pc::CHAR_ESC;
 }
 
 // A click on the top or bottom line of a scrolling menu's frame scrolls
@@ -407,7 +462,9 @@ int scroll_by_click(Loop& loop, std::int16_t row, std::int16_t col) {
 int handle_button(Loop& loop, std::uint16_t buttons) {
     std::int16_t row = 0, col = 0;
     screen::mouse_position(&row, &col);
-    wait_for_release();
+    const int waited = await_release(loop);
+    if (waited != CONTINUE) return waited;
+    if (leaving_key_ended_wait(loop)) return CONTINUE;
     if (buttons & screen::MOUSE_RIGHT) return (loop.menu.style & MENU_NOESCAPE) ? CONTINUE : 0;
     MenuItem* hit = nullptr;
     for_each_item(loop.menu, [&](MenuItem& item) {
@@ -421,10 +478,6 @@ int handle_button(Loop& loop, std::uint16_t buttons) {
     draw_item(*hit, loop.menu, true);
     int r = after_run(loop, run_item(*hit, loop.menu));
     if (r != CONTINUE) return r;
-    if (hit->flags2 & ITEM_AUTONEXT) {
-        unhighlight(loop);
-        step_forward(loop);
-    }
     refresh(loop);
     return CONTINUE;
 }
@@ -450,23 +503,30 @@ struct Polled {
     bool any() const { return key != 0 || buttons != 0 || event != 0; }
 };
 
-Polled poll() {
+// The buttons (bits 0-1) as the loop sees them: a press whose wait a key
+// ended counts as released until the buttons are up.
+std::uint16_t buttons_down(bool* held) {
+    const auto buttons = static_cast<std::uint16_t>(screen::mouse_buttons() & 3);
+    if (buttons == 0) *held = false;
+    return *held ? 0 : buttons;
+}
+
+Polled poll(Loop* loop) {
     const base::Settings& s = base::settings();
+    bool no_loop = false;
     Polled p{};
     p.key = s.USEKEYBD != 0 ? screen::key_ready() : 0;
-    p.buttons = s.USEMOUSE != 0 ? static_cast<std::uint16_t>(screen::mouse_buttons() & 3) : 0;
+    p.buttons = s.USEMOUSE != 0 ? buttons_down(loop ? &loop->held : &no_loop) : 0;
     p.event = s.USEQUEUE != 0 ? screen::poll_event_queue() : 0;
     return p;
 }
 
-void flush_input() {
+void flush_input(Loop& loop) {
     const base::Settings& s = base::settings();
     if (s.USEKEYBD != 0)
         while (screen::key_ready() != 0)
             screen::read_key();
-    if (s.USEMOUSE != 0)
-        while ((screen::mouse_buttons() & 3) != 0)
-            screen::wait_for_input();
+    if (s.USEMOUSE != 0) await_release(loop);
     if (s.USEQUEUE != 0)
         while (screen::poll_event_queue() != 0) {
         }
@@ -477,7 +537,7 @@ void flush_input() {
 void block_for_input() {
     if (base::settings().USEKEYBD == 0)
         pc::input_wait();
-    else
+    else if (pc::keyboard_count() == 0) // a key that came in the last poll is taken at once
         screen::wait_for_input();
 }
 
@@ -488,12 +548,35 @@ void between_idle_passes() {
     if (base::settings().USEKEYBD == 0) pc::input_idle_poll();
 }
 
-// A menu with nothing to choose: any input ends it with 0.
-int wait_any() {
+// A press is acted on once: the loop waits for the release, so a menu that
+// the click opens or uncovers does not see the same press again. A button
+// held (or a release lost) must not lock the keyboard out: a waiting key
+// ends the wait as the release would, and the everytime items go on
+// running meanwhile. CONTINUE, or the result an everytime item gave.
+int await_release(Loop& loop) {
     for (;;) {
-        Polled p = poll();
+        if (!buttons_held()) return CONTINUE;
+        if (key_waiting()) {
+            loop.held = true;
+            return CONTINUE;
+        }
+        if (!buttons_held()) return CONTINUE; // the key poll idled: the release may have come
+        if (loop.has_everytime) {             // an idle pass
+            const int r = run_idle(loop);
+            if (r != CONTINUE) return r;
+            between_idle_passes();
+        } else {
+            block_for_input();
+        }
+    }
+}
+
+// A menu with nothing to choose: any input ends it with 0.
+int wait_any(Loop& loop) {
+    for (;;) {
+        Polled p = poll(&loop);
         if (p.buttons != 0) {
-            wait_for_release();
+            await_release(loop);
             return 0;
         }
         if (p.event & 3) return 0;
@@ -521,7 +604,7 @@ void preselect(Loop& loop) {
 
 int run_passes(Loop& loop) {
     for (;;) {
-        Polled p = poll();
+        Polled p = poll(&loop);
         int r = CONTINUE;
         if (!p.any()) {
             r = run_idle(loop);
@@ -547,11 +630,16 @@ int run_passes(Loop& loop) {
 int menu_loop(Menu& menu) {
     screen::CursorState saved{};
     screen::screen_get_cursor_state(saved);
-    Loop loop{menu, nullptr, saved, false};
+    Loop loop{menu, nullptr, saved, false, false};
     loop.hidden.shape = screen::CURSOR_HIDDEN;
     screen::screen_set_cursor_state(loop.hidden);
-    if (base::settings().USEMOUSE != 0) screen::mouse_show();
-    if (menu.style & MENU_FLUSHKEYS) flush_input();
+    if (base::settings().USEMOUSE != 0) {
+        screen::mouse_show();
+        // A press that began before this menu opened (one a key let the menu
+        // under it act on) is not this menu's: it counts as up until it is.
+        loop.held = buttons_held();
+    }
+    if (menu.style & MENU_FLUSHKEYS) flush_input(loop);
     int count = 0;
     for_each_item(menu, [&](MenuItem& item) {
         if (selectable(item)) {
@@ -566,14 +654,10 @@ int menu_loop(Menu& menu) {
         screen::screen_set_cursor_state(saved);
         return r;
     }
-    if (count == 0) return wait_any();
+    if (count == 0) return wait_any(loop);
     preselect(loop);
     highlight(loop);
     return run_passes(loop);
-}
-
-bool menu_locked_down() {
-    return locked_down();
 }
 
 } // namespace menus

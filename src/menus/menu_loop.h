@@ -10,8 +10,4 @@ namespace menus {
 // hotkey ended with r != 0.
 int menu_loop(Menu& menu);
 
-// Lock-down is on: MENU_LOCKDOWN in the environment or set by the definition
-// files (not empty, not 0).
-bool menu_locked_down();
-
 } // namespace menus

@@ -175,7 +175,7 @@ const char* item_return(const char* p, MenuItem& item) {
 }
 
 // action := ( "execute" | "menu" | "script" ) word
-const char* take_action(const char* p, MenuItem& item, std::uint8_t flag) {
+const char* take_action(const char* p, MenuItem& item, ItemFlags flag) {
     item.flags |= flag;
     if (item.action.cell != 0) pc::heap_free(item.action.cell);
     item.action = values::Value{};

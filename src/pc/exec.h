@@ -47,7 +47,8 @@ int exec_interactive_shell();
 
 // What a session does with a child's output, without a child: the bytes go
 // through the emulator, seeded with page 0 and its cursor, onto text page 0.
-// Replies the emulator would send to the child are dropped.
+// Replies the emulator would send to the child are dropped; output that
+// ends on the alternate screen gives the page back, as a child's end does.
 void write_child_output(const char* data, std::size_t length);
 
 // Child streams back to the console.

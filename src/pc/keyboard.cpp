@@ -2,9 +2,13 @@
 // keyboard services.
 #include "pc/keyboard.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "pc/memory.h"
 #include "pc/presenter.h"
 #include "pc/reset_registry.h"
+#include "pc/session_guard.h"
 #include "pc/timer.h"
 
 namespace pc {
@@ -22,6 +26,15 @@ constexpr std::uint16_t BUFFER_END = 0x0082;
 
 // Timer tick in milliseconds, the longest a key poll waits.
 constexpr int POLL_WAIT_MS = 55;
+
+constexpr std::int64_t DAY_MS = 86400000;
+
+// Milliseconds from then (a timer_elapsed_ms reading) to now; an installed
+// clock of the time of day may have gone round at midnight.
+std::int64_t since(std::int64_t then) {
+    const std::int64_t d = timer_elapsed_ms() - then;
+    return d < 0 ? d + DAY_MS : d;
+}
 
 bool valid_offset(std::uint16_t off) {
     return off >= RING_START && off < RING_END && (off - RING_START) % 2 == 0;
@@ -70,6 +83,7 @@ int keyboard_count() {
 }
 
 void keyboard_push(std::uint16_t key_word) {
+    note_input_event();
     std::uint16_t head, tail;
     read_pointers(&head, &tail);
     std::uint16_t next = advance(tail);
@@ -102,16 +116,33 @@ void input_refresh() {
     present_screen();
 }
 
+// The waits count towards the idle time-out (pc/session_guard.h).
 bool input_idle_poll() {
     input_refresh();
     Presenter* p = presenter();
-    return p && p->wait_input(POLL_WAIT_MS);
+    if (p == nullptr) return false;
+    const std::int64_t start = timer_elapsed_ms();
+    const bool got = p->wait_input(POLL_WAIT_MS);
+    if (!got) note_idle_wait(since(start));
+    return got;
 }
 
 bool input_wait() {
     input_refresh();
     Presenter* p = presenter();
-    return p && p->wait_input(-1);
+    if (p == nullptr) return false;
+    for (;;) {
+        const std::int64_t left = idle_remaining_ms();
+        if (left < 0) return p->wait_input(-1);
+        const std::int64_t start = timer_elapsed_ms();
+        const bool got =
+            p->wait_input_for(static_cast<int>(std::min<std::int64_t>(left, INT32_MAX)));
+        if (got) return true;
+        const std::int64_t spent = since(start);
+        // A presenter that gives up at once has nothing more to give.
+        if (spent == 0) return false;
+        note_idle_wait(spent);
+    }
 }
 
 namespace {

@@ -240,6 +240,42 @@ inline constexpr KeyForms KEY_FORMS[KEYID_COUNT] = {
     {"RBRACE", 0x1B7D, 0x1B7D, 0, 0},
 };
 
+// A key word's place in KEY_FORMS: the named key and which of its words it
+// is (KEY_FORM_PLAIN ... KEY_FORM_ALT), the first in table order (plain
+// before Shift, Ctrl, Alt); false when no named key gives the word.
+enum KeyForm : std::uint8_t { KEY_FORM_PLAIN, KEY_FORM_SHIFT, KEY_FORM_CTRL, KEY_FORM_ALT };
+bool find_key_form(std::uint16_t key, KeyId* id, KeyForm* form);
+
+// The keys of the US keyboard that type characters: the scan code, and the
+// character without and with Shift. Alt with one of them gives its scan code
+// with no character, except on the digit row, whose Alt words are 7800h-8300h.
+struct CharacterKey {
+    std::uint8_t scan;
+    char plain, shifted;
+};
+
+inline constexpr CharacterKey CHARACTER_KEYS[] = {
+    {0x02, '1', '!'}, {0x03, '2', '@'},  {0x04, '3', '#'}, {0x05, '4', '$'}, {0x06, '5', '%'},
+    {0x07, '6', '^'}, {0x08, '7', '&'},  {0x09, '8', '*'}, {0x0A, '9', '('}, {0x0B, '0', ')'},
+    {0x0C, '-', '_'}, {0x0D, '=', '+'},  {0x10, 'q', 'Q'}, {0x11, 'w', 'W'}, {0x12, 'e', 'E'},
+    {0x13, 'r', 'R'}, {0x14, 't', 'T'},  {0x15, 'y', 'Y'}, {0x16, 'u', 'U'}, {0x17, 'i', 'I'},
+    {0x18, 'o', 'O'}, {0x19, 'p', 'P'},  {0x1A, '[', '{'}, {0x1B, ']', '}'}, {0x1E, 'a', 'A'},
+    {0x1F, 's', 'S'}, {0x20, 'd', 'D'},  {0x21, 'f', 'F'}, {0x22, 'g', 'G'}, {0x23, 'h', 'H'},
+    {0x24, 'j', 'J'}, {0x25, 'k', 'K'},  {0x26, 'l', 'L'}, {0x27, ';', ':'}, {0x28, '\'', '"'},
+    {0x29, '`', '~'}, {0x2B, '\\', '|'}, {0x2C, 'z', 'Z'}, {0x2D, 'x', 'X'}, {0x2E, 'c', 'C'},
+    {0x2F, 'v', 'V'}, {0x30, 'b', 'B'},  {0x31, 'n', 'N'}, {0x32, 'm', 'M'}, {0x33, ',', '<'},
+    {0x34, '.', '>'}, {0x35, '/', '?'},  {0x39, ' ', ' '},
+};
+
+// The scan code of the key that types an ASCII character (with or without
+// Shift); 0 for none.
+std::uint8_t character_scan(unsigned char c);
+// The character a key types without Shift, by its scan code; 0 for none.
+char scan_character(std::uint8_t scan);
+// The first scan code of the digit row's Alt words (Alt-1, 7800h): the key's
+// own scan code plus this.
+constexpr std::uint8_t ALT_DIGIT_ROW_OFFSET = 0x76;
+
 // The words that name keys in the program's texts: key scripts (KEY_NAME_SCRIPT,
 // the whole word) and menu hotkeys (KEY_NAME_HOTKEY, a word that begins with it).
 enum KeyNameUse : std::uint8_t { KEY_NAME_SCRIPT = 1, KEY_NAME_HOTKEY = 2 };

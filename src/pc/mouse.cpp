@@ -6,6 +6,7 @@
 #include "pc/graphics_display.h"
 #include "pc/presenter.h"
 #include "pc/reset_registry.h"
+#include "pc/session_guard.h"
 
 namespace pc {
 
@@ -144,6 +145,7 @@ void mouse_set_y_range(int min, int max) {
 }
 
 void mouse_report(int x, int y, int buttons) {
+    note_input_event();
     mouse_driver.x = x;
     mouse_driver.y = y;
     clamp_position();

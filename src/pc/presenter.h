@@ -42,6 +42,10 @@ class Presenter {
     // Waits up to timeout_ms (negative: until input) for keys or mouse
     // events and delivers them; gives true when something was delivered.
     virtual bool wait_input(int timeout_ms) = 0;
+    // A wait for input (as wait_input(-1)) that gives up after timeout_ms
+    // without any: the idle time-out's wait. Unlike a poll, a headless key
+    // script's {wait} step does not answer it.
+    virtual bool wait_input_for(int timeout_ms) { return wait_input(timeout_ms); }
     // Whether input meant for the user's programs may still come. A child
     // program is handed input while this holds (typed-ahead keys in
     // batches); otherwise it gets what comes only after it has run a while

@@ -64,6 +64,15 @@ Clock timer_clock() {
     return tick_clock.clock;
 }
 
+std::int64_t timer_elapsed_ms() {
+    if (tick_clock.clock.now_ms == host_now_ms) {
+        timespec ts{};
+        clock_gettime(CLOCK_MONOTONIC, &ts);
+        return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+    }
+    return tick_clock.clock.now_ms(tick_clock.clock.context);
+}
+
 void timer_use_host_clock() {
     timer_set_clock(Clock{nullptr, nullptr, nullptr});
 }

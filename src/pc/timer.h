@@ -28,6 +28,11 @@ void timer_use_host_clock();
 // The clock in use.
 Clock timer_clock();
 
+// Milliseconds for measuring how long something took: with the host clock a
+// monotonic clock (a change of the time of day does not move it), with an
+// installed clock that clock (which may go round at midnight).
+std::int64_t timer_elapsed_ms();
+
 // The tick count now (updates 0040:006C, and the midnight flag when the
 // count went round since the last reading).
 std::uint32_t timer_ticks();

@@ -1,22 +1,49 @@
 // Starting programs and keeping their exit codes.
 #include "programs/programs.h"
 
+#include <chrono>
 #include <cstdio>
+#include <string>
 
+#include "base/audit.h"
 #include "pc/exec.h"
 #include "pc/reset_registry.h"
 #include "values/variables.h"
 
 namespace programs {
 
+namespace {
+
+// The audit line of a program that ran: its command line, exit code and time.
+template <typename Run> int audited(const std::string& command, Run run) {
+    if (!base::audit_active()) return run();
+    const auto start = std::chrono::steady_clock::now();
+    const int code = run();
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    char tail[64];
+    std::snprintf(tail, sizeof tail, " exit=%d time=%.3f", code, took.count());
+    base::audit_event("program command=" + base::audit_quote(command) + tail);
+    return code;
+}
+
+} // namespace
+
 int start_program(const char* const* argv) {
     if (argv == nullptr || argv[0] == nullptr || argv[0][0] == '\0') return -1;
-    return pc::exec_program(argv);
+    std::string command;
+    if (base::audit_active())
+        for (const char* const* a = argv; *a != nullptr; ++a)
+            command += (a == argv ? "" : " ") + std::string(*a);
+    return audited(command, [argv] { return pc::exec_program(argv); });
 }
 
 int run_command_line(const char* line) {
     if (line == nullptr) return -1;
-    return pc::exec_command_line(line);
+    return audited(line, [line] { return pc::exec_command_line(line); });
+}
+
+int run_interactive_shell() {
+    return audited("(interactive shell)", [] { return pc::exec_interactive_shell(); });
 }
 
 void silence_streams(int streams) {

@@ -19,6 +19,10 @@ int start_program(const char* const* argv);
 // host shell) and waits. The exit code, or -1 when it cannot be started.
 int run_command_line(const char* line);
 
+// Lends the terminal to an interactive command interpreter (the shell key).
+// Its exit code, or -1 when it cannot be started.
+int run_interactive_shell();
+
 // Reopens the streams asked for on "nul" / on "con" again.
 void silence_streams(int streams);
 void restore_streams(int streams);

@@ -25,7 +25,8 @@ const std::array<const char*, 9> REGISTER_WORDS = {"ax", "bx", "cx", "dx", "si",
 
 namespace {
 
-SeditEntry sedit_entry = nullptr;
+// What cmd_sedit calls instead of the editor itself (null: the editor).
+SeditEntry* sedit_entry = nullptr;
 
 // A number word (white space skipped before it).
 const char* read_number(const char* p, std::int32_t* value) {
@@ -110,13 +111,13 @@ char* cmd_sedit(Script&, char* text) {
     }
     std::memcpy(command.get(), PREFIX, sizeof PREFIX - 1);
     std::memcpy(command.get() + sizeof PREFIX - 1, text, length + 1);
-    const int result =
-        sedit_entry != nullptr ? sedit_entry(command.get()) : sedit::sedit_command(command.get());
+    const int result = sedit_entry != nullptr ? sedit_entry->run(command.get())
+                                              : sedit::sedit_command(command.get());
     programs::store_errorlevel(static_cast<std::int16_t>(result));
     return end_of_line(text);
 }
 
-void set_sedit_entry(SeditEntry entry) {
+void set_sedit_entry(SeditEntry* entry) {
     sedit_entry = entry;
 }
 
@@ -130,6 +131,7 @@ char* cmd_trim(Script&, char* text) {
             while (n > 0 && text::is_space(s[n - 1]))
                 s[--n] = '\0';
         }
+        values::note_variable_changed(name);
     }
     return mutable_position(text::skip_to_space(name));
 }

@@ -22,8 +22,14 @@ char* cmd_trim(Script& script, char* text);
 char* cmd_unset(Script& script, char* text);
 char* cmd_breakpoint(Script& script, char* text);
 
-// The editor's command entry as cmd_sedit calls it; tests may replace it.
-using SeditEntry = int (*)(const char* command_text);
-void set_sedit_entry(SeditEntry entry); // nullptr: the editor itself
+// The editor's command entry as cmd_sedit calls it: the editor itself
+// (sedit::sedit_command), or what a test installs in its place.
+class SeditEntry {
+  public:
+    virtual ~SeditEntry() = default;
+    virtual int run(const char* command_text) = 0;
+};
+// nullptr: the editor itself. The script engine's reset puts it back.
+void set_sedit_entry(SeditEntry* entry);
 
 } // namespace script

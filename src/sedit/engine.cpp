@@ -13,6 +13,7 @@
 #include "pc/dos.h"
 #include "pc/memory.h"
 #include "sedit/file_io.h"
+#include "sedit/file_kind.h"
 #include "sedit/sedit.h"
 #include "sedit/sedit_internal.h"
 #include "text/scanner.h"
@@ -71,8 +72,8 @@ Action classify_action(const char* action) {
 // The state of one pass.
 struct Edit {
     const SeditRequest& req;
-    FileKind kind;
-    const char* marker; // comment marker of the kind
+    const FileKindRecord& rec; // the kind's rules
+    const char* marker;        // comment marker of the kind
     Action action;
     LineReader& src;
     LineWriter& out;
@@ -196,7 +197,7 @@ long key_test(const Edit& e, const char* line) {
         ++p;
     }
     if (*k != '\0' && *k != '=') return -1;
-    if (e.kind == KIND_CONFIG) {
+    if (e.rec.key_rule == KEYS_FIRST_WORD) {
         // The key need only begin the first word; blanks may stand around '='.
         while (*p != '\0' && *p != '=' && !text::is_space(*p))
             ++p;
@@ -206,7 +207,6 @@ long key_test(const Edit& e, const char* line) {
         }
     }
     if (*p != '=' && *p != ' ' && *p != '\t') return -1;
-    if (e.req.key_needs_equals && e.kind == KIND_INI && *text::skip_space(p) != '=') return -1;
     const char* name = std::strchr(e.req.keyword, '=');
     if (name && !name_matches(text::skip_space(p + 1), name + 1)) return -1;
     return p - line;
@@ -235,14 +235,14 @@ long command_test(const Edit& e, const char* line) {
 
 // The found position of a matching line, or -1.
 long test_line(Edit& e) {
-    if (e.kind == KIND_INI) {
+    if (e.rec.key_rule == KEYS_SECTIONED) {
         CommentCut cut(e.line, true);
         return key_test(e, e.line.text.c_str());
     }
     const char* line = e.line.text.c_str();
     const char* first = text::skip_space(line);
     if (text::word_is(first, "rem")) return -1;
-    if (e.kind == KIND_BATCH) return *first == ':' ? -1 : command_test(e, line);
+    if (e.rec.key_rule == KEYS_COMMAND_PATTERN) return *first == ':' ? -1 : command_test(e, line);
     return key_test(e, line);
 }
 
@@ -263,7 +263,8 @@ std::string line_end_of(const Edit& e) {
 // so that the line stays key, '=' and value.
 std::string prefix_of(const Edit& e, long found) {
     const std::string& line = e.line.text;
-    if (e.kind == KIND_BATCH) return line.substr(0, text::skip_space(line.c_str()) - line.c_str());
+    if (e.rec.key_rule == KEYS_COMMAND_PATTERN)
+        return line.substr(0, text::skip_space(line.c_str()) - line.c_str());
     if (found == 0) return {};
     std::size_t end = static_cast<std::size_t>(found);
     std::size_t eq = end;
@@ -404,9 +405,7 @@ std::string keyword_line(const Edit& e) {
     std::string_view keyword(e.req.keyword);
     std::string text(keyword.substr(0, keyword.find('=')));
     const char* value = e.req.value;
-    if (e.req.literal_value)
-        ;
-    else if (const char* eq = std::strchr(value, '='))
+    if (const char* eq = std::strchr(value, '='))
         value = eq + 1;
     else if (is_punct(value[0]))
         ++value;
@@ -439,14 +438,15 @@ int apply_missing(Edit& e) {
     case ACT_STORE: return store_found_line("", 0, 0);
     case ACT_DISABLE:
         progress(e, "%s not found, but disabling, ignoring: %s\n",
-                 e.kind == KIND_BATCH ? "Command" : "Keyword", e.req.keyword);
+                 e.rec.key_rule == KEYS_COMMAND_PATTERN ? "Command" : "Keyword", e.req.keyword);
         return 0;
     case ACT_MAKE:
-        if (e.kind == KIND_BATCH) return 1; // the caller puts the command on the first line
+        if (e.rec.key_rule == KEYS_COMMAND_PATTERN)
+            return 1; // the caller puts the command on the first line
         add_keyword_line(e, true);
         return 0;
     default:
-        if (e.kind == KIND_BATCH)
+        if (e.rec.key_rule == KEYS_COMMAND_PATTERN)
             add_command_line(e);
         else
             add_keyword_line(e, true);
@@ -475,7 +475,7 @@ int add_section(Edit& e) {
 int scan_and_edit(Edit& e) {
     bool header_pending = false;
     while (e.src.read_line(e.line)) {
-        if (e.kind == KIND_INI && e.line.text[0] == '[') {
+        if (e.rec.key_rule == KEYS_SECTIONED && e.line.text[0] == '[') {
             header_pending = true; // the next section begins: the keyword is missing
             break;
         }
@@ -573,7 +573,7 @@ void write_edit_mark(LineWriter& output) {
     char date_text[16];
     std::snprintf(date_text, sizeof date_text, "%02d/%02d/%02d", date.month % 100, date.day % 100,
                   date.year % 100);
-    std::string text = request().kind == KIND_INI ? ";" : "rem";
+    std::string text = kind_record(request().kind).comment_marker;
     text += ' ';
     text += format_edit_mark(format, date_text);
     text += '\n';
@@ -587,16 +587,17 @@ int ends_with_newline(const char* text) {
 
 int edit_file(LineReader& source, LineWriter& output, FileKind kind) {
     const SeditRequest& req = request();
-    const char* marker = req.comment_marker ? req.comment_marker : kind == KIND_INI ? ";" : "rem";
-    Edit e{req, kind, marker, classify_action(req.action), source, output, {}};
+    const FileKindRecord& rec = kind_record(kind);
+    Edit e{req, rec, rec.comment_marker, classify_action(req.action), source, output, {}};
     edit_report() = EditReport{};
     if (source.skip_bom()) output.write_bom();
     output.set_crlf(source.crlf());
-    bool whole_section = kind == KIND_INI && !req.keyword;
+    bool sections = rec.key_rule == KEYS_SECTIONED;
+    bool whole_section = sections && !req.keyword;
     int result;
     if (whole_section)
         result = find_section(e, true) ? drop_section(e) : 0;
-    else if (kind == KIND_INI && !find_section(e, false))
+    else if (sections && !find_section(e, false))
         result = add_section(e);
     else
         result = scan_and_edit(e);

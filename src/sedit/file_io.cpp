@@ -1,7 +1,6 @@
 // sedit file layer: line reader, checked writer, system-call seam.
 #include "sedit/file_io.h"
 
-#include "pc/host_io.h"
 #include "text/scanner.h"
 
 #include <fcntl.h>
@@ -20,39 +19,28 @@ namespace {
 constexpr std::size_t BLOCK_SIZE = 256 * 1024;
 constexpr std::size_t WRITEBACK_STEP = 8 * 1024 * 1024;
 
-ssize_t sys_read(int fd, void* buf, std::size_t len) {
-    return ::read(fd, buf, len);
-}
-ssize_t sys_write(int fd, const void* buf, std::size_t len) {
-    return ::write(fd, buf, len);
-}
-int sys_fsync(int fd) {
-    return ::fsync(fd);
-}
-int sys_close(int fd) {
-    return ::close(fd);
-}
-int sys_rename(const char* from, const char* to) {
-    return ::rename(from, to);
-}
-int sys_linkat(int from_dir, const char* from, int to_dir, const char* to, int flags) {
-    return ::linkat(from_dir, from, to_dir, to, flags);
-}
-int sys_open(const char* path, int flags, mode_t mode) {
-    return ::open(path, flags, mode);
-}
-
-constexpr FileOps SYSTEM_OPS = {sys_read,   sys_write,  sys_fsync, sys_close,
-                                sys_rename, sys_linkat, sys_open};
-const FileOps* current_ops = &SYSTEM_OPS;
-
 } // namespace
 
-void set_file_ops(const FileOps* ops) {
-    current_ops = ops ? ops : &SYSTEM_OPS;
+ssize_t FileOps::read(int fd, void* buf, std::size_t len) const {
+    return ::read(fd, buf, len);
 }
-const FileOps& file_ops() {
-    return *current_ops;
+ssize_t FileOps::write(int fd, const void* buf, std::size_t len) const {
+    return ::write(fd, buf, len);
+}
+int FileOps::fsync(int fd) const {
+    return ::fsync(fd);
+}
+int FileOps::close(int fd) const {
+    return ::close(fd);
+}
+int FileOps::rename(const char* from, const char* to) const {
+    return ::rename(from, to);
+}
+int FileOps::linkat(int from_dir, const char* from, int to_dir, const char* to, int flags) const {
+    return ::linkat(from_dir, from, to_dir, to, flags);
+}
+int FileOps::open(const char* path, int flags, mode_t mode) const {
+    return ::open(path, flags, mode);
 }
 
 // ---- LineReader -------------------------------------------------------------
@@ -283,9 +271,15 @@ int LineWriter::flush() {
 }
 
 void LineWriter::emit(const char* data, std::size_t len) {
-    if (pc::write_whole(fd_, data, len, pc::WRITE_NO_WAIT, file_ops().write) != 0) {
-        error_ = errno ? errno : EIO;
-        return;
+    const FileOps& ops = file_ops();
+    for (std::size_t done = 0; done < len;) {
+        ssize_t n = ops.write(fd_, data + done, len - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            error_ = n == 0 ? ENOSPC : errno ? errno : EIO;
+            return;
+        }
+        done += static_cast<std::size_t>(n);
     }
     written_ += len;
     // Start writing back what is done, so that the final fsync has less to

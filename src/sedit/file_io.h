@@ -18,20 +18,24 @@
 
 namespace sedit {
 
-// The system calls the editor's file work goes through. Tests replace some of
-// them to simulate a full disk, an I/O error or a short write.
+// The system calls the editor's file work goes through: the system's own, or
+// those of a test that derives from it to simulate a full disk, an I/O error,
+// a short write or another program at work on the file.
 class LineWriter;
 
-struct FileOps {
-    ssize_t (*read)(int fd, void* buf, std::size_t len);
-    ssize_t (*write)(int fd, const void* buf, std::size_t len);
-    int (*fsync)(int fd);
-    int (*close)(int fd);
-    int (*rename)(const char* from, const char* to);
-    int (*linkat)(int from_dir, const char* from, int to_dir, const char* to, int flags);
-    int (*open)(const char* path, int flags, mode_t mode); // files the editor creates
+class FileOps {
+  public:
+    virtual ~FileOps() = default;
+    virtual ssize_t read(int fd, void* buf, std::size_t len) const;
+    virtual ssize_t write(int fd, const void* buf, std::size_t len) const;
+    virtual int fsync(int fd) const;
+    virtual int close(int fd) const;
+    virtual int rename(const char* from, const char* to) const;
+    virtual int linkat(int from_dir, const char* from, int to_dir, const char* to, int flags) const;
+    virtual int open(const char* path, int flags, mode_t mode) const; // files the editor creates
 };
-// nullptr restores the system calls.
+// Installs ops in the editor's state (the caller keeps it alive); nullptr
+// restores the system calls, as the run state's reset does.
 void set_file_ops(const FileOps* ops);
 const FileOps& file_ops();
 

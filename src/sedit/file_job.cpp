@@ -31,6 +31,8 @@
 #include "pc/console.h"
 #include "pc/dos.h"
 #include "sedit/file_io.h"
+#include "sedit/file_kind.h"
+#include "sedit/key_engine.h"
 #include "sedit/sedit_internal.h"
 #include "text/scanner.h"
 
@@ -446,12 +448,30 @@ void remove_unchanged(FileJob& job) {
     }
 }
 
-// The output replaces the file in one atomic rename. 0 or -1.
+// Whether the path still names the file that was read, as it was read:
+// another program may have renamed a new file over it (a package manager, an
+// editor's save) or written it in place without the lock.
+bool still_the_file_read(const FileJob& job) {
+    struct stat now {};
+    if (::stat(job.file.host, &now) != 0) return false;
+    const struct stat& then = job.source_stat;
+    return now.st_dev == then.st_dev && now.st_ino == then.st_ino && now.st_size == then.st_size &&
+           now.st_mtim.tv_sec == then.st_mtim.tv_sec && now.st_mtim.tv_nsec == then.st_mtim.tv_nsec;
+}
+
+// The output replaces the file in one atomic rename. 0, -1, or
+// SEDIT_FILE_CHANGED when the file is no longer the one read (the output is
+// removed and the file left alone).
 int replace_file(FileJob& job) {
     if (finish_file(job, job.output) != 0 || name_new_file(job.output) != 0 ||
         close_new_file(job.output) != 0) {
         report_error("cannot write", job.output.name, errno);
         return -1;
+    }
+    if (!still_the_file_read(job)) {
+        print_out(pc::CONSOLE_STDERR, "sedit: %s changed while it was being edited\n",
+                  job.file.shown);
+        return SEDIT_FILE_CHANGED;
     }
     if (file_ops().rename(job.output.host, job.target) != 0) {
         report_error("cannot replace", job.target, errno);
@@ -464,11 +484,41 @@ int replace_file(FileJob& job) {
     return 0;
 }
 
+// The key engine's edit: the whole file in memory, then the output. 0, -1
+// when reading or writing failed, or SEDIT_BAD_CONTENT.
+int run_key_edit(FileJob& job) {
+    std::string source;
+    source.reserve(static_cast<std::size_t>(job.source_stat.st_size));
+    for (std::string_view block = job.reader.next_block(); !block.empty();
+         block = job.reader.next_block())
+        source.append(block);
+    if (job.reader.failed()) return -1;
+    std::string output;
+    EditReport& report = edit_report();
+    if (edit_keys(source, kind_record(job.req.kind), *job.req.key_edit, output, report.keys) != 0) {
+        print_out(pc::CONSOLE_STDERR, "sedit: %s:%zu: %s\n", job.file.shown, report.keys.error_line,
+                  report.keys.error);
+        return SEDIT_BAD_CONTENT;
+    }
+    report.section_found = report.keys.section_found;
+    report.line_found = !report.keys.values.empty();
+    if (job.req.key_edit->verb == VERB_GET) return 0;
+    report.changed = output != source;
+    job.writer.write_raw(output);
+    return 0;
+}
+
 // The edit itself, from the source to the output. The result, or -1.
 int run_edit(FileJob& job) {
     const SeditRequest& req = job.req;
-    int result = edit_file(job.reader, job.writer, req.kind);
-    if (result == 1 && req.kind != KIND_INI && text::upper_case(req.action[0]) == 'M')
+    if (req.key_edit) {
+        int rc = run_key_edit(job);
+        if (rc == SEDIT_BAD_CONTENT) return rc;
+        if (job.writer.flush() != 0) rc = -1;
+        if (rc == 0) return 0;
+    }
+    int result = req.key_edit ? -1 : edit_file(job.reader, job.writer, req.kind);
+    if (result == 1 && !has_sections(req.kind) && text::upper_case(req.action[0]) == 'M')
         result = insert_at_top(job) == 0 ? 1 : -1;
     if (job.writer.flush() != 0 || job.reader.failed()) result = -1;
     if (result != -1) return result;
@@ -514,7 +564,7 @@ int run_file_job(const SeditRequest& req, const JobFile& file) {
     if (int rc = open_output(job); rc != 0) return rc;
 
     int result = run_edit(job);
-    if (result == -1 || !req.write_back) return result;
+    if (result == -1 || result == SEDIT_BAD_CONTENT || !req.write_back) return result;
 
     // An output the engine knows to differ needs no compare.
     if (req.check_changes && !edit_report().changed) {
@@ -528,7 +578,7 @@ int run_file_job(const SeditRequest& req, const JobFile& file) {
             return 1;
         }
     }
-    if (replace_file(job) != 0) return -1;
+    if (int rc = replace_file(job); rc != 0) return rc;
     job.backup.created = false; // the backup stays
     return 0;
 }

@@ -11,13 +11,17 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
 
 #include "pc/console.h"
+#include "pc/dos.h"
 #include "sedit/file_job.h"
+#include "sedit/file_kind.h"
+#include "sedit/key_engine.h"
 #include "sedit/sedit.h"
 #include "sedit/sedit_internal.h"
 #include "text/scanner.h"
@@ -28,8 +32,8 @@ namespace sedit {
 namespace {
 
 constexpr const char* HELP =
-    "Usage: sedit --get FILE SECTION KEY\n"
-    "       sedit --set FILE SECTION KEY VALUE\n"
+    "Usage: sedit --get [--all] FILE SECTION KEY\n"
+    "       sedit --set [--all] FILE SECTION KEY VALUE\n"
     "       sedit --del FILE SECTION [KEY]\n"
     "       sedit --comment FILE SECTION KEY\n"
     "       sedit [-adnqw] -{I,B,C} path file [section] keyword[=[+]name] value [action]\n"
@@ -37,11 +41,15 @@ constexpr const char* HELP =
     "\n"
     "  --get          print the key's value (exit status 1 when it is missing)\n"
     "  --set          give the key the value; a missing key or section is added\n"
-    "  --del          remove the key, or without KEY the whole section\n"
-    "  --comment      comment the key's line out\n"
-    "  --kind KIND    ini, config or batch (default from the name: .ini, .conf and\n"
-    "                 .cfg are ini, config.sys is config, .bat is batch); config\n"
-    "                 and batch files have no SECTION argument\n"
+    "  --del          remove the key (every one of its name), or the whole section\n"
+    "  --comment      comment the key's lines out\n"
+    "  --all          --get: print every value of a repeated key, one a line;\n"
+    "                 --set: leave one line of the key\n"
+    "  --kind KIND    ini, config, batch, git, systemd, desktop or configparser\n"
+    "                 (default from the name: .ini and .conf are ini, .cfg is\n"
+    "                 configparser, .gitconfig git, .service systemd, .desktop\n"
+    "                 desktop, config.sys config, .bat batch); config and batch\n"
+    "                 files have no SECTION argument\n"
     "  --dry-run      change nothing; print a unified diff of what would change\n"
     "  --backup       keep the old file as NAME.000, NAME.001, ... beside it\n"
     "  -h, --help     show this text\n"
@@ -62,6 +70,7 @@ struct LongRequest {
     bool backup;
     bool help;
     bool version;
+    bool all;
     std::array<const char*, MAX_POSITIONAL> positional;
     std::size_t positional_count;
     bool too_many;
@@ -104,6 +113,10 @@ int opt_backup(LongRequest& r, const char*) {
     r.backup = true;
     return 0;
 }
+int opt_all(LongRequest& r, const char*) {
+    r.all = true;
+    return 0;
+}
 int opt_help(LongRequest& r, const char*) {
     r.help = true;
     return 0;
@@ -119,9 +132,10 @@ struct LongOption {
     OptionHandler handler;
 };
 constexpr LongOption LONG_OPTIONS[] = {
-    {"get", false, opt_get},         {"set", false, opt_set},   {"del", false, opt_del},
-    {"comment", false, opt_comment}, {"kind", true, opt_kind},  {"dry-run", false, opt_dry_run},
-    {"backup", false, opt_backup},   {"help", false, opt_help}, {"version", false, opt_version},
+    {"get", false, opt_get},         {"set", false, opt_set},  {"del", false, opt_del},
+    {"comment", false, opt_comment}, {"kind", true, opt_kind}, {"dry-run", false, opt_dry_run},
+    {"backup", false, opt_backup},   {"all", false, opt_all},  {"help", false, opt_help},
+    {"version", false, opt_version},
 };
 
 // One "--name" or "--name=value" word (the value may be the next word).
@@ -172,33 +186,10 @@ int parse_words(LongRequest& r, int word_count, char** words) {
 
 // ---- the request ------------------------------------------------------------
 
-bool ends_with_folded(std::string_view name, std::string_view end) {
-    if (name.size() < end.size()) return false;
-    name.remove_prefix(name.size() - end.size());
-    for (std::size_t i = 0; i < end.size(); ++i)
-        if (text::upper_case(name[i]) != text::upper_case(end[i])) return false;
-    return true;
-}
-
 // The kind from --kind, or from the file's name; KIND_NONE when neither tells.
 FileKind kind_of(const char* kind_word, const char* file) {
-    if (kind_word) {
-        const struct {
-            const char* word;
-            FileKind kind;
-        } kinds[] = {{"ini", KIND_INI}, {"config", KIND_CONFIG}, {"batch", KIND_BATCH}};
-        for (const auto& k : kinds)
-            if (std::strcmp(kind_word, k.word) == 0) return k.kind;
-        return KIND_NONE;
-    }
-    const char* slash = std::strrchr(file, '/');
-    std::string_view base(slash ? slash + 1 : file);
-    if (ends_with_folded(base, ".ini") || ends_with_folded(base, ".conf") ||
-        ends_with_folded(base, ".cfg"))
-        return KIND_INI;
-    if (base.size() == 10 && ends_with_folded(base, "config.sys")) return KIND_CONFIG;
-    if (ends_with_folded(base, ".bat")) return KIND_BATCH;
-    return KIND_NONE;
+    if (kind_word) return kind_by_word(kind_word);
+    return kind_from_name(file);
 }
 
 const char* command_name(Command c) {
@@ -225,37 +216,46 @@ bool one_line(const char* text) {
     return std::strpbrk(text, "\r\n") == nullptr;
 }
 
-// Section, key and value must each fit in their line. STATUS_OK or STATUS_USAGE.
+// Section, key and value must each fit in their line, and a key must end
+// where the kind's readers end it. STATUS_OK or STATUS_USAGE.
 int check_texts(const SeditRequest& req) {
+    const FileKindRecord& k = kind_record(req.kind);
     if (req.section &&
         (req.section[0] == '\0' || !one_line(req.section) || std::strchr(req.section, ']')))
         return usage_error("sedit: bad section name '%s'\n", req.section);
-    // An '=' would end the key (the DOS-style grammar's key=name form).
+    // A key must end where the kind's readers end it (in a batch file it is a
+    // command pattern).
     if (req.keyword && (req.keyword[0] == '\0' || !one_line(req.keyword) ||
-                        (req.kind != KIND_BATCH && std::strchr(req.keyword, '='))))
+                        (k.key_rule != KEYS_COMMAND_PATTERN && !writable_key(k, req.keyword)))) {
+        if (k.values == VALUES_GIT)
+            return usage_error("sedit: bad key '%s' (git: a letter, then letters, digits and "
+                               "'-')\n",
+                               req.keyword);
         return usage_error("sedit: bad key '%s'\n", req.keyword);
+    }
     if (!one_line(req.value)) return usage_error("sedit: a value is one line\n");
     return STATUS_OK;
 }
 
-const char* ini_comment_marker(const char* file);
-
 // Fills the engine's request from the words. STATUS_OK or STATUS_USAGE.
-int make_request(const LongRequest& r, SeditRequest& req) {
+int make_request(const LongRequest& r, SeditRequest& req, KeyEdit& edit) {
     const char* file = r.positional[0];
     req.kind = kind_of(r.kind_word, file);
     if (req.kind == KIND_NONE) {
         if (r.kind_word)
-            return usage_error("sedit: unknown kind %s (ini, config or batch)\n", r.kind_word);
-        return usage_error("sedit: cannot tell the kind of %s: give --kind ini, config or batch\n",
-                           file);
+            return usage_error("sedit: unknown kind %s (%s)\n", r.kind_word, kind_words());
+        return usage_error("sedit: cannot tell the kind of %s: give --kind %s\n", file,
+                           kind_words());
     }
-    bool sections = req.kind == KIND_INI;
+    const FileKindRecord& k = kind_record(req.kind);
+    bool sections = k.key_rule == KEYS_SECTIONED;
     std::size_t needed = (sections ? 3 : 2) + (r.command == CMD_SET ? 1 : 0);
     std::size_t least = r.command == CMD_DEL && sections ? 2 : needed;
     if (r.too_many || r.positional_count < least || r.positional_count > needed)
         return usage_error("sedit: %s needs FILE %s\n", command_name(r.command),
                            arguments_of(r.command, sections));
+    if (r.all && r.command != CMD_GET && r.command != CMD_SET)
+        return usage_error("sedit: --all goes with --get or --set\n");
     std::size_t at = 1;
     if (sections) req.section = r.positional[at++];
     req.keyword = at < r.positional_count ? r.positional[at++] : nullptr;
@@ -268,38 +268,33 @@ int make_request(const LongRequest& r, SeditRequest& req) {
     req.write_back = r.command != CMD_GET && !r.dry_run;
     req.no_backup = !r.backup;
     req.check_changes = true;
-    req.literal_value = true;
-    req.key_needs_equals = true;
-    if (r.command == CMD_COMMENT && sections) req.comment_marker = ini_comment_marker(file);
+    if (k.key_rule != KEYS_COMMAND_PATTERN) {
+        constexpr KeyVerb VERBS[] = {VERB_GET, VERB_GET, VERB_SET, VERB_DEL, VERB_COMMENT};
+        edit = KeyEdit{VERBS[r.command], r.all, req.section, req.keyword, req.value, nullptr};
+        req.key_edit = &edit;
+    }
     return STATUS_OK;
 }
 
 // ---- results ----------------------------------------------------------------
 
-// The value of the found line: after its key's separator, an '=' and the
-// blanks around it, without the line end and trailing blanks.
-std::string value_of(const EditReport& report, FileKind kind) {
+// A batch file's found line without its line end and trailing blanks.
+std::string batch_line(const EditReport& report) {
     std::string_view line = report.found_line;
     while (!line.empty() && (line.back() == '\n' || text::is_space(line.back())))
         line.remove_suffix(1);
-    if (kind == KIND_BATCH) return std::string(line);
-    std::size_t at = static_cast<std::size_t>(report.found_position);
-    while (at < line.size() && text::is_space(line[at]))
-        ++at;
-    if (at < line.size() && line[at] == '=') ++at;
-    while (at < line.size() && text::is_space(line[at]))
-        ++at;
-    return std::string(line.substr(std::min(at, line.size())));
+    return std::string(line);
 }
 
 int report_missing(const SeditRequest& req) {
     const EditReport& report = edit_report();
-    if (req.kind == KIND_INI && !report.section_found)
+    const FileKindRecord& k = kind_record(req.kind);
+    if (k.key_rule == KEYS_SECTIONED && !report.keys.section_found)
         print_out(pc::CONSOLE_STDERR, "sedit: %s: no section [%s]\n", req.file, req.section);
-    else if (req.kind == KIND_INI)
+    else if (k.key_rule == KEYS_SECTIONED)
         print_out(pc::CONSOLE_STDERR, "sedit: %s: no key %s in section [%s]\n", req.file,
                   req.keyword, req.section);
-    else if (req.kind == KIND_CONFIG)
+    else if (k.key_rule == KEYS_FIRST_WORD)
         print_out(pc::CONSOLE_STDERR, "sedit: %s: no key %s\n", req.file, req.keyword);
     else
         print_out(pc::CONSOLE_STDERR, "sedit: %s: no line matches %s\n", req.file, req.keyword);
@@ -333,30 +328,6 @@ struct Mapped {
     }
     std::string_view view() const { return {data ? data : "", size}; }
 };
-
-// The comment marker an INI-style file uses itself: that of its first
-// comment line ('#' or ';'); without one '#' in a desktop entry, which knows
-// no other; else null (the kind's ';'). Readers of git, systemd and Python
-// files take both, PHP and desktop entries only their own.
-const char* ini_comment_marker(const char* file) {
-    int fd = ::open(file, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    Mapped m;
-    if (fd >= 0) {
-        struct stat st {};
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) m.map(fd);
-        ::close(fd);
-    }
-    std::string_view text = m.view();
-    for (std::size_t at = 0; at < text.size();) {
-        std::size_t end = text.find('\n', at);
-        if (end == std::string_view::npos) end = text.size();
-        std::size_t first = text.find_first_not_of(" \t", at);
-        if (first < end && (text[first] == '#' || text[first] == ';'))
-            return text[first] == '#' ? "#" : ";";
-        at = end + 1;
-    }
-    return ends_with_folded(file, ".desktop") ? "#" : nullptr;
-}
 
 std::size_t line_start_before(std::string_view text, std::size_t at) {
     while (at > 0 && text[at - 1] != '\n')
@@ -442,8 +413,8 @@ int open_capture() {
     return fd;
 }
 
-int show_dry_run(const SeditRequest& req, int capture) {
-    int source = ::open(req.file, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+int show_dry_run(const SeditRequest& req, const char* host, int capture) {
+    int source = ::open(host, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     Mapped a, b;
     int rc = source >= 0 && a.map(source) == 0 && b.map(capture) == 0 ? 0 : -1;
     if (rc == 0) print_diff(req.file, a.view(), b.view());
@@ -455,7 +426,12 @@ int show_dry_run(const SeditRequest& req, int capture) {
     return STATUS_OK;
 }
 
-int run_request(const LongRequest& r, const SeditRequest& req) {
+void print_value(const std::string& value) {
+    write_out(pc::CONSOLE_STDOUT, value.data(), value.size());
+    write_out(pc::CONSOLE_STDOUT, "\n", 1);
+}
+
+int run_request(const LongRequest& r, const SeditRequest& req, const char* host) {
     int capture = -1;
     if (r.dry_run && r.command != CMD_GET) {
         capture = open_capture();
@@ -464,31 +440,29 @@ int run_request(const LongRequest& r, const SeditRequest& req) {
             return STATUS_FAILED;
         }
     }
-    int result = run_file_job(req, JobFile{req.file, req.file, false, capture});
+    int result = run_file_job(req, JobFile{req.file, host, false, capture});
     int status = result == -1 || result >= SEDIT_BAD_DRIVE ? STATUS_FAILED : STATUS_OK;
-    if (status == STATUS_OK && capture >= 0) status = show_dry_run(req, capture);
+    if (status == STATUS_OK && capture >= 0) status = show_dry_run(req, host, capture);
     if (capture >= 0) ::close(capture);
     if (status != STATUS_OK) return status;
     const EditReport& report = edit_report();
-    if ((r.command == CMD_GET || r.command == CMD_COMMENT) && !report.line_found)
-        return report_missing(req);
-    if (r.command == CMD_GET) {
-        std::string value = value_of(report, req.kind) + "\n";
-        write_out(pc::CONSOLE_STDOUT, value.data(), value.size());
-    }
+    bool keys = req.key_edit != nullptr;
+    bool found = keys ? !report.keys.values.empty() : report.line_found;
+    if ((r.command == CMD_GET || r.command == CMD_COMMENT) && !found) return report_missing(req);
+    if (r.command != CMD_GET) return STATUS_OK;
+    if (!keys)
+        print_value(batch_line(report));
+    else if (r.all)
+        for (const std::string& value : report.keys.values)
+            print_value(value);
+    else
+        print_value(report.keys.values.back());
     return STATUS_OK;
 }
 
-} // namespace
-
-bool is_long_options(int word_count, char** words) {
-    if (word_count >= 2 && std::strcmp(words[1], "-h") == 0) return true;
-    for (int i = 1; i < word_count; ++i)
-        if (std::strncmp(words[i], "--", 2) == 0) return true;
-    return false;
-}
-
-int long_options_main(int word_count, char** words) {
+// The words to a request, and the run. FILE is a host path, or with
+// dos_paths a DOS path (the script command's).
+int run_words(int word_count, char** words, bool dos_paths) {
     LongRequest r{};
     if (parse_words(r, word_count, words) != 0) {
         print_out(pc::CONSOLE_STDERR, "Try 'sedit --help'.\n");
@@ -507,12 +481,54 @@ int long_options_main(int word_count, char** words) {
     if (r.positional_count == 0)
         return usage_error("sedit: %s needs FILE %s\n", command_name(r.command),
                            arguments_of(r.command, true));
-    sedit_reset();
-    set_receive_mode(RECEIVE_NONE);
-    set_path_mode(PATHS_HOST);
     SeditRequest& req = request();
-    if (int status = make_request(r, req); status != STATUS_OK) return status;
-    return run_request(r, req);
+    req = SeditRequest{};
+    set_receive_mode(RECEIVE_NONE);
+    KeyEdit edit{};
+    if (int status = make_request(r, req, edit); status != STATUS_OK) return status;
+    char host[PATH_MAX];
+    if (!dos_paths)
+        text::copy_text(host, sizeof host, req.file);
+    else if (pc::dos_to_host(req.file, host, sizeof host) != 0) {
+        report_error("cannot read", req.file, ENOENT, false);
+        return STATUS_FAILED;
+    }
+    return run_request(r, req, host);
+}
+
+} // namespace
+
+bool is_long_options(int word_count, char** words) {
+    if (word_count >= 2 && std::strcmp(words[1], "-h") == 0) return true;
+    for (int i = 1; i < word_count; ++i)
+        if (std::strncmp(words[i], "--", 2) == 0) return true;
+    return false;
+}
+
+int long_options_main(int word_count, char** words) {
+    sedit_reset();
+    set_path_mode(PATHS_HOST);
+    return run_words(word_count, words, false);
+}
+
+int long_options_command(int word_count, char** words) {
+    return run_words(word_count, words, true);
+}
+
+int check_long_options(int word_count, char** words) {
+    LongRequest r{};
+    if (parse_words(r, word_count, words) != 0) return STATUS_USAGE;
+    if (r.help || r.version) return STATUS_OK;
+    if (r.command == CMD_NONE)
+        return usage_error("sedit: give one of --get, --set, --del, --comment\n");
+    if (r.positional_count == 0)
+        return usage_error("sedit: %s needs FILE %s\n", command_name(r.command),
+                           arguments_of(r.command, true));
+    // A name a run substitutes may tell the kind only then.
+    if (!r.kind_word && std::strpbrk(r.positional[0], "$%")) return STATUS_OK;
+    SeditRequest req{};
+    KeyEdit edit{};
+    return make_request(r, req, edit);
 }
 
 } // namespace sedit

@@ -21,4 +21,12 @@ bool is_long_options(int word_count, char** words);
 // path. Gives a LongOptionStatus.
 int long_options_main(int word_count, char** words);
 
+// The same front for the script command: FILE is a DOS path, and the editor
+// state is the caller's (already reset). Gives a LongOptionStatus.
+int long_options_command(int word_count, char** words);
+
+// Checks the words as the front would read them, without running anything:
+// a LongOptionStatus, with the messages a run would print.
+int check_long_options(int word_count, char** words);
+
 } // namespace sedit

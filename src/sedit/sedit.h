@@ -9,13 +9,27 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 namespace sedit {
 
 class LineReader;
 class LineWriter;
+struct KeyEdit;
 
-enum FileKind : int { KIND_NONE = 0, KIND_INI = 1, KIND_BATCH = 2, KIND_CONFIG = 3 };
+// The first four are the DOS-style grammar's (-I, -B, -C); the others are
+// kinds of the long-option front (file_kind.h holds what each means).
+enum FileKind : int {
+    KIND_NONE = 0,
+    KIND_INI = 1,
+    KIND_BATCH = 2,
+    KIND_CONFIG = 3,
+    KIND_GIT = 4,
+    KIND_SYSTEMD = 5,
+    KIND_DESKTOP = 6,
+    KIND_CONFIGPARSER = 7,
+    KIND_COUNT = 8,
+};
 
 // Result codes of sedit_main and sedit_command (besides -1, 0 and 1 as success).
 enum SeditCode : int {
@@ -34,6 +48,10 @@ enum SeditCode : int {
     SEDIT_NO_OUTPUT_NAME = 13,
     SEDIT_CANNOT_WRITE = 14,
     SEDIT_BACKUP_FAILED = 15,
+    // Long-option front: the file is not one its kind's readers can read.
+    SEDIT_BAD_CONTENT = 16,
+    // The file was replaced or changed by another program during the edit.
+    SEDIT_FILE_CHANGED = 17,
 };
 
 // Most words a command text is split into, "sedit" included.
@@ -55,21 +73,16 @@ struct SeditRequest {
     bool no_backup;     // -q
     bool write_back;    // -w
     bool edit_mark;     // -a
-    // Long-option front: value is written as given, also in an added key line
-    // (the DOS-style grammar drops a leading '=' or punctuation character there).
-    bool literal_value;
-    // Long-option front, KIND_INI: a key is only found where blanks and '='
-    // follow it, so that "log" never finds the line of "log file = x".
-    bool key_needs_equals;
-    // Long-option front: the marker that comments a line out; null: the kind's.
-    const char* comment_marker;
+    // Long-option front, files with keys: the edit the key engine makes
+    // instead of the DOS-style engine (null: the DOS-style engine).
+    const KeyEdit* key_edit;
 };
 
 SeditRequest& request();
 
 // Clears the request and the split command text, and puts the receive mode
-// back to RECEIVE_MEMORY and the path mode to PATHS_DOS. The test seams (set_output_hook,
-// set_file_ops) stay as they are.
+// back to RECEIVE_MEMORY and the path mode to PATHS_DOS: done before every
+// run. The seams (set_output_sink, set_file_ops) stay as they are.
 void sedit_reset();
 
 // Where action 'p' puts the found line.
@@ -86,13 +99,29 @@ enum PathMode : int { PATHS_DOS = 0, PATHS_HOST = 1 };
 void set_path_mode(PathMode mode);
 
 // Receives everything sedit writes to standard output (stream 1) and standard
-// error (stream 2) instead of the console device; nullptr restores the console.
-using OutputHook = void (*)(int stream, const char* data, std::size_t len);
-void set_output_hook(OutputHook hook);
+// error (stream 2) instead of the console device.
+class OutputSink {
+  public:
+    virtual ~OutputSink() = default;
+    virtual void write(int stream, const char* data, std::size_t len) = 0;
+};
+// Installs sink in the editor's state (the caller keeps it alive); nullptr
+// restores the console, as the run state's reset does.
+void set_output_sink(OutputSink* sink);
+
+// The run state's reset of the editor: a fresh state, the receive and path
+// modes as sedit_reset gives them, the system calls and the console.
+void editor_state_reset();
 
 // The script command: splits "sedit ..." into words (double quotes group a
 // word), resets the request and runs sedit_main. Gives the result code.
 int sedit_command(const char* command_text);
+
+// Checks the arguments of a script line "sedit ARGUMENTS" (either front) as
+// a run would read them, without running the editor: 0 when they are good,
+// else non-zero with reason set to what is wrong ("sedit: ..."). Words that
+// a run substitutes ($..., %...%) are taken as good positional words.
+int check_command(const char* arguments, std::string& reason);
 
 // Word 0 is the program name; the rest are flags and positional words.
 int sedit_main(int word_count, char** words);

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 
+#include "sedit/key_engine.h"
 #include "sedit/sedit.h"
 
 namespace sedit {
@@ -29,6 +30,7 @@ struct EditReport {
     // The output differs from the source (false: it may still differ, as
     // nothing is known).
     bool changed;
+    KeyReport keys; // the key engine's report (long-option front)
 };
 EditReport& edit_report();
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "base/definition_files.h"
+#include "base/lockdown.h"
 #include "base/messages.h"
 #include "base/settings.h"
-#include "menus/menu_loop.h"
 #include "pc/dos.h"
 
 namespace shell {
@@ -29,10 +29,10 @@ constexpr int EXIT_USAGE = 2;
 // program reads; reports of those files go to standard error (no screen is
 // taken for a command).
 bool commands_locked() {
-    if (menus::menu_locked_down()) return true;
+    if (base::locked_down()) return true;
     base::set_message_box_presenter(nullptr);
     if (base::definition_files().count == 0) base::load_definition_file();
-    return menus::menu_locked_down();
+    return base::locked_down();
 }
 
 // Runs /bin/sh -c with the arguments in the host directory dir; its status.

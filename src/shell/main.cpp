@@ -14,8 +14,11 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 
+#include "base/audit.h"
 #include "base/definition_files.h"
+#include "base/lockdown.h"
 #include "base/messages.h"
 #include "base/settings.h"
 #include "menus/menu.h"
@@ -55,6 +58,7 @@ void prepare_outermost(const char* program_path) {
     s.USEQUEUE = 0;
     s.USEKEYBD = 1;
     s.copy_delay = 1;
+    base::lockdown_from_environment();
     if (pc::dos_getcwd(s.start_directory, sizeof s.start_directory) != 0)
         s.start_directory[0] = '\0';
     std::size_t len = std::strlen(s.start_directory);
@@ -127,7 +131,30 @@ int run_menu(const char* name) {
 }
 
 int run_script_mode(const char* name) {
+    if (base::audit_active())
+        base::audit_event("script name=" + base::audit_quote(name ? name : ""));
     return script::run_named_script(name);
+}
+
+// The audit log of the run (MENU_AUDIT, from the environment or the
+// definition file; syslog by default under lock-down), opened once the
+// definition files are read. A log that cannot be written is a warning, and
+// under lock-down a refusal to start (-1).
+int open_audit_log() {
+    const values::Value* v = values::lookup_variable("MENU_AUDIT");
+    std::string setting = v != nullptr ? values::value_text(*v) : "";
+    if (setting.empty() && base::locked_down()) setting = "syslog";
+    std::string why;
+    if (base::audit_begin(setting.c_str(), base::definition_files().path[0], &why) == 0) return 0;
+    if (base::locked_down()) {
+        pc::console_printf(pc::CONSOLE_STDERR,
+                           "menu: error: audit log %s: %s: not starting under lock-down\n",
+                           setting.c_str(), why.c_str());
+        return -1;
+    }
+    pc::console_printf(pc::CONSOLE_STDERR, "menu: warning: audit log %s: %s\n", setting.c_str(),
+                       why.c_str());
+    return 0;
 }
 
 } // namespace
@@ -166,9 +193,13 @@ int menu_main(int argc, char** argv) {
         return r;
     }
     if (s.nesting_depth == 0) {
+        if (open_audit_log() != 0) return EXIT_AUDIT_REFUSED;
         bool failed = false;
         int code = start_up(&failed);
-        if (failed) return code;
+        if (failed) {
+            base::audit_end(code & 0xFF);
+            return code;
+        }
     }
     ++s.nesting_depth;
     const char* name = first_name > 0 ? argv[first_name] : nullptr;
@@ -177,6 +208,7 @@ int menu_main(int argc, char** argv) {
     --s.nesting_depth;
     if (s.nesting_depth > 0) return result;
     teardown();
+    base::audit_end(result & 0xFF);
     return result;
 }
 

@@ -16,6 +16,8 @@ namespace shell {
 
 // Invocations running at most at once; a further invoke_nested is refused.
 constexpr int MAX_NESTING_DEPTH = 64;
+// The exit code when the audit log asked for under lock-down cannot be written.
+constexpr int EXIT_AUDIT_REFUSED = 1;
 
 // The invocation. Gives a signed 16-bit result; for the outermost one its low
 // 8 bits are the exit code.

@@ -10,10 +10,12 @@
 #include <utility>
 #include <vector>
 
+#include "base/lockdown.h"
 #include "frontend/headless_env.h"
 #include "frontend/presenter_choice.h"
 #include "pc/dos.h"
 #include "pc/presenter.h"
+#include "pc/session_guard.h"
 #include "shell/main.h"
 #include "shell/options.h"
 #include "shell/run_state.h"
@@ -75,6 +77,16 @@ int main(int argc, char** argv) {
         headless.reset();
     } else if (headless) {
         headless->install();
+        // A run ended by the idle time-out still leaves its dump files (and
+        // one that cannot be written still wins the exit code).
+        pc::set_idle_handler(
+            [](void* presenter) {
+                const bool dumped =
+                    static_cast<frontend::HeadlessPresenter*>(presenter)->finish() == 0;
+                base::end_run_idle(dumped ? base::EXIT_IDLE_TIMEOUT
+                                          : frontend::HEADLESS_DUMP_FAILED_EXIT_CODE);
+            },
+            headless.get());
     } else {
         std::string why;
         terminal = frontend::make_interactive_presenter(&error, &why);

@@ -81,7 +81,11 @@ const char* const HELP_TEXT =
     "                          its own text selection anyway)\n"
     "  MENU_LOCKDOWN           1 (not empty, not 0; or set MENU_LOCKDOWN 1 in the\n"
     "                          definition file): no way to a shell but items\n"
-    "                          (! does nothing, Ctrl-C and Ctrl-D act as Esc)\n"
+    "                          (! does nothing, Ctrl-C and Ctrl-D act as Esc);\n"
+    "                          once on, it stays on for the run\n"
+    "  MENU_IDLE_TIMEOUT       seconds without input that end the run (exit 120)\n"
+    "  MENU_AUDIT              syslog or a file: one audit line per event\n"
+    "                          (syslog by default under lock-down)\n"
     "  MENU_ESC_DELAY_MS       how long a lone Esc waits (0-1000, default 25)\n"
     "  MENU_PRESENTER          window, terminal or headless: where the screen is\n"
     "                          shown (default: a window for -g when a display is\n"
@@ -94,8 +98,9 @@ const char* const HELP_TEXT =
     "  COMSPEC                 command interpreter for items (default /bin/sh -c)\n"
     "  Every environment variable is also a script variable.\n"
     "\n"
-    "Exit codes: the result of the first menu; 2 unknown option, 3 definition\n"
-    "file not found or unreadable, 5 to 9 graphics set-up failures, 255 for -h.\n";
+    "Exit codes: the result of the first menu; 1 audit log not writable under\n"
+    "lock-down, 2 unknown option, 3 definition file not found or unreadable, 5 to 9\n"
+    "graphics set-up failures, 120 idle time-out, 255 for -h.\n";
 
 const char* const BANNER_TEXT = "menu " MENU_VERSION " - definition-driven menu shell\n";
 const char* const VERSION_TEXT = "menu " MENU_VERSION "\n";

@@ -39,6 +39,7 @@ struct SetState {
     bool borrowed = false; // work.cell is the existing array's storage (index form)
     bool owned = false;    // work.cell is a block this statement allocated, not yet stored
     bool pending = false;  // a store of a number was put off to the end of the statement
+    bool in_place = false; // the variable's own text or elements were written
 };
 
 std::uint16_t base_of(std::uint16_t type) {
@@ -329,7 +330,10 @@ const char* read_list(SetState& st, const char* p) {
         p = text::skip_space(q);
     }
     // An existing array is written in place; fresh storage is stored with its count.
-    if (st.owned) commit(st);
+    if (st.owned)
+        commit(st);
+    else
+        st.in_place = true;
     return p;
 }
 
@@ -447,6 +451,7 @@ const char* str_remove(SetState& st, const char* p) {
     const std::int64_t start = m->start, end = m->end;
     if (start < 0 || end < start || end >= static_cast<std::int64_t>(len)) return p;
     std::memmove(subject + start, subject + end + 1, len - static_cast<std::size_t>(end));
+    st.in_place = true;
     return p;
 }
 
@@ -553,6 +558,7 @@ const char* set_statement(const char* text) {
     if (st.pending) store_now(st);
     // A block no store took over (the store was refused) is released here.
     if (st.owned) pc::heap_free(st.work.cell);
+    if (st.in_place) note_variable_changed(st.name);
     return p;
 }
 

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/lockdown.h"
 #include "base/messages.h"
 #include "pc/dos.h"
 #include "pc/reset_registry.h"
@@ -46,11 +47,17 @@ struct Store {
     std::array<std::int16_t, INDEX_SIZE> index; // slot number, or -1
     std::array<Slot, MAX_VARIABLES> slots;
     std::array<std::int16_t, MAX_VARIABLES> free_list; // free slot numbers
+    std::array<std::uint32_t, 2> guarded_hash;         // of base::GUARDED_NAMES
 };
 
 Store g_store{};
 
+std::uint32_t hash_name(const char* p, std::size_t n);
+
 void store_init() {
+    for (std::size_t g = 0; g < g_store.guarded_hash.size(); ++g)
+        g_store.guarded_hash[g] =
+            hash_name(base::GUARDED_NAMES[g], std::strlen(base::GUARDED_NAMES[g]));
     g_store.index.fill(-1);
     for (std::size_t i = 0; i < MAX_VARIABLES; ++i)
         g_store.free_list[i] = static_cast<std::int16_t>(MAX_VARIABLES - 1 - i);
@@ -214,7 +221,54 @@ void fill_record(Slot& slot, const Key& key, Value value, std::uint16_t count) {
     slot.var.count = (value.type & TYPE_ARRAY) ? count : 0;
 }
 
+// The guarded name the key names, or -1. Inline: every store asks.
+[[gnu::always_inline]] inline int guarded(const Key& key) {
+    for (std::size_t g = 0; g < g_store.guarded_hash.size(); ++g)
+        if (key.hash == g_store.guarded_hash[g] &&
+            key.length == std::strlen(base::GUARDED_NAMES[g])) {
+            for (std::size_t i = 0; i < key.length; ++i)
+                if (text::keyword_fold(key.start[i]) !=
+                    text::keyword_fold(base::GUARDED_NAMES[g][i]))
+                    return -1;
+            return static_cast<int>(g);
+        }
+    return -1;
+}
+
+// Tells the run what a guarded variable now reads as: its text, its number,
+// "" for an array; when absent, what the environment would give it.
+void report_guarded(int which) {
+    const char* name = base::GUARDED_NAMES[which];
+    const Variable* var = find_variable(name);
+    if (var == nullptr) {
+        base::guarded_variable_changed(static_cast<base::GuardedVariable>(which),
+                                       std::getenv(name));
+        return;
+    }
+    const Value& v = var->value;
+    char number[24] = "";
+    const char* text = number;
+    if (v.type & TYPE_ARRAY) {
+        text = "";
+    } else if ((v.type & TYPE_BASE_MASK) == TYPE_STR) {
+        text = value_text(v);
+    } else if ((v.type & TYPE_BASE_MASK) == TYPE_INT) {
+        std::snprintf(number, sizeof number, "%d", static_cast<std::int16_t>(v.cell & 0xFFFF));
+    } else {
+        std::snprintf(number, sizeof number, "%ld",
+                      static_cast<long>(static_cast<std::int32_t>(v.cell)));
+    }
+    base::guarded_variable_changed(static_cast<base::GuardedVariable>(which), text);
+}
+
 } // namespace
+
+void note_variable_changed(const char* name) {
+    ensure_ready();
+    Key key;
+    if (!make_key(name, &key)) return;
+    if (const int g = guarded(key); g >= 0) report_guarded(g);
+}
 
 bool value_owns_storage(std::uint16_t type) {
     return (type & TYPE_ARRAY) != 0 || (type & TYPE_BASE_MASK) == TYPE_STR;
@@ -303,16 +357,17 @@ int store_variable(const char* name, Value value, std::uint16_t count) {
     const std::size_t i = probe(key, &found);
     if (found) {
         store_into(g_store.slots[g_store.index[i]], key, value, count);
-        return 1;
+    } else {
+        if (g_store.free_count == 0) return 0;
+        const std::int16_t n = g_store.free_list[--g_store.free_count];
+        Slot& slot = g_store.slots[n];
+        slot = Slot{};
+        slot.hash = key.hash;
+        slot.length = key.length;
+        g_store.index[i] = n;
+        fill_record(slot, key, value, count);
     }
-    if (g_store.free_count == 0) return 0;
-    const std::int16_t n = g_store.free_list[--g_store.free_count];
-    Slot& slot = g_store.slots[n];
-    slot = Slot{};
-    slot.hash = key.hash;
-    slot.length = key.length;
-    g_store.index[i] = n;
-    fill_record(slot, key, value, count);
+    if (const int g = guarded(key); g >= 0) report_guarded(g);
     return 1;
 }
 
@@ -323,6 +378,7 @@ int store_variable(const char* name, Value value, std::uint16_t count, const Var
     Slot& slot = g_store.slots[static_cast<std::size_t>(ref.slot)];
     const Key key{text::skip_space(name), slot.length, slot.hash};
     store_into(slot, key, value, count);
+    if (const int g = guarded(key); g >= 0) report_guarded(g);
     return 1;
 }
 
@@ -338,6 +394,7 @@ void remove_variable(const char* name) {
     erase_index(i);
     g_store.free_list[g_store.free_count++] = n;
     ++g_store.generation;
+    if (const int g = guarded(key); g >= 0) report_guarded(g);
 }
 
 void free_all_variables() {

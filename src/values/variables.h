@@ -67,6 +67,10 @@ const Variable* find_variable(const char* name);
 // name is empty): the caller then still owns the value.
 int store_variable(const char* name, Value value, std::uint16_t count = 0);
 void remove_variable(const char* name);
+// A variable's value was changed in place (its text or elements written,
+// not stored): the run's guarded names (base/lockdown.h) are told. Stores
+// and removals tell them themselves.
+void note_variable_changed(const char* name);
 void free_all_variables();
 // Element count of an array variable, 0 otherwise (or when absent).
 std::uint16_t variable_count(const char* name);

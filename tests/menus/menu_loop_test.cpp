@@ -438,3 +438,43 @@ TEST_F(LoopTest, LockdownKeepsTheUserInTheItems) {
     }
     unsetenv("COMSPEC");
 }
+
+// A button held (or its release lost) does not lock the keyboard out: Ctrl-C
+// and Esc act at once (the press is dropped), another key ends the wait as
+// the release would (the press is acted on), and the everytime items go on.
+TEST_F(LoopTest, HeldButtonLeavesTheKeyboardWorking) {
+    const char* const two_items = "menu main at 5,10\nitem One return 1\nitem Two return 2\n";
+    struct Case {
+        const char* keys;
+        int result;
+    };
+    const Case cases[] = {
+        {"{Press 6,13}{Ctrl-C}", -1},     {"{Press 6,13}{wait 100}{Esc}", 0},
+        {"{Press 6,13}{Down}", 1},        // the press on One, released by the key
+        {"{Press 6,13}{Down}{Enter}", 1}, // the key is not lost either: One's 1 came first
+        {"{Press 1,1}{Down}{Enter}", 2},  // a press on no item, then the keys move and choose
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        definition(two_items);
+        EXPECT_EQ(run(c.keys, {"-m"}), c.result);
+        EXPECT_EQ(presenter().escapes_delivered(), 0);
+        reset_run_state_for_next_case();
+    }
+    // A menu the press opened (a key let it act) does not take the same
+    // press as its own: Under stays unchosen, the keys go on in the sub menu.
+    definition("set hit type int 0\n"
+               "menu main at 5,10\nitem One menu sub return hit\nitem Two return 2\n"
+               "menu sub at 5,10\nitem Under script mark\nitem Other return 8\n"
+               "script mark\nset hit type int 9\n");
+    EXPECT_EQ(run("{Press 6,13}{Down}{Enter}{Release}{Esc}", {"-m"}), 0);
+    reset_run_state_for_next_case();
+    // The everytime items run while the button is held: the fifth idle pass
+    // ends the menu with 7.
+    definition("set n type int 0\nset stop type int 0\n"
+               "menu main at 5,10\nitem Tick everytime script inc return stop\n"
+               "item One return 1\nitem Two return 2\n"
+               "script inc\nset n type int ${n} + 1\nif isequal ${n} 5 then\n"
+               "set stop type int 7\nendif\n");
+    EXPECT_EQ(run("{Press 7,13}{wait 2000}", {"-m"}), 7);
+}

@@ -7,6 +7,7 @@
 #include "pc/keys.h"
 #include "pc/memory.h"
 #include "pc/presenter.h"
+#include "pc/session_guard.h"
 
 #include <gtest/gtest.h>
 
@@ -309,17 +310,40 @@ TEST_F(ExecTest, AlternateScreenLeavesThePageAsItWas) {
     EXPECT_EQ(cursor_row(), 6);
     EXPECT_EQ(cursor_col(), 0);
 
-    // A child that ends on the alternate screen leaves only what it drew
-    // there, and the next one starts clean again.
-    for (int run_no = 0; run_no < 2; ++run_no) {
-        SCOPED_TRACE(run_no);
+    // A child that ends while on the alternate screen, in any way (it never
+    // leaves it, it is killed, it dies in the middle of a sequence), gives
+    // back the page and the cursor as they were; the next one starts clean.
+    const char* const endings[] = {
+        "printf '\\033[?1049h\\033[3;1Hpage'",
+        "printf '\\033[?1049h\\033[3;1Hpage'; kill -9 $$",
+        "printf '\\033[?1049h\\033[3;1Hpage\\033[1;'; kill -TERM $$",
+        "printf '\\033[?1047h\\033[3;1Hpage'",
+    };
+    for (const char* ending : endings) {
+        SCOPED_TRACE(ending);
         put_text(0, 0, "menu frame", 0x1F);
-        set_cursor(5, 0);
-        EXPECT_EQ(exec_command_line("printf '\\033[?1049h\\033[3;1Hpage'"), 0);
-        EXPECT_EQ(row_text(0, 0, 10), std::string(10, ' '));
-        EXPECT_EQ(row_text(2, 0, 6), "page  ");
-        EXPECT_EQ(row_text(20, 0, 6), std::string(6, ' '));
+        put_text(2, 0, "      ", 0x07);
+        set_cursor(5, 3);
+        exec_command_line(ending);
+        EXPECT_EQ(row_text(0, 0, 10), "menu frame");
+        EXPECT_EQ(attr_at(0, 0), 0x1F);
+        EXPECT_EQ(row_text(2, 0, 6), std::string(6, ' '));
+        EXPECT_EQ(row_text(20, 0, 8), "status  ");
+        EXPECT_EQ(cursor_row(), 5);
+        EXPECT_EQ(cursor_col(), 3);
     }
+}
+
+// The output path without a child ends as a session does: output left on
+// the alternate screen gives the page back.
+TEST_F(ExecTest, ChildOutputLeftOnTheAlternateScreen) {
+    put_text(0, 0, "menu frame", 0x1F);
+    set_cursor(5, 3);
+    const std::string out = "\033[?1049h\033[1;1Hjunk\033[2";
+    write_child_output(out.data(), out.size());
+    EXPECT_EQ(row_text(0, 0, 10), "menu frame");
+    EXPECT_EQ(cursor_row(), 5);
+    EXPECT_EQ(cursor_col(), 3);
 }
 
 TEST_F(ExecTest, StreamsCanGoToNul) {
@@ -499,3 +523,28 @@ TEST_F(ExecTest, InteractiveShellBorrowsTheTerminal) {
 }
 
 } // namespace
+
+// Under lock-down every child gets LESSSECURE, a SHELL that refuses and
+// MENU_LOCKDOWN, whatever this program's environment holds.
+TEST_F(ExecTest, LockedDownChildrenGetTheLockedEnvironment) {
+    const char* had = std::getenv("SHELL");
+    const std::string saved_shell = had != nullptr ? had : "";
+    setenv("SHELL", "/bin/sh", 1);
+    setenv("LESSSECURE", "0", 1);
+    const char* report = "echo \"[$LESSSECURE][$SHELL][$MENU_LOCKDOWN]\" > env.txt; "
+                         "env | grep -c '^SHELL=' >> env.txt";
+    EXPECT_EQ(exec_command_line(report), 0);
+    EXPECT_EQ(slurp("env.txt"), "[0][/bin/sh][]\n1\n");
+    session_guard_reset();
+    lock_children();
+    EXPECT_EQ(exec_command_line(report), 0);
+    EXPECT_EQ(slurp("env.txt"), std::string("[1][") + refusing_shell() + "][1]\n1\n");
+    // The shell a child would start refuses.
+    EXPECT_NE(exec_command_line("\"$SHELL\" -c true"), 0);
+    session_guard_reset();
+    unsetenv("LESSSECURE");
+    if (had != nullptr)
+        setenv("SHELL", saved_shell.c_str(), 1);
+    else
+        unsetenv("SHELL");
+}

@@ -70,4 +70,52 @@ TEST(KeyNames, FunctionKeysStandInOrder) {
     EXPECT_STREQ(pc::KEY_FORMS[pc::KEYID_F12].name, "F12");
 }
 
+// The US keyboard of the key table: every printable character has its key,
+// a key's own character is found under its scan code, and no scan code is
+// given twice.
+TEST(KeyTable, CharacterKeys) {
+    for (int c = 0x20; c < 0x7F; ++c) {
+        const std::uint8_t scan = pc::character_scan(static_cast<unsigned char>(c));
+        ASSERT_NE(scan, 0) << static_cast<char>(c);
+        const char plain = pc::scan_character(scan);
+        EXPECT_EQ(pc::character_scan(static_cast<unsigned char>(plain)), scan)
+            << static_cast<char>(c);
+    }
+    EXPECT_EQ(pc::character_scan('a'), 0x1E);
+    EXPECT_EQ(pc::character_scan('?'), 0x35);
+    EXPECT_EQ(pc::scan_character(0x2D), 'x');
+    EXPECT_EQ(pc::scan_character(0x01), 0); // Esc types no character of the table
+    for (const pc::CharacterKey& a : pc::CHARACTER_KEYS)
+        for (const pc::CharacterKey& b : pc::CHARACTER_KEYS)
+            if (&a != &b) {
+                EXPECT_NE(a.scan, b.scan) << a.plain << " " << b.plain;
+            }
+}
+
+// A key word's place in the table: the first named key, plain form first.
+TEST(KeyTable, FindKeyForm) {
+    struct {
+        std::uint16_t key;
+        pc::KeyId id;
+        pc::KeyForm form;
+    } cases[] = {
+        {pc::KEY_HOME, pc::KEYID_HOME, pc::KEY_FORM_PLAIN}, // before the keypad's 7 with Shift
+        {pc::KEY_SHIFT_TAB, pc::KEYID_TAB, pc::KEY_FORM_SHIFT},
+        {pc::KEY_CTRL_PGDN, pc::KEYID_PGDN, pc::KEY_FORM_CTRL},
+        {pc::KEY_ALT_F4, pc::KEYID_F4, pc::KEY_FORM_ALT},
+        {0x4737, pc::KEYID_KP_7, pc::KEY_FORM_PLAIN},
+    };
+    for (const auto& c : cases) {
+        pc::KeyId id{};
+        pc::KeyForm form{};
+        ASSERT_TRUE(pc::find_key_form(c.key, &id, &form)) << pc::key_word_name(c.key);
+        EXPECT_EQ(id, c.id) << pc::key_word_name(c.key);
+        EXPECT_EQ(form, c.form) << pc::key_word_name(c.key);
+    }
+    pc::KeyId id{};
+    pc::KeyForm form{};
+    EXPECT_FALSE(pc::find_key_form(0x2D00, &id, &form)); // Alt-x: a character key's
+    EXPECT_FALSE(pc::find_key_form(0, &id, &form));
+}
+
 } // namespace

@@ -2,6 +2,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "fixture.h"
@@ -87,13 +89,16 @@ TEST_F(SystemTest, MkdirCreatesAndIgnoresFailures) {
 }
 
 std::string sedit_seen;
-int fake_sedit(const char* command) {
-    sedit_seen = command;
-    return 7;
-}
+struct FakeSedit : script::SeditEntry {
+    int run(const char* command) override {
+        sedit_seen = command;
+        return 7;
+    }
+};
 
 TEST_F(SystemTest, SeditRunsTheEditorAndKeepsItsResult) {
-    script::set_sedit_entry(fake_sedit);
+    FakeSedit fake;
+    script::set_sedit_entry(&fake);
     EXPECT_EQ(run_body({"set errorlevel x", "sedit -f config.sys files=30 set skipped 1",
                         "set e ${errorlevel}"}),
               0);
@@ -103,6 +108,29 @@ TEST_F(SystemTest, SeditRunsTheEditorAndKeepsItsResult) {
     EXPECT_EQ(var("skipped"), "<unset>");
     EXPECT_EQ(run_body({"sedit"}), 0);
     EXPECT_EQ(sedit_seen, "sedit ");
+    script::set_sedit_entry(nullptr);
+}
+
+// The editor itself, with the long options its man page opens with.
+TEST_F(SystemTest, SeditTakesTheLongOptions) {
+    char pattern[] = "/tmp/scXXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::filesystem::path dir(pattern);
+    const std::string file = "C:\\TMP\\" + dir.filename().string() + "\\app.ini";
+    {
+        std::ofstream f(dir / "app.ini");
+        f << "[logging]\nlevel = info\n";
+    }
+    const std::string set = "sedit --set " + file + " logging level debug";
+    define({"script m", set.c_str(), "set e1 ${errorlevel}", "sedit --frobnicate",
+            "set e2 ${errorlevel}"});
+    EXPECT_EQ(run("m"), 0);
+    EXPECT_EQ(var("e1"), "0");
+    EXPECT_EQ(var("e2"), "2");
+    std::ifstream f(dir / "app.ini");
+    std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "[logging]\nlevel = debug\n");
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(SystemTest, BreakpointGoesOnWithoutADebugger) {

@@ -31,25 +31,40 @@ TEST_P(CommandTable, GivesResultAndMessage) {
 }
 
 const CommandCase COMMAND_CASES[] = {
-    {"NoKind", "sedit D:\\ T files 40", 2, "Unknown error.\n"},
-    {"NoPath", "sedit -C", 3, "Unknown error.\n"},
-    {"NoFile", "sedit -C D:\\", 4, "Unknown error.\n"},
-    {"NoSection", "sedit -I D:\\ T", 5, "Unknown error.\n"},
-    {"NoKeyword", "sedit -C D:\\ T", 6, "Unknown error.\n"},
-    {"NoValue", "sedit -C D:\\ T files", 7, "Unknown error.\n"},
-    {"KindAfterKeywordIsTooLate", "sedit D:\\ T files 40 -C", 6, "Unknown error.\n"},
+    {"NoKind", "sedit D:\\ T files 40", 2,
+     "Unknown error.\nsedit: no kind: give -I, -B or -C before the third word\n"},
+    {"NoPath", "sedit -C", 3,
+     "Unknown error.\nsedit: no path: give the directory that holds the file\n"},
+    {"NoFile", "sedit -C D:\\", 4,
+     "Unknown error.\nsedit: no file: give the file's name after its directory\n"},
+    {"NoSection", "sedit -I D:\\ T", 5,
+     "Unknown error.\nsedit: no section: an INI file (-I) needs the section after the file\n"},
+    {"NoKeyword", "sedit -C D:\\ T", 6,
+     "Unknown error.\nsedit: no keyword: give the key or command to find\n"},
+    {"NoValue", "sedit -C D:\\ T files", 7,
+     "Unknown error.\nsedit: no value: give the value to add or set (\"\" for none)\n"},
+    {"KindAfterKeywordIsTooLate", "sedit D:\\ T files 40 -C", 6,
+     "Unknown error.\nsedit: the kind flag (-I, -B or -C) must come before the third word\n"},
     {"KindBeforeThirdWord", "sedit D:\\ T -C files 40 l", 1, ""},
     {"LoneDashIsNothing", "sedit - -C D:\\ T files 40 l", 1, ""},
-    {"UnknownFlag", "sedit -x D:\\ T", 1, "x in -x: Unknown error.\n"},
-    {"UnknownFlagInGroup", "sedit -Cwz D:\\ T files 40", 1, "z in -Cwz: Unknown error.\n"},
-    {"FlagsAreCaseSensitive", "sedit -c D:\\ T files 40", 1, "c in -c: Unknown error.\n"},
-    {"ExtraWord", "sedit -C D:\\ T files 40 s 0:0 extra", 1, "extraUnknown error.\n"},
-    {"ExtraWordIni", "sedit -I D:\\ T a x 40 s 0:0 extra", 1, "extraUnknown error.\n"},
+    {"UnknownFlag", "sedit -x D:\\ T", 1,
+     "x in -x: Unknown error.\nsedit: -x is no flag: the flags are -a -d -n -q -w, the kinds -I -B "
+     "-C\n"},
+    {"UnknownFlagInGroup", "sedit -Cwz D:\\ T files 40", 1,
+     "z in -Cwz: Unknown error.\nsedit: -z is no flag: the flags are -a -d -n -q -w, the kinds -I "
+     "-B -C\n"},
+    {"FlagsAreCaseSensitive", "sedit -c D:\\ T files 40", 1,
+     "c in -c: Unknown error.\nsedit: -c is no flag: the flags are -a -d -n -q -w, the kinds -I -B "
+     "-C\n"},
+    {"ExtraWord", "sedit -C D:\\ T files 40 s 0:0 extra", 1,
+     "extraUnknown error.\nsedit: one word too many: extra\n"},
+    {"ExtraWordIni", "sedit -I D:\\ T a x 40 s 0:0 extra", 1,
+     "extraUnknown error.\nsedit: one word too many: extra\n"},
     {"TwentyOneWords", "sedit -C -C -C -C -C -C -C -C -C -C -C -C -C -C -C D:\\ T files 40 l", 1,
-     "lUnknown error.\n"},
+     "lUnknown error.\nsedit: more than 20 words\n"},
     {"OnlyTheFirstWordPastTwentyIsShown",
      "sedit -C -C -C -C -C -C -C -C -C -C -C -C -C -C -C D:\\ T files 40 \"l 1\" m  ", 1,
-     "l 1Unknown error.\n"},
+     "l 1Unknown error.\nsedit: more than 20 words\n"},
     {"TrailingBlanksAddNoWord", "sedit -C D:\\ T files 40 l   ", 1, ""},
     {"DryRunReportsFound", "sedit -C D:\\ T files 40 l", 1, ""},
     {"DryRunChangesNothing", "sedit -C D:\\ T files 40 s", 0, ""},
@@ -266,6 +281,27 @@ TEST_F(SeditCommand, EditMarkFormatIsNeverAFormatString) {
                     "100%% %n%d (%s) %s");
     EXPECT_EQ(run("sedit -Cwqa D:\\ T k v s"), 0);
     EXPECT_EQ(read_file("T"), "rem 100% %n%d (" + today() + ") %s\nk=v\n\n");
+}
+
+} // namespace
+} // namespace sedit_test
+
+namespace sedit_test {
+namespace {
+
+// The script command takes the long options too; FILE is then a DOS path.
+TEST_F(SeditCommand, LongOptionsThroughTheScriptCommand) {
+    write_file("app.ini", "[logging]\nlevel = info\n");
+    EXPECT_EQ(run("sedit --set D:\\app.ini logging level debug"), 0) << captured_err;
+    EXPECT_EQ(read_file("app.ini"), "[logging]\nlevel = debug\n");
+    EXPECT_EQ(run("sedit --get d:\\APP.INI logging level"), 0);
+    EXPECT_EQ(captured_out, "debug\n");
+    EXPECT_EQ(run("sedit --get D:\\app.ini logging nothing"), 1);
+    EXPECT_EQ(run("sedit --set D:\\app.ini logging"), 2);
+    EXPECT_EQ(captured_err.substr(captured_err.rfind("sedit: --set")),
+              "sedit: --set needs FILE SECTION KEY VALUE\nTry 'sedit --help'.\n");
+    EXPECT_EQ(run("sedit --set \"D:\\no such.ini\" a b c"), 3);
+    EXPECT_EQ(names(), std::set<std::string>{"app.ini"});
 }
 
 } // namespace

@@ -28,9 +28,13 @@ namespace sedit_test {
 
 inline std::string captured_out, captured_err;
 
-inline void record_output(int stream, const char* data, std::size_t len) {
-    (stream == 2 ? captured_err : captured_out).append(data, len);
-}
+// Collects what sedit writes to the standard streams.
+struct RecordOutput : sedit::OutputSink {
+    void write(int stream, const char* data, std::size_t len) override {
+        (stream == 2 ? captured_err : captured_out).append(data, len);
+    }
+};
+inline RecordOutput record_output;
 
 class SeditFixture : public ::testing::Test {
   protected:
@@ -48,14 +52,14 @@ class SeditFixture : public ::testing::Test {
                         "added (%s) by TEST");
         sedit::sedit_reset();
         sedit::set_receive_mode(sedit::RECEIVE_MEMORY);
-        sedit::set_output_hook(record_output);
+        sedit::set_output_sink(&record_output);
         sedit::set_file_ops(nullptr);
         captured_out.clear();
         captured_err.clear();
     }
 
     void TearDown() override {
-        sedit::set_output_hook(nullptr);
+        sedit::set_output_sink(nullptr);
         sedit::set_file_ops(nullptr);
         sedit::sedit_reset();
         std::string command = "rm -rf '" + dir + "'";

@@ -56,6 +56,9 @@ struct RealFileCase {
     const char* new_value;
     const char* new_line; // the line after the value is set
     const char* marker;   // what --comment writes: the file's own comment marker
+    const char* last_key; // the section's last key line: a new key goes after it
+    const char* indent;   // the form of the keys: an added key is written so
+    const char* sep;
 };
 
 void PrintTo(const RealFileCase& c, std::ostream* os) {
@@ -63,19 +66,22 @@ void PrintTo(const RealFileCase& c, std::ostream* os) {
 }
 
 const RealFileCase REAL_FILES[] = {
-    {"gitconfig", "ini", "core", "filemode", "true", "\tfilemode = true\n", "false",
-     "\tfilemode = false\n", ";"},
-    {"web.service", "ini", "Service", "ExecStart", "/usr/bin/example-web --port 8080",
+    {"gitconfig", "", "core", "filemode", "true", "\tfilemode = true\n", "false",
+     "\tfilemode = false\n", "#", "\tlogallrefupdates = true\n", "\t", " = "},
+    {"web.service", "", "Service", "ExecStart", "/usr/bin/example-web --port 8080",
      "ExecStart=/usr/bin/example-web --port 8080\n", "/usr/bin/example-web --port 9090",
-     "ExecStart=/usr/bin/example-web --port 9090\n", ";"},
+     "ExecStart=/usr/bin/example-web --port 9090\n", "#", "Environment=LANG=C.UTF-8\n", "", "="},
     {"php.ini", "", "PHP", "memory_limit", "128M", "memory_limit = 128M\n", "256M",
-     "memory_limit = 256M\n", ";"},
-    {"app.desktop", "ini", "Desktop Entry", "Categories", "Utility;TextEditor;",
-     "Categories=Utility;TextEditor;\n", "Development;", "Categories=Development;\n", "#"},
+     "memory_limit = 256M\n", ";", "display_errors = Off\n", "", " = "},
+    {"app.desktop", "", "Desktop Entry", "Categories", "Utility;TextEditor;",
+     "Categories=Utility;TextEditor;\n", "Development;", "Categories=Development;\n", "#",
+     "Actions=new-window;\n", "", "="},
     {"setup.cfg", "", "metadata", "version", "1.4.2", "version = 1.4.2\n", "1.5.0",
-     "version = 1.5.0\n", ";"},
+     "version = 1.5.0\n", "#", "description = An example package\n", "", " = "},
     {"smb.conf", "", "global", "workgroup", "WORKGROUP", "   workgroup = WORKGROUP\n", "EXAMPLE",
-     "   workgroup = EXAMPLE\n", "#"},
+     "   workgroup = EXAMPLE\n", "#", "   map to guest = bad user\n", "   ", " = "},
+    {"gitconfig", "ini", "core", "filemode", "true", "\tfilemode = true\n", "false",
+     "\tfilemode = false\n", ";", "\tlogallrefupdates = true\n", "\t", " = "},
 };
 
 class RealFiles : public SeditLong, public ::testing::WithParamInterface<RealFileCase> {
@@ -115,10 +121,10 @@ TEST_P(RealFiles, Get) {
     const RealFileCase& c = GetParam();
     EXPECT_EQ(modern(words("--get", {c.key})), 0) << captured_err;
     EXPECT_EQ(captured_out, std::string(c.value) + "\n");
-    EXPECT_EQ(modern(words("--get", {"no_such_key"})), sedit::STATUS_MISSING);
+    EXPECT_EQ(modern(words("--get", {"nosuchkey"})), sedit::STATUS_MISSING);
     EXPECT_EQ(captured_out, "");
     EXPECT_EQ(captured_err,
-              "sedit: " + host(c.file) + ": no key no_such_key in section [" + c.section + "]\n");
+              "sedit: " + host(c.file) + ": no key nosuchkey in section [" + c.section + "]\n");
     // The DOS-style grammar shows the whole line.
     EXPECT_EQ(dos(dos_words("-I", std::string(c.key) + " x")), 0) << captured_err;
     EXPECT_EQ(captured_out, c.line);
@@ -140,24 +146,27 @@ TEST_P(RealFiles, SetThroughBothFronts) {
 
 TEST_P(RealFiles, AddKeyAndSectionThroughBothFronts) {
     const RealFileCase& c = GetParam();
-    EXPECT_EQ(modern(words("--set", {"sedit_added", "a b=c"})), 0) << captured_err;
-    std::string after = read_file(c.file);
-    std::size_t at = after.find("sedit_added=a b=c\n\n");
-    ASSERT_NE(at, std::string::npos) << after;
-    EXPECT_TRUE(after.substr(0, at) + after.substr(at + 19) == original);
-    EXPECT_EQ(modern(words("--get", {"sedit_added"})), 0);
+    EXPECT_EQ(modern(words("--set", {"seditadded", "a b=c"})), 0) << captured_err;
+    // Right after the section's last key, in the form of the keys.
+    std::string expected = original;
+    expected.insert(expected.find(c.last_key) + std::strlen(c.last_key),
+                    std::string(c.indent) + "seditadded" + c.sep + "a b=c\n");
+    EXPECT_TRUE(read_file(c.file) == expected) << read_file(c.file);
+    EXPECT_EQ(modern(words("--get", {"seditadded"})), 0);
     EXPECT_EQ(captured_out, "a b=c\n");
 
     write_file(c.file, original);
-    EXPECT_EQ(dos(dos_words("-Iwq", "sedit_added yes s")), 0) << captured_err;
-    EXPECT_EQ(modern(words("--get", {"sedit_added"})), 0);
+    EXPECT_EQ(dos(dos_words("-Iwq", "seditadded yes s")), 0) << captured_err;
+    EXPECT_EQ(modern(words("--get", {"seditadded"})), 0);
     EXPECT_EQ(captured_out, "yes\n");
 
     write_file(c.file, original);
     std::vector<std::string> w = words("--set", {"k", "v"});
     w[w.size() - 3] = "Added Section"; // the section argument
     EXPECT_EQ(modern(w), 0) << captured_err;
-    EXPECT_TRUE(read_file(c.file) == original + "\n[Added Section]\nk=v\n");
+    EXPECT_TRUE(read_file(c.file) ==
+                original + "\n[Added Section]\n" + c.indent + "k" + c.sep + "v\n")
+        << read_file(c.file);
 }
 
 TEST_P(RealFiles, DeleteThroughBothFronts) {
@@ -191,7 +200,7 @@ TEST_P(RealFiles, RoundTripLeavesTheFileAlone) {
     const RealFileCase& c = GetParam();
     ino_t before = inode(c.file);
     EXPECT_EQ(modern(words("--set", {c.key, c.value})), 0) << captured_err;
-    EXPECT_EQ(modern(words("--del", {"no_such_key"})), 0);
+    EXPECT_EQ(modern(words("--del", {"nosuchkey"})), 0);
     EXPECT_EQ(modern(words("--set", {c.key, c.value, "--dry-run"})), 0);
     EXPECT_EQ(captured_out, ""); // no diff
     EXPECT_EQ(dos(dos_words("-Iwn", std::string(c.key) + " \"" + c.value + "\" s")), 1)
@@ -203,7 +212,8 @@ TEST_P(RealFiles, RoundTripLeavesTheFileAlone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Linux, RealFiles, ::testing::ValuesIn(REAL_FILES), [](const auto& info) {
-    std::string name = info.param.file;
+    std::string name =
+        std::string(info.param.file) + (info.param.kind[0] ? "_as_" : "") + info.param.kind;
     for (char& ch : name)
         if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
     return name;
@@ -238,7 +248,7 @@ TEST_F(SeditLong, KeysOfSeveralWords) {
     EXPECT_EQ(captured_out, "/var/log/samba/log.%m\n");
     std::string expected = fixture("smb.conf");
     expected.replace(expected.find("size = 1000"), 11, "size = 50");
-    expected.replace(expected.find("[homes]"), 0, "log=3\n\n");
+    expected.replace(expected.find("\n[homes]"), 0, "   log = 3\n");
     EXPECT_EQ(read_file("smb.conf"), expected);
 }
 
@@ -249,7 +259,7 @@ TEST_F(SeditLong, ConfigAndBatchKindsHaveNoSection) {
     EXPECT_EQ(captured_out, "30\n");
     EXPECT_EQ(modern({"--set", config, "buffers", "-20"}), 0); // a value may begin with '-'
     EXPECT_EQ(modern({"--set", config, "files", "40"}), 0);
-    EXPECT_EQ(read_file("CONFIG.SYS"), "DEVICE=C:\\DOS\\HIMEM.SYS\nFILES = 40\nbuffers=-20\n\n");
+    EXPECT_EQ(read_file("CONFIG.SYS"), "DEVICE=C:\\DOS\\HIMEM.SYS\nFILES = 40\nbuffers = -20\n");
     EXPECT_EQ(modern({"--get", config, "shell"}), sedit::STATUS_MISSING);
     EXPECT_EQ(captured_err, "sedit: " + config + ": no key shell\n");
 
@@ -305,10 +315,10 @@ TEST_F(SeditLong, BackupOnlyWhenAsked) {
 
 TEST_F(SeditLong, HelpAndVersionOnStandardOutput) {
     EXPECT_EQ(modern({"--help"}), 0);
-    EXPECT_EQ(captured_out.rfind("Usage: sedit --get FILE SECTION KEY\n", 0), 0u);
+    EXPECT_EQ(captured_out.rfind("Usage: sedit --get [--all] FILE SECTION KEY\n", 0), 0u);
     EXPECT_EQ(captured_err, "");
     EXPECT_EQ(modern({"-h"}), 0);
-    EXPECT_EQ(captured_out.rfind("Usage: sedit --get FILE SECTION KEY\n", 0), 0u);
+    EXPECT_EQ(captured_out.rfind("Usage: sedit --get [--all] FILE SECTION KEY\n", 0), 0u);
     EXPECT_EQ(modern({"--version"}), 0);
     EXPECT_EQ(captured_out, std::string("sedit ") + MENU_VERSION + "\n");
 }
@@ -340,10 +350,12 @@ TEST_F(SeditLong, ErrorsNameTheirCause) {
         {{"--get", host("notes.txt"), "x"},
          2,
          "sedit: cannot tell the kind of " + host("notes.txt") +
-             ": give --kind ini, config or batch\nTry 'sedit --help'.\n"},
+             ": give --kind ini, config, batch, git, systemd, desktop or configparser\n"
+             "Try 'sedit --help'.\n"},
         {{"--kind=yaml", "--get", file, "a", "x"},
          2,
-         "sedit: unknown kind yaml (ini, config or batch)\nTry 'sedit --help'.\n"},
+         "sedit: unknown kind yaml (ini, config, batch, git, systemd, desktop or configparser)\n"
+         "Try 'sedit --help'.\n"},
         {{"--set", file, "a", "x", "two\nlines"},
          2,
          "sedit: a value is one line\nTry 'sedit --help'.\n"},

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "fixture.h"
+#include "pc/reset_registry.h"
 
 namespace sedit_test {
 namespace {
@@ -89,8 +90,26 @@ int faulty_open(const char* path, int flags, mode_t mode) {
     }
     return ::open(path, flags, mode);
 }
-constexpr sedit::FileOps FAULTY_OPS = {faulty_read,   faulty_write,  faulty_fsync, faulty_close,
-                                       faulty_rename, faulty_linkat, faulty_open};
+// The faults above, as the editor's file operations.
+struct FaultyOps : sedit::FileOps {
+    ssize_t read(int fd, void* buf, std::size_t len) const override {
+        return faulty_read(fd, buf, len);
+    }
+    ssize_t write(int fd, const void* buf, std::size_t len) const override {
+        return faulty_write(fd, buf, len);
+    }
+    int fsync(int fd) const override { return faulty_fsync(fd); }
+    int close(int fd) const override { return faulty_close(fd); }
+    int rename(const char* from, const char* to) const override { return faulty_rename(from, to); }
+    int linkat(int from_dir, const char* from, int to_dir, const char* to,
+               int flags) const override {
+        return faulty_linkat(from_dir, from, to_dir, to, flags);
+    }
+    int open(const char* path, int flags, mode_t mode) const override {
+        return faulty_open(path, flags, mode);
+    }
+};
+FaultyOps FAULTY_OPS;
 
 struct FaultCase {
     const char* name;
@@ -169,6 +188,22 @@ INSTANTIATE_TEST_SUITE_P(Injected, FaultTable, ::testing::ValuesIn(FAULT_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
 using SeditSafety = SeditFixture;
+
+// The run state's reset gives the editor a fresh state: the system calls and
+// the console again, whatever a test installed.
+TEST_F(SeditSafety, TheRunStateResetPutsTheSeamsBack) {
+    write_file("CONFIG.SYS", "FILES=30\n");
+    faults = Faults{};
+    faults.fail_rename = true;
+    sedit::set_file_ops(&FAULTY_OPS);
+    pc::run_resets(pc::RESET_MODULES);
+    EXPECT_NE(&sedit::file_ops(), &FAULTY_OPS);
+    sedit::set_output_sink(&record_output);
+    captured_err.clear();
+    EXPECT_EQ(run("sedit -Cwq D:\\ CONFIG.SYS files 40 s"), 0) << captured_err;
+    EXPECT_EQ(read_file("CONFIG.SYS"), "FILES=40\n");
+    faults = Faults{};
+}
 
 TEST_F(SeditSafety, WriteFailureMessageNamesTheCause) {
     write_file("T", "FILES=30\n");
@@ -394,8 +429,14 @@ int killing_rename(const char* from, const char* to) {
     return ::rename(from, to);
 }
 // Links and O_TMPFILE as faults.no_links says.
-constexpr sedit::FileOps KILLING_OPS = {faulty_read,    killing_write, killing_fsync, faulty_close,
-                                        killing_rename, faulty_linkat, faulty_open};
+struct KillingOps : FaultyOps {
+    ssize_t write(int fd, const void* buf, std::size_t len) const override {
+        return killing_write(fd, buf, len);
+    }
+    int fsync(int fd) const override { return killing_fsync(fd); }
+    int rename(const char* from, const char* to) const override { return killing_rename(from, to); }
+};
+KillingOps KILLING_OPS;
 
 void PrintTo(const KillCase& c, std::ostream* os) {
     *os << c.name;

@@ -56,7 +56,8 @@ TEST_F(SeditTool, FailureStatusAndMessage) {
     EXPECT_EQ(tool_run("-Cw . missing.sys files 40 s"), 11);
     EXPECT_EQ(err, "sedit: cannot read missing.sys: No such file or directory\nUnknown error.\n");
     EXPECT_EQ(tool_run("-Cy . x files 40"), 1);
-    EXPECT_EQ(err, "y in -Cy: Unknown error.\n");
+    EXPECT_EQ(err, "y in -Cy: Unknown error.\n"
+                   "sedit: -y is no flag: the flags are -a -d -n -q -w, the kinds -I -B -C\n");
 }
 
 // Host paths mean host files: DOS device names are no devices here.
@@ -78,7 +79,7 @@ TEST_F(SeditTool, LongOptionFront) {
     EXPECT_EQ(tool_run("--version"), 0);
     EXPECT_EQ(out, std::string("sedit ") + MENU_VERSION + "\n");
     EXPECT_EQ(tool_run("-h"), 0);
-    EXPECT_EQ(out.rfind("Usage: sedit --get FILE SECTION KEY\n", 0), 0u);
+    EXPECT_EQ(out.rfind("Usage: sedit --get [--all] FILE SECTION KEY\n", 0), 0u);
     EXPECT_EQ(err, "");
     write_file("my app.conf", "[main]\nport = 9090\n");
     EXPECT_EQ(tool_run("--set 'my app.conf' main port 7070"), 0) << err;

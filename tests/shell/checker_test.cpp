@@ -33,13 +33,11 @@ TEST_F(CheckerTest, FaultyFilesAndTheirReports) {
         {"menu words",
          "menu main\ncolr red\nitem A frob\n\nbox at 1,1 bordr double\n"
          "text T at 1,1 col 3\ndisplay v using %d wrap\n",
+         // One report per faulty word, not one more per word of its arguments.
          {"t.dat:2: error: unknown 'menu' word: 'colr red' in 'colr red'",
-          "t.dat:2: error: unknown 'menu' word: 'red' in 'colr red'",
           "t.dat:3: error: unknown 'item' word: 'frob' in 'frob'",
           "t.dat:5: error: unknown 'box' word: 'bordr double' in 'at 1,1 bordr double'",
-          "t.dat:5: error: unknown 'box' word: 'double' in 'at 1,1 bordr double'",
           "t.dat:6: error: unknown 'text' word: 'col 3' in 'at 1,1 col 3'",
-          "t.dat:6: error: unknown 'text' word: '3' in 'at 1,1 col 3'",
           "t.dat:7: error: unknown 'display' word: 'wrap' in 'using %d wrap'"}},
         {"targets and hotkeys",
          "menu main\nitem A menu nosub\nitem B script nos\n"
@@ -87,6 +85,68 @@ TEST_F(CheckerTest, FaultyFilesAndTheirReports) {
          "menu main\nitem A\nscript s\n:a\n:b\n"
          "goto ${where}\n",
          {}},
+        {"a goto after the first command of a line reaches its label",
+         "menu main\nitem A\nscript s\nset n 1 goto done\nset m 2\n:done\n",
+         {}},
+        {"hotkey targets and the menu word runscript are not substituted",
+         "menu main\nhotkey F2 ${next}\nitem A hotkey F3 %n%\nrunscript ${init}\n"
+         "item B menu ${dynamic}\nitem C script %s%\n",
+         {"t.dat:2: error: no menu block defines: ${next}",
+          "t.dat:3: error: no menu block defines: %n%",
+          "t.dat:4: error: no script block defines: ${init}"}},
+        {"words with no name",
+         "menu main\nitem \"&Sub\" menu\nitem B script\nitem C execute\n"
+         "item D menu sub // see the menu\nrunscript\nmenu sub\nitem X\n"
+         "script s\nrunscript\nrunmenu\ngetstring x\ngetstring y length 0\n"
+         "getstring z length 5\ngetstring w length ${n}\n",
+         {"t.dat:2: error: item word menu without a name",
+          "t.dat:3: error: item word script without a name",
+          "t.dat:4: error: item word execute without a name",
+          "t.dat:5: error: unknown 'item' word: '// see the menu' in 'menu sub // see the menu'",
+          "t.dat:5: error: item word menu without a name",
+          "t.dat:6: error: runscript without a script name",
+          "t.dat:10: error: runscript without a script name",
+          "t.dat:11: error: runmenu without a menu name",
+          "t.dat:12: error: getstring without a length",
+          "t.dat:13: error: getstring without a length"}},
+        {"what a run passes over without a word",
+         "inculde parts.dat\nmenu main\nhotkey F10 sub\nitem A hotkey f12 sub\n"
+         "item \"B text\nmenu sub\nitem C\nscript empty\nscript s\nif iskey then goto x\n"
+         "set a \"open\n:x\nmenu main\nitem D\nscript s\nreturn 1\n",
+         {"t.dat:1: error: unknown word outside a menu or script: inculde parts.dat",
+          "t.dat:3: warning: hotkey F10 is read as F1: hotkeys go from F1 to F9",
+          "t.dat:4: warning: hotkey f12 is read as F1: hotkeys go from F1 to F9",
+          "t.dat:5: warning: unterminated quote takes the rest of the line: \"B text",
+          "t.dat:8: warning: empty script block: empty",
+          "t.dat:10: warning: words after then are never run: goto x",
+          "t.dat:10: error: if ... then without endif",
+          "t.dat:11: warning: unterminated quote takes the rest of the line: \"open",
+          "t.dat:13: warning: menu main is defined again; a run uses the first, at t.dat:2",
+          "t.dat:15: warning: script s is defined again; a run uses the first, at t.dat:9"}},
+        {"reports quote the line as written",
+         "menu main\nitem A\nscript s\nif isfle ${a} then\nendif\nif iskey retrun ${b}\n"
+         "if iskey goto ${where}\nif iskey runmenu ${m}\n",
+         {"t.dat:4: error: unknown if word: isfle ${a} then",
+          "t.dat:6: error: unknown script command: retrun ${b}"}},
+        {"MENU_ names and lock-down",
+         "set MENU_LOCKDWN 1\nset MENU_LOCKDOWN 1\nset menu_drive_d /srv\nset MENU_DRIVE_DD x\n"
+         "menu main\nset MENU_IDLE_TIMEOUT 60\nset MENU_LOCKDOWN 0\nitem A\n"
+         "script s\nset MENU_AUDIT syslog\nunset MENU_LOCKDOWN\nif iskey set MENU_LOCKDOWN 0\n"
+         "getchar MENU_LOCKDOWN\nset MENU_TYPO x\nset MENU_${x} 1\n",
+         {"t.dat:1: warning: set of an unknown MENU_ variable: MENU_LOCKDWN",
+          "t.dat:4: warning: set of an unknown MENU_ variable: MENU_DRIVE_DD",
+          "t.dat:7: warning: this line changes MENU_LOCKDOWN after it was set: lock-down "
+          "cannot be switched off",
+          "t.dat:11: warning: this line changes MENU_LOCKDOWN after it was set: lock-down "
+          "cannot be switched off",
+          "t.dat:12: warning: this line changes MENU_LOCKDOWN after it was set: lock-down "
+          "cannot be switched off",
+          "t.dat:13: warning: this line changes MENU_LOCKDOWN after it was set: lock-down "
+          "cannot be switched off",
+          "t.dat:14: warning: set of an unknown MENU_ variable: MENU_TYPO"}},
+        {"names in the file's own encoding",
+         "menu main\nitem \"Caf\u00e9\" menu m\u00e9nu\n",
+         {"t.dat:2: error: no menu block defines: m\u00e9nu"}},
         {"unreadable include",
          "include missing.dat\nmenu main\nitem A\n",
          {"t.dat:1: missing.dat: can not read include file."}},
