@@ -28,6 +28,9 @@ bool build_sequences(bool cursor_styles, bool mouse) {
     ok &= append_sequence(signal_state.enter, signal_state.enter_len, curses_string("rmir"));
     ok &= append_sequence(signal_state.enter, signal_state.enter_len, curses_string("rmkx"));
     ok &= append_sequence(signal_state.enter, signal_state.enter_len, MARGINS_OFF);
+    // The terminal's title is pushed and popped (XTWINOPS 22/23), so one a
+    // sequence of ours or a child's changes comes back as it was.
+    ok &= append_sequence(signal_state.enter, signal_state.enter_len, TITLE_SAVE);
     // Mouse reporting is switched on only once the program uses the mouse
     // (report_mouse_when_used), but always off when the terminal goes back.
     if (mouse) ok &= append_sequence(signal_state.leave, signal_state.leave_len, MOUSE_OFF);
@@ -38,6 +41,7 @@ bool build_sequences(bool cursor_styles, bool mouse) {
     }
     ok &= append_sequence(signal_state.leave, signal_state.leave_len, "\x1b[0m\x1b[?25h");
     ok &= append_sequence(signal_state.leave, signal_state.leave_len, MARGINS_ON);
+    ok &= append_sequence(signal_state.leave, signal_state.leave_len, TITLE_RESTORE);
     ok &= append_sequence(signal_state.leave, signal_state.leave_len, curses_string("rmkx"));
     // Without an alternate screen the menu would stay on the terminal: clear it.
     const char* rmcup = curses_string("rmcup");

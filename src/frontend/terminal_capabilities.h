@@ -21,6 +21,8 @@ inline constexpr const char* MOUSE_OFF = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
 inline constexpr const char* MARGINS_OFF = "\x1b[?7l";
 inline constexpr const char* MARGINS_ON = "\x1b[?7h";
 inline constexpr const char* CLEAR_SCREEN = "\x1b[H\x1b[2J";
+inline constexpr const char* TITLE_SAVE = "\x1b[22;0t";
+inline constexpr const char* TITLE_RESTORE = "\x1b[23;0t";
 
 // Appends s (nothing when null) to a sequence buffer; false when it does not fit.
 bool append_sequence(char (&buf)[SEQUENCE_SIZE], std::size_t& len, const char* s);
