@@ -77,7 +77,11 @@ bool linux_console() {
 TerminalFeatures terminal_features() {
     TerminalFeatures f;
     f.erase_in_background = curses_flag("bce") || inside_tmux();
-    f.repeat = curses_string("rep") != nullptr || inside_tmux();
+    const char* term = std::getenv("TERM");
+    const bool tmux = inside_tmux();
+    const bool screen = !tmux && (std::getenv("STY") != nullptr ||
+                                  (term != nullptr && std::strncmp(term, "screen", 6) == 0));
+    decide_repeat({curses_string("rep") != nullptr, tmux, screen}, &f);
     return f;
 }
 

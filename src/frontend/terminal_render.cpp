@@ -119,13 +119,35 @@ void ScreenRenderer::paint_blank_row(int terminal_row, std::string& out) {
     cursor_row_ = cursor_column_ = -1;
 }
 
+// Terminals and what their REP does, found by writing a box character and a
+// REP of it and reading the screen back (the terminal's own screen dump, or
+// the emulator library's cells):
+//   xterm (379), libvterm (0.1.4)  repeat any character
+//   tmux (3.3a)                    repeats ASCII only (a box character not at all)
+//   GNU screen (4.09)              repeats nothing
+// The Linux console, VTE and kitty have no rep in their terminfo entries, so
+// they get no REP.
+void decide_repeat(const RepeatTerminal& terminal, TerminalFeatures* features) {
+    features->repeat = !terminal.screen && (terminal.terminfo_rep || terminal.tmux);
+    features->repeat_any = features->repeat && !terminal.tmux;
+}
+
+bool ScreenRenderer::repeats(unsigned char c, int n, int sequence_length) const {
+    if (!features_.repeat) return false;
+    if (c >= 0x20 && c <= 0x7E) return sequence_length < n - 1;
+    if (!features_.repeat_any) return false;
+    // A glyph of several bytes: REP pays where it is shorter than the copies.
+    const std::size_t bytes = glyphs_[c].size;
+    return static_cast<std::size_t>(sequence_length) < bytes * static_cast<std::size_t>(n - 1);
+}
+
 void ScreenRenderer::put_run(std::uint16_t cell, int n, std::string& out) {
     put_cell(cell, out);
     if (n < 2) return;
     const unsigned char c = cell & 0xFF;
     char rep[16];
     const int len = std::snprintf(rep, sizeof rep, "\x1b[%db", n - 1);
-    if (!features_.repeat || c < 0x20 || c > 0x7E || len >= n - 1) {
+    if (!repeats(c, n, len)) {
         for (int i = 1; i < n; ++i)
             put_cell(cell, out);
         return;

@@ -504,6 +504,48 @@ TEST(TerminalRender, BlanksKeepTheCurrentColours) {
     }
 }
 
+// Runs of a box character go out as one REP on a terminal that repeats any
+// character, as copies on one that repeats only ASCII (tmux) or nothing
+// (GNU screen); the emulator's screen is the frame either way.
+TEST(TerminalRender, BoxRunsRepeatWhereTheTerminalRepeatsThem) {
+    struct Case {
+        frontend::RepeatTerminal terminal;
+        bool box_repeated;
+        bool ascii_repeated;
+    };
+    const Case cases[] = {
+        {{true, false, false}, true, true},  // xterm: rep in terminfo
+        {{false, true, false}, false, true}, // tmux
+        {{true, true, false}, false, true},  // tmux under a TERM whose entry has rep
+        {{true, false, true}, false, false}, // GNU screen
+        {{false, false, false}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.box_repeated) + " " +
+                     ::testing::PrintToString(c.ascii_repeated));
+        frontend::TerminalFeatures features;
+        frontend::decide_repeat(c.terminal, &features);
+        EXPECT_EQ(features.repeat_any, c.box_repeated);
+        EXPECT_EQ(features.repeat, c.ascii_repeated);
+        ScreenRenderer r(ColourMode::TRUECOLOR, false, true, features);
+        Emulator emu(25, 80);
+        TestFrame f;
+        f.cells.fill(0x0720);
+        for (int col = 2; col < 78; ++col) {
+            f.cells[3 * 80 + col] = 0x1FCD; // a row of double lines
+            f.cells[4 * 80 + col] = 0x1F2D; // and of '-'
+        }
+        f.cells[6 * 80 + 5] = f.cells[6 * 80 + 6] = 0x1FCD; // two: copies are shorter
+        std::string out;
+        r.render(f.frame(), out);
+        emu.write(out);
+        expect_screen_matches(emu, f, 0, 0, "runs");
+        EXPECT_EQ(out.find("\xe2\x95\x90\x1b[75b") != std::string::npos, c.box_repeated);
+        EXPECT_EQ(out.find("-\x1b[75b") != std::string::npos, c.ascii_repeated);
+        EXPECT_EQ(out.find("\xe2\x95\x90\x1b[1b"), std::string::npos);
+    }
+}
+
 TEST(TerminalRender, LastColumnOfTerminalDoesNotScroll) {
     Emulator emu(25, 80);
     ScreenRenderer r(ColourMode::TRUECOLOR, false);
