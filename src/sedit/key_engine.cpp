@@ -39,8 +39,12 @@ bool blank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
 }
 
+// Whether c is one of the few characters of set (never '\0'); asked for
+// nearly every byte of a key, so without a call.
 bool in_set(const char* set, char c) {
-    return c != '\0' && std::strchr(set, c) != nullptr;
+    for (; *set != '\0'; ++set)
+        if (*set == c) return true;
+    return false;
 }
 
 std::string_view trim(std::string_view s) {
@@ -311,6 +315,8 @@ struct Reading {
     bool last_key_joins = false; // ... and it is the file's last and ends in a joining '\'
     KeyForm section_form{};      // the last key in any occurrence of the section
     KeyForm file_form{};         // the last key of the file
+    std::string_view file_key{}; // its line while the block read holds it (the form is
+    KeyPos file_key_pos{};       // taken once the block is done)
     Spot last_line{};            // the file's last line
     bool last_line_blank = false;
     std::string_view eol{}; // the file's line end ("" until a line has one; a literal)
@@ -408,7 +414,10 @@ void read_key_line(Reading& r, const SourceLine& line, std::size_t first) {
     close_key(r);
     r.open = true;
     r.open_key_begin = e.key_begin;
-    if (r.want_forms) take_form(r.file_form, t, e);
+    if (r.want_forms) {
+        r.file_key = t;
+        r.file_key_pos = e;
+    }
     if (r.in_section) read_section_key(r, line, e);
     if (e.value_begin < t.size()) note_joining(r, t.substr(e.value_begin), false);
 }
@@ -499,7 +508,8 @@ void note_last_key(Reading& r, std::string_view stretch, std::size_t base) {
         if (first == line.text.size() || is_comment(r.k, line.text, first) ||
             !parse_key(r.k, line.text, first, e))
             continue;
-        take_form(r.file_form, line.text, e);
+        r.file_key = line.text;
+        r.file_key_pos = e;
         return;
     }
 }
@@ -535,6 +545,8 @@ void read_lines(Reading& r, std::string_view w, std::size_t base) {
         read_one(r, line);
         at = line.next() - base;
     }
+    if (!r.file_key.empty()) take_form(r.file_form, r.file_key, r.file_key_pos);
+    r.file_key = {};
     if (w.empty()) return;
     // The last line of w, for a section added at the end.
     std::size_t start = 0;
