@@ -1,5 +1,6 @@
-// Definition file loading: eight 64 KB files (a main file including seven)
-// through the reader, against reading the same bytes with plain fread.
+// Definition file loading through the reader, against reading the same bytes
+// with stdio's fgets (line by line) and fread (whole): eight 64 KB files (a
+// main file including seven), and one file of 2,000 menus (472 KB).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -10,8 +11,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "pc/dos.h"
 #include "base/definition_files.h"
+#include "pc/dos.h"
 
 namespace {
 
@@ -58,6 +59,78 @@ struct Files {
 Files& files() {
     static Files f;
     return f;
+}
+
+// One file of 2,000 menus of five items each.
+struct LargeFile {
+    std::string dir, path;
+    std::size_t size = 0;
+    LargeFile() {
+        char tmpl[] = "/tmp/defbenchXXXXXX";
+        if (!mkdtemp(tmpl)) std::abort();
+        dir = tmpl;
+        path = dir + "/large.dat";
+        std::string text = "# 2000 menus\r\nset greeting = \"hello   world\"\r\n";
+        for (int m = 0; m < 2000; ++m) {
+            text += "menu m" + std::to_string(m) + " at 2,10 border double\r\n";
+            for (int n = 0; n < 4; ++n)
+                text += "   item   \"Item  " + std::to_string(n) +
+                        "\"   execute prog.exe /x\t# a note\r\n";
+        }
+        size = text.size();
+        FILE* f = std::fopen(path.c_str(), "wb");
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+    }
+    ~LargeFile() {
+        std::remove(path.c_str());
+        rmdir(dir.c_str());
+    }
+};
+
+LargeFile& large() {
+    static LargeFile f;
+    return f;
+}
+
+void BM_LoadLargeFile(benchmark::State& state) {
+    LargeFile& f = large();
+    pc::dos_reset();
+    for (auto _ : state) {
+        base::definition_files_reset();
+        base::set_set_line_runner(ignore_set);
+        base::DefinitionFiles& d = base::definition_files();
+        std::snprintf(d.path[0], sizeof d.path[0], "%s", f.path.c_str());
+        benchmark::DoNotOptimize(base::load_definition_file());
+        if (d.count != 1) state.SkipWithError("not loaded");
+    }
+    base::definition_files_reset();
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.size));
+}
+
+void BM_FgetsLargeFile(benchmark::State& state) {
+    LargeFile& f = large();
+    std::vector<char> buffer(f.size + 16);
+    for (auto _ : state) {
+        FILE* file = std::fopen(f.path.c_str(), "r");
+        std::size_t at = 0;
+        while (std::fgets(buffer.data() + at, 4096, file))
+            at = std::min(at + std::strlen(buffer.data() + at), f.size - 4096);
+        benchmark::DoNotOptimize(at);
+        std::fclose(file);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.size));
+}
+
+void BM_FreadLargeFile(benchmark::State& state) {
+    LargeFile& f = large();
+    std::vector<char> buffer(f.size + 16);
+    for (auto _ : state) {
+        FILE* file = std::fopen(f.path.c_str(), "rb");
+        benchmark::DoNotOptimize(std::fread(buffer.data(), 1, buffer.size(), file));
+        std::fclose(file);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.size));
 }
 
 void BM_LoadEightFiles(benchmark::State& state) {
@@ -112,4 +185,7 @@ void BM_FgetsEightFiles(benchmark::State& state) {
 BENCHMARK(BM_LoadEightFiles);
 BENCHMARK(BM_FgetsEightFiles);
 BENCHMARK(BM_FreadEightFiles);
+BENCHMARK(BM_LoadLargeFile);
+BENCHMARK(BM_FgetsLargeFile);
+BENCHMARK(BM_FreadLargeFile);
 BENCHMARK_MAIN();

@@ -3,8 +3,8 @@
 // headless presenter's picture of the same frame; the terminal's graphics
 // path (pixel cells to text cells, then the diffing renderer), against the
 // text-mode renderer on the same screen; kitty and sixel pictures of the
-// same screen. Counters give the bytes a terminal frame takes and a key's
-// time as a fraction of a 60 Hz frame interval.
+// same screen, whole and as a highlight move's update. Counters give the bytes a terminal frame
+// takes and a key's time as a fraction of a 60 Hz frame interval.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -189,6 +189,81 @@ void BM_TerminalSixel(benchmark::State& state) {
 }
 BENCHMARK(BM_TerminalKitty);
 BENCHMARK(BM_TerminalSixel);
+
+// The same screens as updates of what the terminal shows: a highlight move
+// sends only the cells that changed. Counter: bytes a move.
+void pixel_updates(benchmark::State& state, frontend::PixelProtocol protocol) {
+    frontend::Picture p[2];
+    for (int i = 0; i < 2; ++i) {
+        frontend::picture_from_frame(screen(i).graphics, p[i]);
+        p[i].height = frontend::TEXT_PICTURE_HEIGHT;
+        p[i].pixels.resize(static_cast<std::size_t>(p[i].width * p[i].height));
+    }
+    frontend::PixelPlace place;
+    frontend::pixel_place_for(protocol, 25, 26, 80, 8, 16, 0, 0, &place);
+    frontend::PixelScreen shown;
+    std::string out;
+    frontend::append_pixel_update(protocol, p[0], place, shown, out);
+    int i = 0;
+    for (auto _ : state) {
+        out.clear();
+        frontend::append_pixel_update(protocol, p[++i & 1], place, shown, out);
+    }
+    state.counters["move_bytes"] = static_cast<double>(out.size());
+}
+void BM_TerminalKittyMove(benchmark::State& state) {
+    pixel_updates(state, frontend::PixelProtocol::KITTY);
+}
+void BM_TerminalSixelMove(benchmark::State& state) {
+    pixel_updates(state, frontend::PixelProtocol::SIXEL);
+}
+BENCHMARK(BM_TerminalKittyMove);
+BENCHMARK(BM_TerminalSixelMove);
+
+// A picture scaled to fit a small terminal (as the sixel encoder does: whole
+// glyph rows and columns, the cells' edges left out first): the smallest width of the 640-pixel
+// screen at which every letter and digit is still told apart from every
+// other, wherever its cell falls on the scaled grid. Counters: that width,
+// and the height it comes with.
+bool letters_apart(int width) {
+    const int height = width * 400 / 640;
+    const std::uint8_t* font = pc::rom_font_8x16();
+    // The picture pixels each image row and column samples, per cell.
+    std::vector<std::vector<int>> xs(80), ys(25);
+    for (int sx : frontend::scaled_positions(640, width, 8))
+        xs[static_cast<std::size_t>(sx / 8)].push_back(sx % 8);
+    for (int sy : frontend::scaled_positions(400, height, 16))
+        ys[static_cast<std::size_t>(sy / 16)].push_back(sy % 16);
+    const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    for (const auto& cx : xs)
+        for (const auto& cy : ys) {
+            std::vector<std::string> seen;
+            for (char ch : letters) {
+                std::string shape;
+                for (int y : cy)
+                    for (int x : cx)
+                        shape += (font[static_cast<unsigned char>(ch) * 16 + y] & (0x80 >> x))
+                                     ? '#'
+                                     : '.';
+                for (const std::string& other : seen)
+                    if (other == shape) return false;
+                seen.push_back(shape);
+            }
+        }
+    return true;
+}
+
+void BM_ScaledLettersApart(benchmark::State& state) {
+    int smallest = 640;
+    for (auto _ : state) {
+        smallest = 640;
+        while (smallest > 1 && letters_apart(smallest - 1))
+            --smallest;
+    }
+    state.counters["smallest_width_px"] = smallest;
+    state.counters["smallest_height_px"] = smallest * 400 / 640;
+}
+BENCHMARK(BM_ScaledLettersApart)->Iterations(1);
 
 } // namespace
 

@@ -5,7 +5,8 @@ Builds random definition files from the grammar of the definition language
 (menus, items, decorations, scripts, set lines with arithmetic and patterns,
 conditions, labels, includes, the odd malformed line) and random key scripts
 for the headless presenter (keys, waits and mouse steps), and runs the menu
-program of a sanitizer build on them with a timeout.
+program of a sanitizer build on them (some cases in graphics mode, -g) with
+a timeout.
 
 A run fails when a sanitizer reports anything, when the program dies of a
 signal, or when it is still running at the timeout. Ending with exit code 124
@@ -92,11 +93,25 @@ class Case:
                               "1Fh", "0FFFFh", "2147483647", "4294967296"])
         return str(self.r.randint(-40000, 40000))
 
+    def coordinate(self):
+        """One number of an at or dims pair: the grammar reads digits into 16
+        bits (wrapping) with an optional minus, so anything from -65535 to
+        65535 is read; most stay near the screen, some lie wholly off it."""
+        r = self.r.random()
+        if r < 0.6:
+            return self.r.randint(-3, 81)
+        if r < 0.85:
+            return self.r.randint(-200, 300)
+        return self.r.randint(-65535, 65535)
+
     def pair(self):
         if self.chance(0.1):
             return self.pick(["32000,32000", "-32000,-32000", "0,0", "-1,-1", "25,80",
-                              "100,200", "1", ",5", "3,"])
-        return "%d,%d" % (self.r.randint(-3, 26), self.r.randint(-3, 81))
+                              "100,200", "1", ",5", "3,", "2,90", "2,-20", "32767,32767",
+                              "-32768,-32768", "65535,65535", "99999,99999"])
+        if self.chance(0.7):
+            return "%d,%d" % (self.r.randint(-3, 26), self.r.randint(-3, 81))
+        return "%d,%d" % (self.coordinate(), self.coordinate())
 
     def word(self):
         r = self.r.random()
@@ -414,6 +429,8 @@ class Case:
         opts = []
         if self.chance(0.2):
             opts.append("-d")
+        if self.chance(0.3):
+            opts.append("-g")
         opts += ["-f", "MAIN.DAT"]
         if self.chance(0.2):
             opts.append(self.pick(self.menus + ["nomenu"]))

@@ -115,13 +115,22 @@ bool shows_cell(const std::uint8_t* pixels, int row, int column, std::uint16_t c
     return true;
 }
 
-// Box-drawing characters by the arms they have: bit 0 left, 1 right, 2 up, 3 down.
+// Box-drawing characters by the arms they have: bit 0 left, 1 right, 2 up, 3
+// down. A frame's solid outline (the kit's pattern 0xFFFF, a double frame)
+// takes the double forms, dashed lines (0xF0F0, a single frame) and lines
+// inside a cell the single forms, so the frames read as in text mode.
 constexpr int ARM_LEFT = 1, ARM_RIGHT = 2, ARM_UP = 4, ARM_DOWN = 8;
 constexpr std::array<std::uint8_t, 16> BOX_BY_ARMS = {
     0,    0xC4, 0xC4, 0xC4, // none, left, right, left-right
     0xB3, 0xD9, 0xC0, 0xC1, // up, left-up, right-up, left-right-up
     0xB3, 0xBF, 0xDA, 0xC2, // down, left-down, right-down, left-right-down
     0xB3, 0xB4, 0xC3, 0xC5, // up-down, left-up-down, right-up-down, all
+};
+constexpr std::array<std::uint8_t, 16> DOUBLE_BY_ARMS = {
+    0,    0xCD, 0xCD, 0xCD, // none, left, right, left-right
+    0xBA, 0xBC, 0xC8, 0xCA, // up, left-up, right-up, left-right-up
+    0xBA, 0xBB, 0xC9, 0xCB, // down, left-down, right-down, left-right-down
+    0xBA, 0xB9, 0xCC, 0xCE, // up-down, left-up-down, right-up-down, all
 };
 
 // A cell drawn with lines only (frames are pixel rectangles, their lines at
@@ -153,6 +162,9 @@ int box_line_glyph(const std::uint8_t* pixels, int row, int column, int backgrou
         return false;
     };
     int across = 0, along = 0, explained = 0, total = 0, line_rows = 0, line_columns = 0;
+    // Every line row and column inked all through the cell, on its edge: a
+    // solid frame's outline.
+    bool solid = true;
     for (int y = 0; y < CELL_H; ++y)
         total += row_ink[y];
     // A line row has half a cell of ink, or a little that goes on into a
@@ -162,6 +174,7 @@ int box_line_glyph(const std::uint8_t* pixels, int row, int column, int backgrou
         int arms = (ink_near(x0, y0 + y, -1, 0) ? ARM_LEFT : 0) |
                    (ink_near(x0 + CELL_W - 1, y0 + y, 1, 0) ? ARM_RIGHT : 0);
         if (row_ink[y] < CELL_W / 2 && arms == 0) continue;
+        solid = solid && row_ink[y] == CELL_W && (y == 0 || y == CELL_H - 1);
         ++line_rows;
         explained += row_ink[y];
         across |= arms;
@@ -171,6 +184,8 @@ int box_line_glyph(const std::uint8_t* pixels, int row, int column, int backgrou
         int arms = (ink_near(x0 + x, y0, 0, -1) ? ARM_UP : 0) |
                    (ink_near(x0 + x, y0 + CELL_H - 1, 0, 1) ? ARM_DOWN : 0);
         if (column_ink[x] < CELL_H / 2 && arms == 0) continue;
+        // A side starts below the top line; a frame's lines lie on the cell's edges.
+        solid = solid && column_ink[x] >= CELL_H - 2 && (x == 0 || x == CELL_W - 1);
         ++line_columns;
         explained += column_ink[x];
         along |= arms;
@@ -182,7 +197,7 @@ int box_line_glyph(const std::uint8_t* pixels, int row, int column, int backgrou
     // Every pixel of ink on a line row or column (a crossing counts twice),
     // and the lines thin: a filled area is no line.
     if (arms == 0 || explained < total || line_rows > 3 || line_columns > 3) return -1;
-    return BOX_BY_ARMS[static_cast<std::size_t>(arms)];
+    return (solid ? DOUBLE_BY_ARMS : BOX_BY_ARMS)[static_cast<std::size_t>(arms)];
 }
 
 // The glyphs a drawn cell may become, the space first so that it wins ties.
@@ -201,6 +216,59 @@ constexpr std::array<std::uint8_t, 1 + 31 + 48 + 15> APPROXIMATION_GLYPHS = [] {
 
 std::uint16_t cell_of(int character, int fg, int bg) {
     return static_cast<std::uint16_t>((bg << 12) | (fg << 8) | character);
+}
+
+// The glyphs in the order a cell's pixels are matched against them: text
+// first (printable ASCII), then the rest of the upper half, then the symbols.
+constexpr std::array<std::uint8_t, 255> MATCH_ORDER = [] {
+    std::array<std::uint8_t, 255> order{};
+    std::size_t n = 0;
+    for (int c = 0x21; c <= 0x7E; ++c)
+        order[n++] = static_cast<std::uint8_t>(c);
+    for (int c = 0x7F; c <= 0xFF; ++c)
+        order[n++] = static_cast<std::uint8_t>(c);
+    for (int c = 0x01; c <= 0x20; ++c)
+        order[n++] = static_cast<std::uint8_t>(c);
+    return order;
+}();
+
+bool same(const Packed& a, const Packed& b) {
+    return a.top == b.top && a.bottom == b.bottom;
+}
+
+// A cell of exactly two colours whose pixels are a glyph of the font in
+// them: that glyph as a cell, else -1.
+int glyph_in_two_colours(const std::uint8_t* pixels, int row, int column,
+                         const std::array<Glyph, 256>& glyphs) {
+    int a = -1, b = -1;
+    for (int line = 0; line < CELL_H; ++line) {
+        const std::uint8_t* p =
+            pixels + (row * CELL_H + line) * pc::GRAPHICS_WIDTH + column * CELL_W;
+        for (int x = 0; x < CELL_W; ++x) {
+            int c = p[x] & 0x0F;
+            if (c == a || c == b) continue;
+            if (a < 0)
+                a = c;
+            else if (b < 0)
+                b = c;
+            else
+                return -1;
+        }
+    }
+    if (b < 0) return -1;
+    Packed bits = packed(colour_bits(pixels, row, column, a));
+    for (std::uint8_t ch : MATCH_ORDER) {
+        const Glyph& g = glyphs[ch];
+        if (same(g.bits, bits)) return cell_of(ch, a, b);
+        if (same(g.inverse, bits)) return cell_of(ch, b, a);
+    }
+    return -1;
+}
+
+// True when the glyph has ink and room: a letter, not a blank or a block.
+bool glyph_has_shape(const Glyph& g) {
+    const int n = ones(g.bits);
+    return n > 0 && n < CELL_W * CELL_H;
 }
 
 // The nearest glyph of a cell in its two main colours.
@@ -264,11 +332,23 @@ int graphics_cells(const pc::Frame& frame, std::span<const std::uint8_t> font, C
         for (int column = 0; column < pc::SCREEN_COLUMNS; ++column) {
             std::size_t i = static_cast<std::size_t>(row * pc::SCREEN_COLUMNS + column);
             std::uint16_t shadow = frame.cells[i];
+            const std::uint16_t drawn = frame.drawn_text ? frame.drawn_text[i] : 0;
             if (shows_cell(pixels, row, column, shadow, font)) {
                 out[i] = shadow;
+                continue;
+            }
+            ++approximated;
+            // Text first: the text the kit drew there, any glyph the pixels
+            // are in two colours, the text drawn there under a frame's line;
+            // then lines and the nearest drawing glyph.
+            if (drawn != 0 && shows_cell(pixels, row, column, drawn, font)) {
+                out[i] = drawn;
+            } else if (int g = glyph_in_two_colours(pixels, row, column, glyphs); g >= 0) {
+                out[i] = static_cast<std::uint16_t>(g);
+            } else if (drawn != 0 && glyph_has_shape(glyphs[drawn & 0xFF])) {
+                out[i] = drawn;
             } else {
                 out[i] = nearest_cell(pixels, row, column, glyphs);
-                ++approximated;
             }
         }
     return approximated;

@@ -4,7 +4,10 @@
 //
 // A cell whose pixels are exactly the glyph of the text layer's cell (the
 // shadow page the frame carries) is that cell: text, and everything drawn as
-// characters, comes out exact. A cell drawn with thin lines of one colour
+// characters, comes out exact. Text comes first after it too: the kit's
+// record of the text it drew (frame.drawn_text), any glyph the pixels are in
+// two colours, the recorded text under a frame's line. A frame's solid
+// outline takes the double forms, a dashed one the single forms. A cell drawn with thin lines of one colour
 // (frames are pixel rectangles, their lines at a cell's edge) becomes the
 // box-drawing character with the same arms, an arm being a line that goes on
 // into the neighbouring cell. Any other cell (an image) becomes

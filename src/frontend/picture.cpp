@@ -154,23 +154,85 @@ int png_bytes(const Picture& picture, std::string& out, std::string* error) {
         if (error) *error = "empty picture";
         return -1;
     }
+    // A palette of the colours used alone: fewer entries, fewer bits a pixel.
+    int index_of[16];
+    int entries = 0;
+    for (int& i : index_of)
+        i = -1;
+    for (std::uint8_t px : picture.pixels)
+        if (index_of[px & 0x0F] < 0) index_of[px & 0x0F] = entries++;
+    std::uint8_t compact[16 * 3];
+    for (int c = 0; c < 16; ++c)
+        if (index_of[c] >= 0) std::memcpy(compact + index_of[c] * 3, colormap + c * 3, 3);
+    std::vector<std::uint8_t> indices(picture.pixels.size());
+    for (std::size_t i = 0; i < indices.size(); ++i)
+        indices[i] = static_cast<std::uint8_t>(index_of[picture.pixels[i] & 0x0F]);
+    image.colormap_entries = static_cast<png_uint_32>(entries);
     png_alloc_size_t size = 0; // first the size, then the bytes
-    if (!png_image_write_to_memory(&image, nullptr, &size, 0, picture.pixels.data(), picture.width,
-                                   colormap)) {
+    if (!png_image_write_to_memory(&image, nullptr, &size, 0, indices.data(), picture.width,
+                                   compact)) {
         if (error) *error = image.message;
         png_image_free(&image);
         return -1;
     }
     std::size_t at = out.size();
     out.resize(at + size);
-    if (!png_image_write_to_memory(&image, out.data() + at, &size, 0, picture.pixels.data(),
-                                   picture.width, colormap)) {
+    if (!png_image_write_to_memory(&image, out.data() + at, &size, 0, indices.data(), picture.width,
+                                   compact)) {
         if (error) *error = image.message;
         out.resize(at);
         png_image_free(&image);
         return -1;
     }
     out.resize(at + size);
+    return 0;
+}
+
+namespace {
+
+// The colour numbers of an RGB image whose colours are all VGA colours.
+int colours_of_rgb(const png_image& image, const std::vector<std::uint8_t>& rgb, Picture& out) {
+    out.width = static_cast<int>(image.width);
+    out.height = static_cast<int>(image.height);
+    std::size_t n = static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height);
+    out.pixels.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        int colour =
+            picture_colour(static_cast<std::uint32_t>(rgb[i * 3]) << 16 |
+                           static_cast<std::uint32_t>(rgb[i * 3 + 1]) << 8 | rgb[i * 3 + 2]);
+        if (colour < 0) return -1;
+        out.pixels[i] = static_cast<std::uint8_t>(colour);
+    }
+    return 0;
+}
+
+} // namespace
+
+int read_png_bytes(std::string_view bytes, Picture& out, std::string* error) {
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
+        if (error) *error = image.message;
+        return -1;
+    }
+    // A picture is at most the screen's size; anything larger is no picture of ours.
+    if (image.width > 4096 || image.height > 4096) {
+        if (error) *error = "picture too large";
+        png_image_free(&image);
+        return -1;
+    }
+    image.format = PNG_FORMAT_RGB;
+    std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) {
+        if (error) *error = image.message;
+        png_image_free(&image);
+        return -1;
+    }
+    if (colours_of_rgb(image, rgb, out) != 0) {
+        if (error) *error = "a colour outside the VGA palette";
+        return -1;
+    }
     return 0;
 }
 

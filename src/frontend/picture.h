@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pc/presenter.h"
@@ -51,8 +52,11 @@ int picture_colour(std::uint32_t rgb);
 
 // Writes the picture as a 16-colour PNG. 0, or -1 with *error saying why.
 int write_png(const char* path, const Picture& picture, std::string* error);
-// The same PNG in memory (appended to out). 0, or -1 with *error.
+// The same picture as a PNG in memory (appended to out), its palette only the
+// colours it uses. 0, or -1 with *error.
 int png_bytes(const Picture& picture, std::string& out, std::string* error);
+// Reads PNG bytes (at most 4096 pixels a side) the same way.
+int read_png_bytes(std::string_view bytes, Picture& out, std::string* error);
 // Reads a PNG whose colours are all VGA palette colours into colour numbers.
 // 0, or -1 with *error (unreadable, not a PNG, a colour outside the palette).
 int read_png(const char* path, Picture& out, std::string* error);

@@ -60,6 +60,8 @@ constexpr const char* MOUSE_OFF = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
 constexpr const char* MARGINS_OFF = "\x1b[?7l";
 constexpr const char* MARGINS_ON = "\x1b[?7h";
 constexpr const char* CLEAR_SCREEN = "\x1b[H\x1b[2J";
+constexpr const char* TITLE_SAVE = "\x1b[22;0t";
+constexpr const char* TITLE_RESTORE = "\x1b[23;0t";
 // The colour query for colour 255 (ended by ST: no bell where it is not
 // understood), then the primary device attributes.
 constexpr const char* COLOUR_PROBE = "\x1b]4;255;?\x1b\\\x1b[c";
@@ -97,12 +99,19 @@ class TerminalPresenter final : public pc::Presenter {
     // screen with the terminal's modes untouched.
     bool start();
     void read_size();
+    // The terminal's size differs from the one read last (a font change can
+    // alter the pixel size alone, which sends no signal everywhere).
+    bool size_changed() const;
     void draw(const pc::Frame& frame);
     // Asks the terminal whether it takes pixels; keys typed meanwhile are kept.
     PixelProtocol ask_pixel_protocol();
     // Shows a graphics frame as pixels; false when the terminal cannot.
     bool draw_pixels(const pc::Frame& frame);
+    // Sends pixel_picture_ at the place the terminal's size gives.
+    bool show_pixel_picture();
+    void resend_pixels();
     void remove_pixels();
+    void write_pixel_output();
     void redraw_last();
     void handle_signals();
     // Turns the terminal's mouse reporting on once the program has reset the
@@ -137,24 +146,38 @@ class TerminalPresenter final : public pc::Presenter {
     PixelProtocol pixels_ = pixel_protocol_setting(std::getenv("MENU_TERMINAL_PIXELS"));
     bool pixels_forced_ = pixels_ != PixelProtocol::UNKNOWN; // set, not asked
     int terminal_rows_ = pc::SCREEN_ROWS;
+    int terminal_columns_ = pc::SCREEN_COLUMNS;
     int cell_width_ = 0, cell_height_ = 0; // the terminal's cell in pixels; 0: not told
-    Picture pixels_shown_;
-    bool pixels_placed_ = false; // a picture may be on the terminal
+    winsize size_{};                       // as read last
+    Picture pixel_picture_;                // the last graphics frame's text rows
+    PixelScreen pixel_screen_;             // what the terminal shows of it
+    CellPage under_image_{};               // sixel: the text cells drawn under the image
+    bool pixels_placed_ = false;           // a picture may be on the terminal
     std::array<std::uint16_t, pc::SCREEN_ROWS * pc::SCREEN_COLUMNS> last_cells_{};
     pc::Frame last_frame_{};
     bool graphics_ = false; // the last frame was graphics mode
 };
 
+bool TerminalPresenter::size_changed() const {
+    winsize ws{};
+    return ioctl(fd_, TIOCGWINSZ, &ws) == 0 &&
+           (ws.ws_row != size_.ws_row || ws.ws_col != size_.ws_col ||
+            ws.ws_xpixel != size_.ws_xpixel || ws.ws_ypixel != size_.ws_ypixel);
+}
+
 void TerminalPresenter::read_size() {
     winsize ws{};
     int rows = pc::SCREEN_ROWS, columns = pc::SCREEN_COLUMNS;
-    if (ioctl(fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+    if (ioctl(fd_, TIOCGWINSZ, &ws) == 0) size_ = ws;
+    if (size_.ws_row > 0 && size_.ws_col > 0) {
+        ws = size_;
         rows = ws.ws_row;
         columns = ws.ws_col;
         cell_width_ = ws.ws_xpixel / ws.ws_col;
         cell_height_ = ws.ws_ypixel / ws.ws_row;
     }
     terminal_rows_ = rows;
+    terminal_columns_ = columns;
     renderer_->set_terminal_size(rows, columns);
 }
 
@@ -165,7 +188,10 @@ void TerminalPresenter::draw(const pc::Frame& frame) {
 }
 
 PixelProtocol TerminalPresenter::ask_pixel_protocol() {
-    pc::write_whole(fd_, PIXEL_QUERY, sizeof PIXEL_QUERY - 1, pc::WRITE_WAIT_FOREVER);
+    const bool da1_only =
+        apc_is_title(std::getenv("TMUX"), std::getenv("STY"), std::getenv("TERM"));
+    const char* query = da1_only ? PIXEL_QUERY_DA1 : PIXEL_QUERY;
+    pc::write_whole(fd_, query, std::strlen(query), pc::WRITE_WAIT_FOREVER);
     std::string answers;
     long long deadline = now_ms() + PIXEL_QUERY_WAIT_MS;
     while (!pixel_answers_complete(answers) && now_ms() < deadline) {
@@ -184,70 +210,95 @@ PixelProtocol TerminalPresenter::ask_pixel_protocol() {
 
 bool TerminalPresenter::draw_pixels(const pc::Frame& frame) {
     if (pixels_ == PixelProtocol::UNKNOWN) pixels_ = ask_pixel_protocol();
-    if (pixels_ == PixelProtocol::NONE || renderer_->too_small()) return false;
+    if (pixels_ == PixelProtocol::NONE) return false;
+    // The 25 text rows (640x400) over the 80x25 cells of the screen.
+    picture_from_frame(frame, pixel_picture_);
+    pixel_picture_.height = TEXT_PICTURE_HEIGHT;
+    pixel_picture_.pixels.resize(static_cast<std::size_t>(pixel_picture_.width) *
+                                 TEXT_PICTURE_HEIGHT);
+    return show_pixel_picture();
+}
+
+bool TerminalPresenter::show_pixel_picture() {
     // A sixel image is not scaled by the terminal: it is drawn for the cell
     // size the terminal tells (8x16 assumed when the setting forces sixel and
-    // the terminal tells none).
+    // the terminal tells none), and keeps off the terminal's last row.
     int cell_width = cell_width_, cell_height = cell_height_;
-    int sixel_rows = sixel_picture_rows(renderer_->origin_row(), terminal_rows_);
-    if (pixels_ == PixelProtocol::SIXEL) {
-        if (cell_width <= 0 || cell_height <= 0) {
-            if (!pixels_forced_) return false;
-            cell_width = GLYPH_WIDTH;
-            cell_height = GLYPH_HEIGHT;
-        }
-        if (sixel_rows <= 0) return false;
+    if (pixels_ == PixelProtocol::SIXEL && (cell_width <= 0 || cell_height <= 0)) {
+        if (!pixels_forced_) return false;
+        cell_width = GLYPH_WIDTH;
+        cell_height = GLYPH_HEIGHT;
     }
-    // The 25 text rows (640x400) over the 80x25 cells of the screen.
-    Picture picture;
-    picture_from_frame(frame, picture);
-    picture.height = TEXT_PICTURE_HEIGHT;
-    picture.pixels.resize(static_cast<std::size_t>(picture.width * picture.height));
-    if (picture.pixels == pixels_shown_.pixels) return true;
+    int rows = pc::SCREEN_ROWS;
+    if (pixels_ == PixelProtocol::SIXEL && terminal_columns_ >= pc::SCREEN_COLUMNS &&
+        terminal_rows_ >= pc::SCREEN_ROWS)
+        rows = sixel_picture_rows(renderer_->origin_row(), terminal_rows_);
+    PixelPlace place;
+    if (rows <= 0 ||
+        !pixel_place_for(pixels_, rows, terminal_rows_, terminal_columns_, cell_width, cell_height,
+                         renderer_->origin_row(), renderer_->origin_column(), &place))
+        return false;
+    Picture picture = pixel_picture_;
+    picture.height = rows * GLYPH_HEIGHT;
+    picture.pixels.resize(static_cast<std::size_t>(picture.width) * picture.height);
     out_.clear();
-    char move[48];
-    std::snprintf(move, sizeof move, "\x1b[?25l\x1b[%d;%dH", renderer_->origin_row() + 1,
-                  renderer_->origin_column() + 1);
-    if (pixels_ == PixelProtocol::KITTY) {
-        out_ += move;
-        if (append_kitty_picture(picture, pc::SCREEN_COLUMNS, pc::SCREEN_ROWS, out_) != 0)
-            return false;
-        renderer_->invalidate(); // the cursor moved under it
-    } else {
+    if (pixels_ == PixelProtocol::SIXEL) {
         // The text cells are drawn first: they paint the margins black and
-        // show the rows the image may not cover. The cursor is saved and
-        // restored around the image (which moves it), so the renderer still
-        // knows where it is.
-        renderer_->render(last_frame_, out_);
-        out_ += "\0337"; // DECSC
-        out_ += move;
-        Picture shown = picture;
-        shown.height = sixel_rows * GLYPH_HEIGHT;
-        shown.pixels.resize(static_cast<std::size_t>(shown.width * shown.height));
-        if (append_sixel_picture(shown, pc::SCREEN_COLUMNS * cell_width, sixel_rows * cell_height,
-                                 out_) != 0) {
-            renderer_->invalidate(); // what it rendered is not written
-            return false;
-        }
-        out_ += "\0338"; // DECRC
+        // show the rows the image does not cover. Under the image they stay
+        // as drawn for the last whole image, so a change there is sent as
+        // pixels alone.
+        const bool whole =
+            pixel_screen_.shown.pixels.empty() || !(pixel_screen_.place == place) || place.scaled;
+        if (whole) under_image_ = last_cells_;
+        CellPage cells = last_cells_;
+        if (!place.scaled)
+            std::copy(under_image_.begin(), under_image_.begin() + rows * pc::SCREEN_COLUMNS,
+                      cells.begin());
+        pc::Frame text = last_frame_;
+        text.cells = cells.data();
+        renderer_->render(text, out_);
     }
-    pc::write_whole(fd_, out_.data(), out_.size(), pc::WRITE_WAIT_FOREVER);
-    pixels_shown_ = std::move(picture);
+    if (append_pixel_update(pixels_, picture, place, pixel_screen_, out_) != 0) {
+        renderer_->invalidate(); // what it rendered is not written
+        return false;
+    }
+    write_pixel_output();
     pixels_placed_ = true;
     return true;
+}
+
+// Kitty images asked for inside tmux go through its passthrough.
+void TerminalPresenter::write_pixel_output() {
+    if (out_.empty()) return;
+    if (pixels_ == PixelProtocol::KITTY &&
+        apc_is_title(std::getenv("TMUX"), std::getenv("STY"), std::getenv("TERM")))
+        out_ = tmux_passthrough(out_);
+    pc::write_whole(fd_, out_.data(), out_.size(), pc::WRITE_WAIT_FOREVER);
 }
 
 void TerminalPresenter::remove_pixels() {
     if (!pixels_placed_) return;
     pixels_placed_ = false;
-    if (pixels_ == PixelProtocol::KITTY) {
-        static constexpr char REMOVE[] = "\x1b_Ga=d,d=I,i=1,q=2\x1b\\";
-        pc::write_whole(fd_, REMOVE, sizeof REMOVE - 1, pc::WRITE_WAIT_FOREVER);
-    }
+    out_.clear();
+    append_pixel_removal(pixels_, pixel_screen_, out_);
+    write_pixel_output();
     // A sixel image is part of the cells it covers: the full repaint that
     // follows clears it.
-    pixels_shown_ = Picture{};
     renderer_->invalidate();
+}
+
+// After a resize (or a shell) the terminal has dropped its images: the
+// picture goes again, whole, at its new place and scale, without waiting
+// for the program's next frame.
+void TerminalPresenter::resend_pixels() {
+    pixel_screen_.shown = Picture{};
+    pixel_screen_.patches.clear();
+    if (!graphics_ || !pixels_placed_ || pixel_picture_.pixels.empty()) return;
+    if (!show_pixel_picture()) {
+        pixels_placed_ = false;
+        renderer_->invalidate();
+        redraw_last();
+    }
 }
 
 void TerminalPresenter::redraw_last() {
@@ -255,19 +306,13 @@ void TerminalPresenter::redraw_last() {
 }
 
 void TerminalPresenter::handle_signals() {
-    if (signal_state.resized) {
+    if (signal_state.resized || signal_state.redraw) {
         signal_state.resized = 0;
-        read_size();
-        renderer_->invalidate();
-        pixels_shown_ = Picture{}; // drawn again at the next graphics frame
-        redraw_last();
-    }
-    if (signal_state.redraw) {
         signal_state.redraw = 0;
         read_size();
         renderer_->invalidate();
-        pixels_shown_ = Picture{};
         redraw_last();
+        resend_pixels();
     }
 }
 
@@ -302,6 +347,7 @@ void TerminalPresenter::present(const pc::Frame& frame) {
         presented_ = true;
         pc::console_set_screen_active(true);
     }
+    if (pixels_placed_ && size_changed()) signal_state.resized = 1;
     handle_signals();
     report_mouse_when_used();
     if (graphics_ && draw_pixels(frame)) return;
@@ -437,8 +483,8 @@ void TerminalPresenter::resume() {
     signal_state.redraw = 0;
     read_size();
     renderer_->invalidate();
-    pixels_shown_ = Picture{}; // the shell has drawn over it
     redraw_last();
+    resend_pixels(); // the shell has drawn over it
     if (presented_) pc::console_set_screen_active(true);
 }
 
@@ -485,6 +531,9 @@ bool build_sequences(bool cursor_styles, bool mouse) {
     ok &= append_sequence(signal_state.enter, signal_state.enter_len, curses_string("rmir"));
     ok &= append_sequence(signal_state.enter, signal_state.enter_len, curses_string("rmkx"));
     ok &= append_sequence(signal_state.enter, signal_state.enter_len, MARGINS_OFF);
+    // The terminal's title is pushed and popped (XTWINOPS 22/23), so one a
+    // sequence of ours or a child's changes comes back as it was.
+    ok &= append_sequence(signal_state.enter, signal_state.enter_len, TITLE_SAVE);
     // Mouse reporting is switched on only once the program uses the mouse
     // (report_mouse_when_used), but always off when the terminal goes back.
     if (mouse) ok &= append_sequence(signal_state.leave, signal_state.leave_len, MOUSE_OFF);
@@ -495,6 +544,7 @@ bool build_sequences(bool cursor_styles, bool mouse) {
     }
     ok &= append_sequence(signal_state.leave, signal_state.leave_len, "\x1b[0m\x1b[?25h");
     ok &= append_sequence(signal_state.leave, signal_state.leave_len, MARGINS_ON);
+    ok &= append_sequence(signal_state.leave, signal_state.leave_len, TITLE_RESTORE);
     ok &= append_sequence(signal_state.leave, signal_state.leave_len, curses_string("rmkx"));
     // Without an alternate screen the menu would stay on the terminal: clear it.
     const char* rmcup = curses_string("rmcup");
@@ -529,7 +579,11 @@ bool linux_console() {
 TerminalFeatures terminal_features() {
     TerminalFeatures f;
     f.erase_in_background = curses_flag("bce") || inside_tmux();
-    f.repeat = curses_string("rep") != nullptr || inside_tmux();
+    const char* term = std::getenv("TERM");
+    const bool tmux = inside_tmux();
+    const bool screen = !tmux && (std::getenv("STY") != nullptr ||
+                                  (term != nullptr && std::strncmp(term, "screen", 6) == 0));
+    decide_repeat({curses_string("rep") != nullptr, tmux, screen}, &f);
     return f;
 }
 

@@ -98,13 +98,36 @@ void ScreenRenderer::clear_terminal(std::string& out) {
     shown_.fill(BLANK);
 }
 
+// Terminals and what their REP does, found by writing a box character and a
+// REP of it and reading the screen back (the terminal's own screen dump, or
+// the emulator library's cells):
+//   xterm (379), libvterm (0.1.4)  repeat any character
+//   tmux (3.3a)                    repeats ASCII only (a box character not at all)
+//   GNU screen (4.09)              repeats nothing
+// The Linux console, VTE and kitty have no rep in their terminfo entries, so
+// they get no REP.
+void decide_repeat(const RepeatTerminal& terminal, TerminalFeatures* features) {
+    features->repeat = !terminal.screen && (terminal.terminfo_rep || terminal.tmux);
+    features->repeat_any = features->repeat && !terminal.tmux;
+}
+
+bool ScreenRenderer::repeats(unsigned char c, int n, int sequence_length) const {
+    if (!features_.repeat) return false;
+    if (c >= 0x20 && c <= 0x7E) return sequence_length < n - 1;
+    if (!features_.repeat_any) return false;
+    // A glyph of several bytes: REP pays where it is shorter than the copies.
+    char utf8[4];
+    const std::size_t bytes = text::cp437_to_utf8(c, utf8);
+    return static_cast<std::size_t>(sequence_length) < bytes * static_cast<std::size_t>(n - 1);
+}
+
 void ScreenRenderer::put_run(std::uint16_t cell, int n, std::string& out) {
     put_cell(cell, out);
     if (n < 2) return;
     const unsigned char c = cell & 0xFF;
     char rep[16];
     const int len = std::snprintf(rep, sizeof rep, "\x1b[%db", n - 1);
-    if (!features_.repeat || c < 0x20 || c > 0x7E || len >= n - 1) {
+    if (!repeats(c, n, len)) {
         for (int i = 1; i < n; ++i)
             put_cell(cell, out);
         return;
@@ -209,10 +232,9 @@ void ScreenRenderer::put_cell(std::uint16_t cell, std::string& out) {
     int attribute = cell >> 8;
     // A blank needs no colour change where the current colours show it the
     // same (only its foreground, which nobody sees, differs).
-    bool same_look =
-        attribute_ >= 0 &&
-        cells_look_alike(colours_, cell,
-                         static_cast<std::uint16_t>(attribute_ << 8 | (cell & 0xFF)));
+    bool same_look = attribute_ >= 0 &&
+                     cells_look_alike(colours_, cell,
+                                      static_cast<std::uint16_t>(attribute_ << 8 | (cell & 0xFF)));
     if (attribute != attribute_ && !same_look) {
         append_sgr(colours_, attribute_, attribute, out);
         attribute_ = attribute;

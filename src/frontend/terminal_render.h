@@ -28,7 +28,22 @@ int cursor_style_for(std::uint8_t start_line, std::uint8_t end_line);
 struct TerminalFeatures {
     bool erase_in_background = false; // clearing paints the current background (bce)
     bool repeat = false;              // REP (CSI n b) repeats the last ASCII character
+    bool repeat_any = false;          // and any other character (box drawing too)
 };
+
+// Who repeats what: the terminal as the environment names it. terminfo_rep:
+// the terminal's entry has rep; tmux: running inside tmux (TMUX set or TERM
+// tmux*); screen: inside GNU screen (STY set, or TERM screen* outside tmux).
+struct RepeatTerminal {
+    bool terminfo_rep;
+    bool tmux;
+    bool screen;
+};
+// Sets features.repeat and features.repeat_any for the terminal: REP where
+// terminfo has rep (and in tmux, whose entries leave it out), for every
+// character except on the terminals known to repeat only ASCII, none on
+// those known to repeat nothing (docs/terminal.md lists them).
+void decide_repeat(const RepeatTerminal& terminal, TerminalFeatures* features);
 
 class ScreenRenderer {
   public:
@@ -59,6 +74,9 @@ class ScreenRenderer {
     // Writes a run of n copies of the cell from the cursor: the cell, then a
     // repeat where the terminal has it and that is shorter.
     void put_run(std::uint16_t cell, int n, std::string& out);
+    // Whether n copies of the character c go out shorter as c and a REP
+    // sequence of sequence_length bytes, on this terminal.
+    bool repeats(unsigned char c, int n, int sequence_length) const;
     void render_notice(std::string& out);
     // The shortest motion from the cursor to a cell: CUP, or relative
     // motions (CUU/CUD/CUF/CUB, RI, and CR, LF and BS with plain controls).

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "gx/kit.h"
+#include "gx/text.h"
 #include "pc/graphics_display.h"
 #include "pc/interrupts.h"
 
@@ -35,37 +36,49 @@ void set_video_mode(std::uint8_t mode) {
     pc::int86(0x10, r);
 }
 
-void put_pixel(std::uint8_t* surface, int x, int y, int colour) {
-    if (x < 0 || y < 0 || x >= pc::GRAPHICS_WIDTH || y >= pc::GRAPHICS_HEIGHT) return;
-    surface[y * pc::GRAPHICS_WIDTH + x] = static_cast<std::uint8_t>(colour);
+// The part of [lo, hi) inside [0, size); empty (lo >= hi) when it misses.
+// Wide arithmetic: a rectangle far off the display must not overflow.
+void clip_span(long long lo, long long hi, int size, int* out_lo, int* out_hi) {
+    *out_lo = static_cast<int>(std::clamp<long long>(lo, 0, size));
+    *out_hi = static_cast<int>(std::clamp<long long>(hi, 0, size));
 }
 
-// A patterned line from (x, y), n pixels in the step (dx, dy); the pattern
-// starts again at bit 15 on every line.
-void pattern_line(std::uint8_t* surface, int x, int y, int dx, int dy, int n) {
-    for (int i = 0; i < n; ++i, x += dx, y += dy)
-        if (drawing.line_pattern & (0x8000 >> (i & 15))) put_pixel(surface, x, y, drawing.colour);
+// A patterned line of n pixels from (x, y) along one axis (horizontal when
+// along_x); the pattern starts again at bit 15 on every line, and only the
+// part on the display is drawn.
+void pattern_line(std::uint8_t* surface, long long x, long long y, bool along_x, long long n) {
+    const long long fixed = along_x ? y : x;
+    const long long start = along_x ? x : y;
+    if (fixed < 0 || fixed >= (along_x ? pc::GRAPHICS_HEIGHT : pc::GRAPHICS_WIDTH)) return;
+    int lo, hi;
+    clip_span(start, start + n, along_x ? pc::GRAPHICS_WIDTH : pc::GRAPHICS_HEIGHT, &lo, &hi);
+    for (int p = lo; p < hi; ++p) {
+        if (!(drawing.line_pattern & (0x8000 >> ((p - start) & 15)))) continue;
+        std::size_t at = along_x ? static_cast<std::size_t>(fixed * pc::GRAPHICS_WIDTH + p)
+                                 : static_cast<std::size_t>(p * pc::GRAPHICS_WIDTH + fixed);
+        surface[at] = static_cast<std::uint8_t>(drawing.colour);
+    }
 }
 
 void fill_box(std::uint8_t* surface, int x1, int y1, int x2, int y2, int colour) {
-    x1 = std::max(x1, 0);
-    y1 = std::max(y1, 0);
-    x2 = std::min(x2, pc::GRAPHICS_WIDTH);
-    y2 = std::min(y2, pc::GRAPHICS_HEIGHT);
-    for (int y = y1; y < y2; ++y)
-        std::fill(surface + y * pc::GRAPHICS_WIDTH + x1, surface + y * pc::GRAPHICS_WIDTH + x2,
+    int lo_x, hi_x, lo_y, hi_y;
+    clip_span(x1, x2, pc::GRAPHICS_WIDTH, &lo_x, &hi_x);
+    clip_span(y1, y2, pc::GRAPHICS_HEIGHT, &lo_y, &hi_y);
+    if (lo_x >= hi_x) return; // wholly left or right of the display
+    for (int y = lo_y; y < hi_y; ++y)
+        std::fill(surface + y * pc::GRAPHICS_WIDTH + lo_x, surface + y * pc::GRAPHICS_WIDTH + hi_x,
                   static_cast<std::uint8_t>(colour));
 }
 
 // One ring of the outline: top and bottom left to right, sides top to bottom.
-void outline_ring(std::uint8_t* surface, int x1, int y1, int x2, int y2) {
-    int w = x2 - x1, h = y2 - y1;
+void outline_ring(std::uint8_t* surface, long long x1, long long y1, long long x2, long long y2) {
+    long long w = x2 - x1, h = y2 - y1;
     if (w <= 0 || h <= 0) return;
-    pattern_line(surface, x1, y1, 1, 0, w);
-    if (h > 1) pattern_line(surface, x1, y2 - 1, 1, 0, w);
+    pattern_line(surface, x1, y1, true, w);
+    if (h > 1) pattern_line(surface, x1, y2 - 1, true, w);
     if (h > 2) {
-        pattern_line(surface, x1, y1 + 1, 0, 1, h - 2);
-        if (w > 1) pattern_line(surface, x2 - 1, y1 + 1, 0, 1, h - 2);
+        pattern_line(surface, x1, y1 + 1, false, h - 2);
+        if (w > 1) pattern_line(surface, x2 - 1, y1 + 1, false, h - 2);
     }
 }
 
@@ -144,11 +157,14 @@ int draw_rectangle(int x1, int y1, int x2, int y2, int mode) {
     if (x1 > x2) std::swap(x1, x2);
     if (y1 > y2) std::swap(y1, y2);
     std::uint8_t* surface = drawing_surface();
-    if ((mode & RECT_FILL) && drawing.fill_style == FILL_SOLID)
+    if ((mode & RECT_FILL) && drawing.fill_style == FILL_SOLID) {
         fill_box(surface, x1, y1, x2, y2, drawing.fill_colour);
+        text_record_clear(pc::display_page_text(drawing.drawing_page), x1, y1, x2, y2);
+    }
     if (mode & RECT_OUTLINE)
         for (int i = 0; i < drawing.line_width; ++i)
-            outline_ring(surface, x1 + i, y1 + i, x2 - i, y2 - i);
+            outline_ring(surface, static_cast<long long>(x1) + i, static_cast<long long>(y1) + i,
+                         static_cast<long long>(x2) - i, static_cast<long long>(y2) - i);
     return GX_SUCCESS;
 }
 

@@ -33,7 +33,46 @@ void axis_limits(int clip_lo, int clip_hi, int size, int* lo, int* hi) {
     *hi = text.clipping ? std::min(clip_hi, size) : size;
 }
 
+constexpr int RECORD_ROWS = pc::SCREEN_ROWS;
+constexpr int RECORD_COLUMNS = pc::SCREEN_COLUMNS;
+
+// The cells [c1, c2) x [r1, r2) a pixel rectangle touches, clipped to the record.
+void touched_cells(long long x1, long long y1, long long x2, long long y2, int* c1, int* r1,
+                   int* c2, int* r2) {
+    auto floor_div = [](long long v, int d) { return v >= 0 ? v / d : -((-v + d - 1) / d); };
+    *c1 = static_cast<int>(std::clamp<long long>(floor_div(x1, GLYPH_WIDTH), 0, RECORD_COLUMNS));
+    *r1 = static_cast<int>(std::clamp<long long>(floor_div(y1, GLYPH_HEIGHT), 0, RECORD_ROWS));
+    *c2 = static_cast<int>(
+        std::clamp<long long>(floor_div(x2 + GLYPH_WIDTH - 1, GLYPH_WIDTH), 0, RECORD_COLUMNS));
+    *r2 = static_cast<int>(
+        std::clamp<long long>(floor_div(y2 + GLYPH_HEIGHT - 1, GLYPH_HEIGHT), 0, RECORD_ROWS));
+}
+
 } // namespace
+
+void text_record_clear(std::uint16_t* record, long long x1, long long y1, long long x2,
+                       long long y2) {
+    if (!record || x1 >= x2 || y1 >= y2) return;
+    int c1, r1, c2, r2;
+    touched_cells(x1, y1, x2, y2, &c1, &r1, &c2, &r2);
+    for (int r = r1; r < r2; ++r)
+        for (int c = c1; c < c2; ++c)
+            record[r * RECORD_COLUMNS + c] = 0;
+}
+
+void text_record_copy(const std::uint16_t* from, std::uint16_t* to, int x1, int y1, int x2,
+                      int y2) {
+    if (!to || x1 >= x2 || y1 >= y2) return;
+    int c1, r1, c2, r2;
+    touched_cells(x1, y1, x2, y2, &c1, &r1, &c2, &r2);
+    for (int r = r1; r < r2; ++r)
+        for (int c = c1; c < c2; ++c) {
+            const bool whole = c * GLYPH_WIDTH >= x1 && (c + 1) * GLYPH_WIDTH <= x2 &&
+                               r * GLYPH_HEIGHT >= y1 && (r + 1) * GLYPH_HEIGHT <= y2;
+            const int i = r * RECORD_COLUMNS + c;
+            to[i] = whole && from ? from[i] : 0;
+        }
+}
 
 int font_build_rom(Font& font, std::uint8_t selector) {
     pc::Registers r{};
@@ -73,6 +112,10 @@ int draw_char(unsigned char c, int x, int y) {
     int x_lo, x_hi, y_lo, y_hi;
     axis_limits(text.clip_x1, text.clip_x2, pc::GRAPHICS_WIDTH, &x_lo, &x_hi);
     axis_limits(text.clip_y1, text.clip_y2, pc::GRAPHICS_HEIGHT, &y_lo, &y_hi);
+    // A glyph wholly outside the drawable area draws nothing (and its
+    // coordinates, however far off, are never added to).
+    if (x >= x_hi || y >= y_hi || x < x_lo - GLYPH_WIDTH || y < y_lo - GLYPH_HEIGHT)
+        return GX_SUCCESS;
     std::uint8_t* surface = drawing_surface();
     const std::uint8_t* glyph = text.font->glyphs + c * GLYPH_HEIGHT;
     const auto fg = static_cast<std::uint8_t>(text.foreground);
@@ -87,6 +130,18 @@ int draw_char(unsigned char c, int x, int y) {
             line[px] = (glyph[row] & (0x80 >> bit)) ? fg : bg;
         }
     }
+    // The record: the cell when the whole glyph was drawn on one cell, else
+    // the cells it touched no longer hold a text.
+    std::uint16_t* record = pc::display_page_text(drawing_page());
+    const bool whole = x % GLYPH_WIDTH == 0 && y % GLYPH_HEIGHT == 0 && x >= x_lo &&
+                       x + GLYPH_WIDTH <= x_hi && y >= y_lo && y + GLYPH_HEIGHT <= y_hi &&
+                       x < RECORD_COLUMNS * GLYPH_WIDTH && y < RECORD_ROWS * GLYPH_HEIGHT;
+    if (whole && record)
+        record[(y / GLYPH_HEIGHT) * RECORD_COLUMNS + x / GLYPH_WIDTH] =
+            static_cast<std::uint16_t>(bg << 12 | fg << 8 | c);
+    else
+        text_record_clear(record, x, y, static_cast<long long>(x) + GLYPH_WIDTH,
+                          static_cast<long long>(y) + GLYPH_HEIGHT);
     return GX_SUCCESS;
 }
 

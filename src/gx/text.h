@@ -39,6 +39,18 @@ int draw_text(const char* text, int x, int y);
 int set_text_clip(int x1, int y1, int x2, int y2);
 int text_clip_on(bool on);
 
+// The record of drawn text beside a page (pc::display_page_text): 80x25
+// cells, attribute << 8 | character where a whole glyph was drawn at the
+// cell, 0 where not. Fills and partial glyphs clear the cells they touch;
+// lines leave them (text under a frame's line is still that text); copies
+// carry the cells they cover wholly.
+// Clears the cells the pixel rectangle touches (clipped to the screen).
+void text_record_clear(std::uint16_t* record, long long x1, long long y1, long long x2,
+                       long long y2);
+// The record of the rectangle (already clipped) from one record to another;
+// a null from clears.
+void text_record_copy(const std::uint16_t* from, std::uint16_t* to, int x1, int y1, int x2, int y2);
+
 void text_reset();
 
 } // namespace gx

@@ -9,6 +9,7 @@
 
 #include "gx/graphics.h"
 #include "gx/kit.h"
+#include "gx/text.h"
 #include "pc/graphics_display.h"
 
 namespace gx {
@@ -34,6 +35,9 @@ struct Buffer {
     int width = 0, height = 0;
     int page = -1; // a display page the buffer stands for, or -1
     std::unique_ptr<std::uint8_t, FreeDeleter> pixels;
+    // The record of drawn text (text.h) that goes with the pixels: a
+    // screen-sized buffer's own, or its page's.
+    std::unique_ptr<std::array<std::uint16_t, pc::SCREEN_ROWS * pc::SCREEN_COLUMNS>> text;
 };
 
 struct BufferStore {
@@ -71,10 +75,17 @@ std::uint8_t* pixels_of(Buffer& b) {
 struct Surface {
     std::uint8_t* pixels;
     int width, height;
+    std::uint16_t* text; // the record of drawn text, or nullptr
 };
 
 Surface screen_surface() {
-    return {drawing_surface(), pc::GRAPHICS_WIDTH, pc::GRAPHICS_HEIGHT};
+    return {drawing_surface(), pc::GRAPHICS_WIDTH, pc::GRAPHICS_HEIGHT,
+            pc::display_page_text(drawing_page())};
+}
+
+std::uint16_t* text_of(Buffer& b) {
+    if (b.page >= 0) return pc::display_page_text(b.page);
+    return b.text ? b.text->data() : nullptr;
 }
 
 // Copies the rectangle, clipped to both surfaces, at the same place.
@@ -89,12 +100,13 @@ void copy_rect(const Surface& from, const Surface& to, int x1, int y1, int x2, i
     for (int y = y1; y < y2; ++y)
         std::memcpy(to.pixels + y * to.width + x1, from.pixels + y * from.width + x1,
                     static_cast<std::size_t>(x2 - x1));
+    text_record_copy(from.text, to.text, x1, y1, x2, y2);
 }
 
 int buffer_surface(pc::FarPtr descriptor, Surface* s) {
     Buffer* b = lookup(descriptor);
     if (!b) return GX_BAD_DESCRIPTOR;
-    *s = {pixels_of(*b), b->width, b->height};
+    *s = {pixels_of(*b), b->width, b->height, text_of(*b)};
     return GX_SUCCESS;
 }
 
@@ -141,7 +153,10 @@ int vb_create(pc::FarPtr descriptor, int memory_kind, int display_type, int widt
     std::unique_ptr<std::uint8_t, FreeDeleter> pixels(
         static_cast<std::uint8_t*>(std::calloc(bytes, 1)));
     if (!pixels) return GX_NO_MEMORY;
-    *slot = Buffer{true, width, height, -1, std::move(pixels)};
+    *slot = Buffer{true, width, height, -1, std::move(pixels), nullptr};
+    if (width == pc::GRAPHICS_WIDTH && height == pc::GRAPHICS_HEIGHT)
+        slot->text =
+            std::make_unique<std::array<std::uint16_t, pc::SCREEN_ROWS * pc::SCREEN_COLUMNS>>();
     store.bytes += bytes;
     std::uint8_t* d = pc::host_span(pc::linear(descriptor), DESCRIPTOR_BYTES);
     std::memset(d, 0, DESCRIPTOR_BYTES);
@@ -172,6 +187,7 @@ int vb_attach_page(pc::FarPtr descriptor, int page) {
         return GX_BAD_ARGUMENT;
     b->page = page;
     b->pixels.reset();
+    b->text.reset();
     return GX_SUCCESS;
 }
 

@@ -62,7 +62,9 @@ void open_nested(const MenuItem& item, const char* mode, const char* no_memory) 
         return;
     }
     const char* source = action_text(item);
-    values::substitute_text(name.get(), BUFFER_SIZE, source != nullptr ? source : "");
+    if (values::substitute_words(name.get(), BUFFER_SIZE, source != nullptr ? source : "",
+                                 nullptr) == -2)
+        return;
     base::invoke_nested(mode, name.get());
 }
 

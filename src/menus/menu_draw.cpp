@@ -10,6 +10,7 @@
 #include "base/messages.h"
 #include "base/settings.h"
 #include "gx/graphics.h"
+#include "menus/display_format.h"
 #include "pc/reset_registry.h"
 #include "screen/graphics_mode.h"
 #include "screen/input.h"
@@ -131,43 +132,6 @@ void hide_cursor() {
     screen::screen_set_cursor_state(c);
 }
 
-// Does a using format take exactly one value, and which kind: 'i' integer,
-// 'l' long integer, 's' text, 'p' pointer; 0 when unusable.
-char format_kind(const char* format) {
-    char kind = 0;
-    for (const char* p = format; *p != '\0'; ++p) {
-        if (*p != '%') continue;
-        if (*++p == '%') continue;
-        if (kind != 0) return 0;
-        while (*p != '\0' && std::strchr("-+ #0", *p) != nullptr)
-            ++p;
-        while (text::is_digit(*p))
-            ++p;
-        if (*p == '.')
-            for (++p; text::is_digit(*p);)
-                ++p;
-        bool is_long = false;
-        if (*p == 'h')
-            ++p;
-        else if (*p == 'l') {
-            is_long = true;
-            ++p;
-        }
-        if (*p == '\0') return 0;
-        if (std::strchr("diouxXc", *p) != nullptr)
-            kind = is_long ? 'l' : 'i';
-        else if (*p == 's' && !is_long)
-            kind = 's';
-        else if (*p == 'p' && !is_long)
-            kind = 'p';
-        else
-            return 0;
-    }
-    return kind;
-}
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
 // Formats v into out with the item's using format when it fits the value,
 // else with the default format of the value's type.
 void format_for_item(char* out, std::size_t size, const values::Value& v, const MenuItem& item) {
@@ -184,18 +148,14 @@ void format_for_item(char* out, std::size_t size, const values::Value& v, const 
         kind != 0 && ((numeric && (kind == 'i' || kind == 'l')) || (is_str && kind == 's') ||
                       (is_ptr && (kind == 'p' || kind == 'l')));
     if (usable) {
+        FormatArgument argument{kind, 0, nullptr, nullptr};
         switch (kind) {
-        case 'i':
-            std::snprintf(out, size, user, static_cast<int>(static_cast<std::int16_t>(v.cell)));
-            break;
-        case 'l':
-            std::snprintf(out, size, user, static_cast<long>(static_cast<std::int32_t>(v.cell)));
-            break;
-        case 's': std::snprintf(out, size, user, values::value_text(v)); break;
-        default:
-            std::snprintf(out, size, user,
-                          reinterpret_cast<void*>(static_cast<std::uintptr_t>(v.cell)));
+        case 'i': argument.number = static_cast<std::int16_t>(v.cell); break;
+        case 'l': argument.number = static_cast<std::int32_t>(v.cell); break;
+        case 's': argument.text = values::value_text(v); break;
+        default: argument.pointer = reinterpret_cast<void*>(static_cast<std::uintptr_t>(v.cell));
         }
+        format_capped(out, size, user, argument);
         return;
     }
     switch (tag) {
@@ -213,7 +173,6 @@ void format_for_item(char* out, std::size_t size, const values::Value& v, const 
     default: std::snprintf(out, size, "%lX", static_cast<unsigned long>(v.cell));
     }
 }
-#pragma GCC diagnostic pop
 
 // Writes the text of a plain item, "&" marking the next character; gives the
 // number of characters walked ("&" and its character count two).

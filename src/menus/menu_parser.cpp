@@ -322,7 +322,8 @@ const char* menu_set(const char* p, Menu& menu) {
     if (*p == '\0') return p;
     std::unique_ptr<char[]> buffer(new (std::nothrow) char[SET_BUFFER_SIZE]());
     if (!buffer) return values::set_statement(p);
-    values::substitute_text(buffer.get(), SET_BUFFER_SIZE, p);
+    if (values::substitute_words(buffer.get(), SET_BUFFER_SIZE, p, nullptr) == -2)
+        return end_of_line(p);
     const char* rest = values::set_statement(buffer.get());
     parse_menu_words(rest, menu);
     return end_of_line(p);

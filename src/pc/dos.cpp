@@ -119,6 +119,61 @@ int resolve(const char* dos_path, Resolved* out) {
     return 0;
 }
 
+// The key of the folder that holds the last of names: the others as
+// written (another spelling is looked up afresh, as without the cache).
+std::string folder_key(const std::vector<std::string>& names) {
+    std::string key;
+    for (std::size_t i = 0; i + 1 < names.size(); ++i) {
+        if (i > 0) key += '\\';
+        key += names[i];
+    }
+    return key;
+}
+
+// resolve, with the folders of a load kept in cache.
+int resolve_cached(const char* dos_path, Resolved* out, DosFolderCache* cache) {
+    ensure_ready();
+    if (cache == nullptr || !dos_path || !*dos_path) return resolve(dos_path, out);
+    const char* rest = nullptr;
+    const int drive = dos_path_drive(dos_path, g_dos.current, &rest);
+    const Drive& d = g_dos.drives[drive];
+    const auto& ready = cache->ready_drives;
+    if (!d.exists || std::find(ready.begin(), ready.end(), drive) == ready.end()) {
+        const int rc = resolve(dos_path, out);
+        if (rc == 0) cache->ready_drives.push_back(drive);
+        return rc;
+    }
+    DosPathNames parsed = dos_path_names(rest, d.directory);
+    if (parsed.names.empty()) return resolve(dos_path, out);
+    const std::string key = folder_key(parsed.names);
+    out->drive = drive;
+    out->directory_only = parsed.directory_only;
+    for (const DosFolderCache::Folder& folder : cache->folders) {
+        if (folder.drive != drive || folder.key != key) continue;
+        // The folder is known: only the name in it is looked up.
+        std::vector<std::string> last{parsed.names.back()};
+        HostLookup found = host_lookup(folder.host, last);
+        parsed.names.back() = last[0];
+        out->device = found.device;
+        out->host = std::move(found.host);
+        out->existing = parsed.names.size() - 1 + found.existing;
+        out->names = std::move(parsed.names);
+        return 0;
+    }
+    HostLookup found = host_lookup(d.root, parsed.names);
+    if (found.existing + 1 >= parsed.names.size()) {
+        std::string parent = d.root;
+        for (std::size_t i = 0; i + 1 < parsed.names.size(); ++i)
+            parent = host_join(parent, parsed.names[i]);
+        cache->folders.push_back({drive, key, std::move(parent)});
+    }
+    out->device = found.device;
+    out->host = std::move(found.host);
+    out->existing = found.existing;
+    out->names = std::move(parsed.names);
+    return 0;
+}
+
 int copy_out(const std::string& s, char* buf, std::size_t size) {
     if (!buf || s.size() + 1 > size) {
         errno = ENAMETOOLONG;
@@ -393,6 +448,28 @@ int dos_open_host(const char* dos_path, int flags, int mode) {
         errno = EISDIR;
         return -1;
     }
+    return fd;
+}
+
+int dos_open_whole(const char* dos_path, std::int64_t* size, DosFolderCache* cache) {
+    Resolved r;
+    if (resolve_cached(dos_path, &r, cache) != 0) return -1;
+    if (r.directory_only || r.device) {
+        errno = r.device ? ENODEV : ENOTDIR;
+        return -1;
+    }
+    const int fd = open(r.host.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        dos_report_host_error(errno);
+        return -1;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        errno = EISDIR;
+        return -1;
+    }
+    *size = static_cast<std::int64_t>(st.st_size);
     return fd;
 }
 

@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 namespace pc {
 
@@ -111,6 +113,31 @@ int dos_stat(const char* dos_path, DosStat* out); // 0 or -1 (kind DOS_MISSING)
 int dos_mkdir(const char* dos_path); // 0 or -1
 // Free bytes on a drive (0 = current), or -1.
 std::int64_t dos_free_space(int drive);
+
+// The host folders found while the files of one load are opened (a
+// definition file and its includes): a DOS folder is looked up on the host
+// once (and read only when a name in it differs in case from its host name),
+// so a further file of it costs one lookup of its own name. It is kept only
+// for one load: folders may change afterwards.
+struct DosFolderCache {
+    struct Folder {
+        int drive;
+        std::string key;  // the folder's DOS names below the root, folded, '\' between
+        std::string host; // its host path
+    };
+    std::vector<Folder> folders;
+    std::vector<int> ready_drives; // drives whose host directory was there
+};
+
+// A regular file opened to be read whole (open, then one fstat): its host
+// descriptor, or -1 when the name gives no regular file (missing, a
+// directory, a device). *size receives its size. cache, when given, keeps
+// the folders found for the next files of the same load.
+int dos_open_whole(const char* dos_path, std::int64_t* size, DosFolderCache* cache = nullptr);
+// Reads up to n bytes of an open file into buf, to its end; a read error ends
+// the data, reported as other host errors are. Gives the number read.
+std::size_t dos_read_whole(int fd, char* buf, std::size_t n);
+void dos_close_whole(int fd);
 
 // Reads a file as DOS text mode does: CR before LF dropped, Ctrl-Z ends the file.
 class DosTextReader {

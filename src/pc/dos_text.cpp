@@ -108,6 +108,22 @@ std::size_t DosTextReader::read_line(char* buf, std::size_t n) {
     return stored;
 }
 
+std::size_t dos_read_whole(int fd, char* buf, std::size_t n) {
+    std::size_t done = 0;
+    while (done < n) {
+        const ssize_t got = ::read(fd, buf + done, n - done);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) dos_report_host_error(errno);
+        if (got <= 0) break;
+        done += static_cast<std::size_t>(got);
+    }
+    return done;
+}
+
+void dos_close_whole(int fd) {
+    if (fd >= 0) ::close(fd);
+}
+
 std::FILE* dos_fopen(const char* dos_path, const char* mode) {
     if (!mode) return nullptr;
     int flags;

@@ -25,6 +25,7 @@ struct DisplayState {
     // Allocated at the first switch into graphics mode, so text runs cost nothing.
     std::unique_ptr<std::array<std::uint8_t, GRAPHICS_PIXELS * GRAPHICS_PAGES>> pages;
     std::unique_ptr<std::array<std::uint8_t, GRAPHICS_PIXELS>> composed;
+    std::array<std::uint16_t, SCREEN_ROWS * SCREEN_COLUMNS * GRAPHICS_PAGES> page_text{};
 };
 
 DisplayState state;
@@ -46,6 +47,7 @@ void display_set_graphics(bool on) {
         state.pages =
             std::make_unique<std::array<std::uint8_t, GRAPHICS_PIXELS * GRAPHICS_PAGES>>();
     state.pages->fill(0);
+    state.page_text.fill(0);
     state.shown = 0;
 }
 
@@ -59,6 +61,11 @@ std::uint8_t* display_page(int page) {
         state.pages =
             std::make_unique<std::array<std::uint8_t, GRAPHICS_PIXELS * GRAPHICS_PAGES>>();
     return state.pages->data() + static_cast<std::size_t>(page) * GRAPHICS_PIXELS;
+}
+
+std::uint16_t* display_page_text(int page) {
+    if (page < 0 || page >= GRAPHICS_PAGES) return nullptr;
+    return state.page_text.data() + static_cast<std::size_t>(page) * SCREEN_ROWS * SCREEN_COLUMNS;
 }
 
 int display_shown_page() {
@@ -113,6 +120,7 @@ void graphics_display_reset() {
     state.pointer_visible = false;
     state.pointer = PointerImage{};
     if (state.pages) state.pages->fill(0);
+    state.page_text.fill(0);
 }
 
 namespace {

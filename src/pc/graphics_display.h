@@ -68,6 +68,12 @@ const std::uint8_t* display_compose();
 void display_set_text_cells(FarPtr cells);
 FarPtr display_text_cells();
 
+// Beside each page, the graphics kit's record of the text it drew there: a
+// cell (attribute << 8 | character) for each of the 80x25 cells where a whole
+// glyph was drawn and has not been painted over since but by lines, 0 where
+// not. The display never looks at it; presenters that show cells read it.
+std::uint16_t* display_page_text(int page); // nullptr for pages other than 0 and 1
+
 // Power-on state: text mode, pages cleared, no pointer.
 void graphics_display_reset();
 

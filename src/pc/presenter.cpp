@@ -46,6 +46,7 @@ Frame current_frame() {
     f.cells = presenter_slot.cells.data();
     f.pixels = graphics ? display_compose() : nullptr;
     f.page_pixels = graphics ? display_page(display_shown_page()) : nullptr;
+    f.drawn_text = graphics ? display_page_text(display_shown_page()) : nullptr;
     f.cursor_row = row;
     f.cursor_column = col;
     f.cursor_start = static_cast<std::uint8_t>(shape >> 8);

@@ -32,6 +32,9 @@ struct Frame {
     // Graphics mode: the shown page without the pointer, for a presenter whose
     // own pointer stands for it (a terminal drawing cells); nullptr in text mode.
     const std::uint8_t* page_pixels = nullptr;
+    // Graphics mode: the kit's record of the text drawn on the shown page
+    // (display_page_text), 0 where none; nullptr in text mode.
+    const std::uint16_t* drawn_text = nullptr;
 };
 
 class Presenter {

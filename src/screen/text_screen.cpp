@@ -2,6 +2,8 @@
 // (graphics mode; the glyphs themselves are drawn by the graphics kit layer).
 #include "screen/text_screen.h"
 
+#include <algorithm>
+
 #include "base/settings.h"
 #include "gx/mouse.h"
 #include "gx/text.h"
@@ -233,9 +235,13 @@ void shadow_blank(std::int16_t row, std::int16_t col, std::int16_t width, std::i
                   std::uint16_t attr_word) {
     if (!graphics_mode()) return;
     std::uint8_t attr = static_cast<std::uint8_t>(attr_word >> 8);
-    for (long r = row; r < row + height; ++r)
-        for (long c = col; c < col + width; ++c)
-            if (c >= 0 && c < SCREEN_COLUMNS) shadow_put(r, c, make_cell(' ', attr));
+    // Only the part on the page: a rectangle of 32767 x 32767 cells costs
+    // no more than the page.
+    const long top = std::max<long>(row, 0), bottom = std::min<long>(row + height, SCREEN_ROWS);
+    const long left = std::max<long>(col, 0), right = std::min<long>(col + width, SCREEN_COLUMNS);
+    for (long r = top; r < bottom; ++r)
+        for (long c = left; c < right; ++c)
+            shadow_put(r, c, make_cell(' ', attr));
 }
 
 void set_shadow_page(std::uint8_t* page) {

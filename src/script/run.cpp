@@ -3,6 +3,9 @@
 //
 // The run loop (run_script) has three states:
 //
+//   NEXT LINE --line planned (line_plan.h) and its values fit the plan-->
+//                 run as planned --> current_line + 1, NEXT LINE (or END when
+//                 the guard refuses a statement or a goto finds no label)
 //   NEXT LINE --line found--> substitute it into the buffer, q = its start --> DISPATCH
 //   NEXT LINE --no line-----> END
 //   DISPATCH  --q at a command word--> [DEBUG echo] handler(q after the word)
@@ -13,6 +16,8 @@
 //   END       --> release the buffer, give 0
 //
 // Transitions (the function that makes each):
+//   NEXT LINE -> NEXT LINE run_planned: a set or if-goto line of numbers, or a
+//                          label line (the plan is made at the line's first run)
 //   NEXT LINE -> DISPATCH  run_script: line_at gives the line, substitute_line
 //   NEXT LINE -> END       run_script: line_at gives nullptr (past the last line)
 //   DISPATCH  -> DISPATCH  run_script: command_index().find, then the handler in
@@ -132,8 +137,9 @@ const KeywordIndex<CONDITION_COUNT>& condition_index() {
     return index;
 }
 
-void substitute_line(char* buffer, const char* line) {
-    values::substitute_text(buffer, LINE_BUFFER_SIZE, line);
+// false when the line cannot run (a :q value that can be no word: reported).
+bool substitute_line(char* buffer, const char* line, values::QuotedWords* words) {
+    return values::substitute_words(buffer, LINE_BUFFER_SIZE, line, words) != -2;
 }
 
 // Notes where each line starts, for line_at.
@@ -141,6 +147,7 @@ void build_lines(RunContext& context) {
     const auto count = static_cast<std::size_t>(context.line_count > 0 ? context.line_count : 0);
     context.lines.reset(new (std::nothrow) const char*[count]);
     if (!context.lines) return;
+    context.plans.reset(new (std::nothrow) LinePlan[count]());
     const char* line = context.first_line;
     for (std::size_t n = 0; n < count; ++n) {
         context.lines[n] = line;
@@ -207,6 +214,85 @@ std::uint32_t read_digits(const char* p) {
     return n;
 }
 
+// What the planned run of a line did.
+enum PlannedRun { PLANNED_RAN, PLANNED_ENDED, PLANNED_TEXT };
+
+// The plan of the line current_line names, made at its first run; nullptr
+// when the run keeps no plans.
+LinePlan* plan_of(Script& script, const char* line) {
+    RunContext* context = script.context;
+    if (context == nullptr || !context->plans || script.text_path) return nullptr;
+    const std::int32_t number = script.base_line + script.current_line;
+    if (number < 0 || number >= context->line_count) return nullptr;
+    LinePlan& plan = context->plans[static_cast<std::size_t>(number)];
+    if (plan.shape == PLAN_UNKNOWN) plan_line(line, &plan);
+    return &plan;
+}
+
+bool guard_allows(std::int16_t command) {
+    return run_guard == nullptr || run_guard(command);
+}
+
+// set NAME TERM { OPERATOR TERM } on an int or long target.
+PlannedRun run_planned_set(LinePlan& plan, const std::int32_t* numbers) {
+    values::Value* target =
+        values::lookup_variable(plan.target, plan.target_length, &plan.target_slot);
+    if (target == nullptr ||
+        (target->type != values::TYPE_INT && target->type != values::TYPE_LONG))
+        return PLANNED_TEXT;
+    if (!guard_allows(CMD_SET)) return PLANNED_ENDED;
+    const std::uint16_t type = target->type;
+    std::uint32_t cell = type == values::TYPE_INT ? static_cast<std::uint16_t>(numbers[0])
+                                                  : static_cast<std::uint32_t>(numbers[0]);
+    for (std::size_t i = 1; i < plan.term_count; ++i)
+        values::apply_set_operator(plan.ops[i], type, &cell, numbers[i]);
+    if (!values::store_number(plan.target, values::Value{type, cell}, plan.target_slot))
+        values::store_variable(plan.target, values::Value{type, cell});
+    return PLANNED_RAN;
+}
+
+// The label of a planned goto, for the run that starts at base_line.
+std::int16_t planned_label(Script& script, LinePlan& plan, const char** label_line) {
+    if (!plan.label_known || plan.label_base != script.base_line) {
+        plan.label_number = find_label(script, plan.label, &plan.label_line);
+        plan.label_base = script.base_line;
+        plan.label_known = true;
+    }
+    *label_line = plan.label_line;
+    return plan.label_number;
+}
+
+// if [not] COMPARE TERM TERM goto LABEL
+PlannedRun run_planned_if(Script& script, LinePlan& plan, const std::int32_t* numbers) {
+    if (!guard_allows(CMD_IF)) return PLANNED_ENDED;
+    const std::int32_t a = numbers[0], b = numbers[1];
+    const bool result = plan.compare == PLAN_LESS    ? a < b
+                        : plan.compare == PLAN_EQUAL ? a == b
+                                                     : a > b;
+    if (result == plan.negate) return PLANNED_RAN;
+    if (!guard_allows(CMD_GOTO)) return PLANNED_ENDED;
+    const char* label_line = nullptr;
+    const std::int16_t number = planned_label(script, plan, &label_line);
+    if (number < 0) {
+        base::show_message("error: goto target not found: %s", plan.label);
+        return PLANNED_ENDED;
+    }
+    script.current_line = number;
+    script.cached_line = label_line;
+    script.cached_number = number;
+    return PLANNED_RAN;
+}
+
+// Runs the line as planned, or says that this run of it takes the text path.
+PlannedRun run_planned(Script& script, LinePlan& plan) {
+    if (plan.shape == PLAN_TEXT || base::settings().DEBUG != 0) return PLANNED_TEXT;
+    if (plan.shape == PLAN_NOTHING) return PLANNED_RAN;
+    std::int32_t numbers[PLAN_TERMS];
+    if (!plan_numbers(plan, numbers)) return PLANNED_TEXT;
+    return plan.shape == PLAN_SET ? run_planned_set(plan, numbers)
+                                  : run_planned_if(script, plan, numbers);
+}
+
 } // namespace
 
 int run_script(Script& script) {
@@ -215,18 +301,32 @@ int run_script(Script& script) {
         base::show_message_box("error: not enough memory for subline");
         return -1;
     }
-    RunContext own_context{script.first_line, script.line_count, false, {}, {}};
+    RunContext own_context{script.first_line, script.line_count, false, {}, {}, {}};
     const bool owns_context = script.context == nullptr;
     if (owns_context) {
         build_lines(own_context);
         script.context = &own_context;
         script.base_line = 0;
     }
+    values::QuotedWords words;
+    const values::QuotedWords* outer_words = script.quoted_words;
+    const char* outer_buffer = script.line_buffer;
+    script.quoted_words = &words;
+    script.line_buffer = buffer.get();
     script.current_line = 0;
     const char* line = line_at(script);
     while (line != nullptr) {
-        substitute_line(buffer.get(), line);
+        if (LinePlan* plan = plan_of(script, line)) {
+            const PlannedRun planned = run_planned(script, *plan);
+            if (planned == PLANNED_ENDED) break;
+            if (planned == PLANNED_RAN) {
+                ++script.current_line;
+                line = line_at(script);
+                continue;
+            }
+        }
         char* q = buffer.get();
+        if (!substitute_line(q, line, &words)) *q = '\0';
         for (;;) {
             char* word_end = nullptr;
             const std::int16_t command = command_index().find(q, &word_end);
@@ -249,6 +349,8 @@ int run_script(Script& script) {
         line = line_at(script);
     }
     if (owns_context) script.context = nullptr;
+    script.quoted_words = outer_words;
+    script.line_buffer = outer_buffer;
     return 0;
 }
 

@@ -1,13 +1,16 @@
 // What one run of a script (and the blocks it runs) shares: where each line
 // of the whole script starts, so that going on to a line does not walk to it,
-// and the label lines, collected at the first goto so that a jump does not
-// walk the lines either. Engine bookkeeping behind Script::context.
+// the label lines, collected at the first goto so that a jump does not walk
+// the lines either, and each line's plan (line_plan.h), made at its first
+// run. Engine bookkeeping behind Script::context.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
+
+#include "script/line_plan.h"
 
 namespace script {
 
@@ -25,6 +28,9 @@ struct RunContext {
     // The start of each of the line_count lines; none when there was no
     // memory for them (the lines are then walked).
     std::unique_ptr<const char*[]> lines;
+    // The plan of each line, by its number in the whole script; none when
+    // there was no memory for them (every line then takes the text path).
+    std::unique_ptr<LinePlan[]> plans;
 };
 
 } // namespace script

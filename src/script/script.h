@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "text/scanner.h"
+#include "values/substitute.h"
 #include "values/variables.h"
 
 namespace script {
@@ -38,6 +39,12 @@ struct Script {
     std::int16_t cached_number;
     std::int16_t base_line; // number of first_line within the whole script (blocks)
     RunContext* context;    // shared by a run and the blocks it runs
+    // The :q words of the line in the run's buffer (for execute's splitting).
+    const values::QuotedWords* quoted_words;
+    const char* line_buffer; // the start of that buffer
+    // Every line through substitution and the command table, none as planned
+    // (line_plan.h): the reference the planned runs are checked against.
+    bool text_path;
 };
 
 // A command handler: takes the running script and the position after the

@@ -541,6 +541,32 @@ const char* read_operators(SetState& st, const char* p) {
 
 } // namespace
 
+std::int16_t find_set_operator(const char* p) {
+    if (*p == '\0' || text::is_space(*p) || !may_be_operator(p)) return -1;
+    return find_operator(p);
+}
+
+void apply_set_operator(std::int16_t op, std::uint16_t type, std::uint32_t* cell,
+                        std::int32_t operand) {
+    const Arith arith = OPERATORS[static_cast<std::size_t>(op)].arith;
+    std::int64_t r = 0;
+    if (type == TYPE_INT) {
+        const auto a = static_cast<std::int16_t>(*cell & 0xFFFF);
+        if (arith(a, static_cast<std::int16_t>(operand), &r)) *cell = static_cast<std::uint16_t>(r);
+    } else {
+        if (arith(static_cast<std::int32_t>(*cell), operand, &r))
+            *cell = static_cast<std::uint32_t>(r);
+    }
+}
+
+bool value_as_number(const Value& v, std::int32_t* number) {
+    switch (v.type) {
+    case TYPE_INT: *number = static_cast<std::int16_t>(v.cell & 0xFFFF); return true;
+    case TYPE_LONG: *number = static_cast<std::int32_t>(v.cell); return true;
+    default: return false;
+    }
+}
+
 const char* set_statement(const char* text) {
     SetState st;
     const char* p = text::skip_space(text);

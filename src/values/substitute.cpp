@@ -5,7 +5,9 @@
 //   {$}  {%}  {%...%}  {$...}  ''  '...'  $$  %%  ${NAME}[:mods]  %NAME%  $NAME
 //   "$ " and any other character are copied.
 // The modifiers after ${NAME} are :e :h :r :N (file names) and :q, which
-// quotes the value as one word for the command interpreter.
+// makes the value one word for the reader of the text: the command
+// interpreter (substitute_text) or the language's own word reader
+// (substitute_words).
 // An unclosed {%, {$, ', ${ or % copies the rest of the source unchanged and
 // ends the substitution. Inserted values are not scanned again.
 #include "values/substitute.h"
@@ -15,6 +17,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "base/messages.h"
 #include "pc/exec.h"
 #include "text/scanner.h"
 
@@ -257,24 +260,54 @@ bool modifier_quote(char* text, std::size_t size) {
     return true;
 }
 
-} // namespace
-
-std::size_t format_value(char* dest, std::size_t dest_size, const Value& v) {
-    if (dest_size == 0) return 0;
-    Output out{dest, dest_size, 0, false};
-    put_value(out, &v);
-    dest[out.length] = '\0';
-    return out.length;
+// Makes text one word for the language's reader: as it is when it is one
+// already (not empty, no white space, no leading double quote), else in
+// double quotes. 0 done; 1 the quoted word and its NUL do not fit in size
+// bytes; 2 it needs quotes and holds a double quote, which no word can. The
+// text is emptied on failure.
+int modifier_word(char* text, std::size_t size) {
+    const std::size_t n = std::strlen(text);
+    bool blank = false, quote = false;
+    for (std::size_t i = 0; i < n; ++i) {
+        blank = blank || text::is_space(text[i]);
+        quote = quote || text[i] == '"';
+    }
+    if (n > 0 && !blank && text[0] != '"') return 0;
+    int failure = quote ? 2 : (n + 2 >= size ? 1 : 0);
+    if (failure != 0) {
+        text[0] = '\0';
+        return failure;
+    }
+    std::memmove(text + 1, text, n);
+    text[0] = '"';
+    text[n + 1] = '"';
+    text[n + 2] = '\0';
+    return 0;
 }
 
-const char* apply_modifiers(char* text, std::size_t text_size, const char* p, bool* cut) {
+// What the modifiers after a reference did.
+struct Modified {
+    const char* next; // the source position after them
+    bool quoted;      // a :q was among them
+    bool cut;         // a :q word did not fit, or could not be written
+    bool unquotable;  // the latter
+};
+
+Modified modify(char* text, std::size_t text_size, const char* p, QuoteStyle style) {
+    Modified m{p, false, false, false};
     while (*p == ':') {
         const char c = p[1];
         if (c == 'e' || c == 'h' || c == 'r' || c == 'q') {
             if (c == 'e') modifier_extension(text);
             if (c == 'h') modifier_head(text);
             if (c == 'r') modifier_root(text);
-            if (c == 'q' && !modifier_quote(text, text_size)) *cut = true;
+            if (c == 'q') {
+                m.quoted = true;
+                const int failure = style == QUOTE_WORD ? modifier_word(text, text_size)
+                                                        : (modifier_quote(text, text_size) ? 0 : 1);
+                m.cut = m.cut || failure != 0;
+                m.unquotable = m.unquotable || failure == 2;
+            }
             p += 2;
         } else if (text::is_digit(c)) {
             std::size_t n = 0;
@@ -287,10 +320,51 @@ const char* apply_modifiers(char* text, std::size_t text_size, const char* p, bo
         }
     }
     if (*p == '}') ++p;
-    return p;
+    m.next = p;
+    return m;
+}
+
+[[gnu::always_inline]] inline int substitute(char* dest, std::size_t dest_size, const char* source,
+                                             QuoteStyle style, QuotedWords* words);
+
+} // namespace
+
+std::size_t format_value(char* dest, std::size_t dest_size, const Value& v) {
+    if (dest_size == 0) return 0;
+    Output out{dest, dest_size, 0, false};
+    put_value(out, &v);
+    dest[out.length] = '\0';
+    return out.length;
+}
+
+const char* apply_modifiers(char* text, std::size_t text_size, const char* p, bool* cut,
+                            QuoteStyle style) {
+    const Modified m = modify(text, text_size, p, style);
+    if (m.cut) *cut = true;
+    return m.next;
 }
 
 int substitute_text(char* dest, std::size_t dest_size, const char* source) {
+    return substitute(dest, dest_size, source, QUOTE_INTERPRETER, nullptr);
+}
+
+int substitute_words(char* dest, std::size_t dest_size, const char* source, QuotedWords* words) {
+    QuotedWords own;
+    QuotedWords* w = words != nullptr ? words : &own;
+    w->count = 0; // the spans need no clearing: only the first count are read
+    w->unquotable = false;
+    const int result = substitute(dest, dest_size, source, QUOTE_WORD, w);
+    if (!w->unquotable) return result;
+    if (dest_size > 0) dest[0] = '\0';
+    w->count = 0;
+    base::show_message("error: value can not be one word: %s", source);
+    return -2;
+}
+
+namespace {
+
+[[gnu::always_inline]] inline int substitute(char* dest, std::size_t dest_size, const char* source,
+                                             QuoteStyle style, QuotedWords* words) {
     if (dest_size == 0) return -1;
     Output out{dest, dest_size, 0, false};
     const char* p = source;
@@ -343,10 +417,21 @@ int substitute_text(char* dest, std::size_t dest_size, const char* source) {
             p = close + 1;
             if (*p == ':') {
                 const std::size_t at = static_cast<std::size_t>(written - out.dest);
-                bool quote_cut = false;
-                p = apply_modifiers(written, out.size - at, p, &quote_cut);
+                const Modified m = modify(written, out.size - at, p, style);
+                p = m.next;
                 out.length = at + std::strlen(written);
-                if (quote_cut) out.close();
+                if (m.cut) out.close();
+                if (m.unquotable && words != nullptr) words->unquotable = true;
+                if (m.quoted && !m.cut && words != nullptr) {
+                    // More :q words than the list holds: the line is refused
+                    // rather than split wrongly.
+                    if (words->count == QuotedWords::MAX) {
+                        words->unquotable = true;
+                    } else {
+                        words->spans[words->count++] = {static_cast<std::uint16_t>(at),
+                                                        static_cast<std::uint16_t>(out.length)};
+                    }
+                }
             }
         } else if (c == '%') { // %NAME%
             const char* close = find_char(p + 1, '%');
@@ -371,5 +456,7 @@ int substitute_text(char* dest, std::size_t dest_size, const char* source) {
     dest[out.length] = '\0';
     return out.cut ? -1 : 0;
 }
+
+} // namespace
 
 } // namespace values

@@ -332,6 +332,19 @@ Value* lookup_variable(const char* name, std::size_t length) {
     return lookup_key(key);
 }
 
+Value* lookup_variable(const char* name, std::size_t length, VariableSlot* cache) {
+    ensure_ready();
+    if (length == 0 || length > NAME_MAX_LENGTH) return nullptr;
+    const Key key{name, static_cast<std::uint8_t>(length), 0};
+    if (cache->slot >= 0 && cache->generation == g_store.generation && !may_be_recomputed(key))
+        return &g_store.slots[static_cast<std::size_t>(cache->slot)].var.value;
+    const Key hashed{name, key.length, hash_name(name, length)};
+    std::int16_t slot = -1;
+    Value* v = lookup_key(hashed, &slot);
+    *cache = v != nullptr && slot >= 0 ? VariableSlot{slot, g_store.generation} : VariableSlot{};
+    return v;
+}
+
 const Variable* find_variable(const char* name) {
     const Slot* slot = find_slot(name);
     return slot ? &slot->var : nullptr;
@@ -348,6 +361,15 @@ void store_into(Slot& slot, const Key& key, Value value, std::uint16_t count) {
 }
 
 } // namespace
+
+int store_number(const char* name, Value value, const VariableSlot& cache) {
+    if (cache.slot < 0 || !g_store.ready || cache.generation != g_store.generation) return 0;
+    Slot& slot = g_store.slots[static_cast<std::size_t>(cache.slot)];
+    const Key key{name, slot.length, slot.hash};
+    store_into(slot, key, value, 0);
+    if (const int g = guarded(key); g >= 0) report_guarded(g);
+    return 1;
+}
 
 int store_variable(const char* name, Value value, std::uint16_t count) {
     ensure_ready();
@@ -412,6 +434,12 @@ std::uint16_t variable_count(const char* name) {
 std::size_t variables_in_use() {
     ensure_ready();
     return MAX_VARIABLES - g_store.free_count;
+}
+
+void visit_variables(void (*visit)(const Variable& variable, void* context), void* context) {
+    ensure_ready();
+    for (std::size_t i = 0; i < INDEX_SIZE; ++i)
+        if (g_store.index[i] >= 0) visit(g_store.slots[g_store.index[i]].var, context);
 }
 
 const char* value_text(const Value& v) {

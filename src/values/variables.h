@@ -60,6 +60,24 @@ struct VariableRef {
 };
 Value* lookup_variable(const char* name, VariableRef* ref);
 int store_variable(const char* name, Value value, std::uint16_t count, const VariableRef& ref);
+// A variable's record remembered by a cache of names that are looked up over
+// and over (a script line's references): valid while no record has been
+// freed since (an unset, the store emptied), which could give the record to
+// another name.
+struct VariableSlot {
+    std::int16_t slot = -1;
+    std::uint32_t generation = 0;
+};
+// lookup_variable(name, length) through the slot while it is valid; else
+// looked up again and the slot renewed. Recomputed names are recomputed
+// every time, as by any lookup.
+Value* lookup_variable(const char* name, std::size_t length, VariableSlot* cache);
+// Replaces the value of the record the slot (valid, filled by the lookup
+// above) names, as store_variable(name, value) would; the record takes the
+// letter case of name. A number value only (it owns nothing). 1, or 0 when
+// the slot is not valid (nothing stored).
+int store_number(const char* name, Value value, const VariableSlot& cache);
+
 // The record, without import or recomputing, or nullptr.
 const Variable* find_variable(const char* name);
 // Creates or replaces; the variable takes over what the value owns and the
@@ -76,6 +94,8 @@ void free_all_variables();
 std::uint16_t variable_count(const char* name);
 // Number of variables in the store.
 std::size_t variables_in_use();
+// Calls visit for every variable of the store, in no particular order.
+void visit_variables(void (*visit)(const Variable& variable, void* context), void* context);
 
 // Releases what a value owns (a str's text, an array's storage) and clears it.
 void release_value(Value* v);
@@ -97,6 +117,21 @@ const char* make_str_value(const char* p, Value* v);
 
 // Runs the words after "set"; gives the position of the first unused word.
 const char* set_statement(const char* text);
+
+// The set statement's operators on numbers, for callers that hold a
+// statement's operands as numbers already (a script line parsed once).
+// The operator word at p (a word of its own: "+", "mod" ...), or -1.
+std::int16_t find_set_operator(const char* p);
+// Applies operator op to *cell, a plain int or long value's cell (tag type),
+// with an operand read as the statement reads it (parse_number's result), as
+// the statement does: 16-bit or 32-bit wrapping, division by zero leaving the
+// value as it was.
+void apply_set_operator(std::int16_t op, std::uint16_t type, std::uint32_t* cell,
+                        std::int32_t operand);
+// The number a value's text form reads back as (parse_number of what
+// substitution writes), for the tags whose text form is a decimal number:
+// int and long. false for every other tag.
+bool value_as_number(const Value& v, std::int32_t* number);
 
 // Frees every variable and returns the module to its fresh state. Call it
 // before pc::memory_reset, while the heap still holds the variables' blocks.

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -163,6 +164,31 @@ TEST_F(DefinitionFilesTest, IncludesLoadIntoFollowingSlotsInOrder) {
     EXPECT_EQ(lines(3), (Lines{"menu d"}));
     EXPECT_EQ(std::string(d.path[1]), dir_ + "/b.dat");
     EXPECT_EQ(g_set_lines, (Lines{"fromc = 1"})); // top level of its own file
+}
+
+// Includes of one folder, found once for the load: names in another case
+// (of the file and of the folder), a DOS path with backslashes, a missing
+// name and a device in a known folder, and a file of a subfolder.
+TEST_F(DefinitionFilesTest, IncludesOfOneFolderInAnyCase) {
+    ASSERT_EQ(mkdir((dir_ + "/Sub").c_str(), 0755), 0);
+    write("Sub/Inner.dat", "menu inner\n");
+    write("Part.dat", "menu part\n");
+    std::string dos = dir_;
+    for (char& c : dos)
+        if (c == '/') c = '\\';
+    const std::string main =
+        write("main.dat", "menu main\ninclude " + dir_ + "/part.dat\ninclude " + dir_ +
+                              "/SUB/inner.DAT\ninclude " + dos + "\\Part.dat\ninclude " + dir_ +
+                              "/missing.dat\ninclude " + dir_ + "/nul\ninclude " + dir_ +
+                              "/sub/INNER.dat\n");
+    EXPECT_EQ(load(main), 2);
+    const base::DefinitionFiles& d = base::definition_files();
+    ASSERT_EQ(d.count, 5);
+    EXPECT_EQ(lines(1), (Lines{"menu part"}));
+    EXPECT_EQ(lines(2), (Lines{"menu inner"}));
+    EXPECT_EQ(lines(3), (Lines{"menu part"}));
+    EXPECT_EQ(lines(4), (Lines{"menu inner"}));
+    EXPECT_EQ(g_messages.size(), 2u); // the missing name and the device
 }
 
 TEST_F(DefinitionFilesTest, UnreadableIncludesAreReportedAndLoadingGoesOn) {
@@ -343,3 +369,60 @@ TEST_F(DefinitionFilesTest, ResetFreesEverything) {
 }
 
 } // namespace
+
+// The reader against DOS text-mode reading of the same bytes: lines of at
+// most limit - 1 characters (a longer one in parts), each normalised as
+// normalise_line does, on random files of lines with every kind of blank,
+// quotes, comments, CR LF and lone CRs, NULs, a Ctrl-Z, bytes above ASCII
+// (invalid UTF-8, so every file reads as CP437) and over-long lines.
+TEST_F(DefinitionFilesTest, ReadsAsDosTextModeDoes) {
+    unsigned x = 20261226;
+    auto next = [&](unsigned n) {
+        x = x * 1103515245U + 12345U;
+        return (x >> 16) % n;
+    };
+    const std::string alphabet[] = {"a",    "b",     " ",    "  ",      "\t",
+                                    "#",    "\t#",   "\"",   "\r",      "\r\n",
+                                    "\n",   "x",     "\v",   "\f",      std::string(1, '\0'),
+                                    "\xff", "\x80z", "item", "\xb6\x9a"};
+    for (int round = 0; round < 150; ++round) {
+        std::string bytes;
+        const unsigned lines_in_file = 1 + next(60);
+        for (unsigned l = 0; l < lines_in_file; ++l) {
+            const unsigned words = next(4) == 0 ? 800 + next(4000) : next(30);
+            for (unsigned w = 0; w < words; ++w)
+                bytes += alphabet[next(std::size(alphabet))];
+            if (next(40) == 0) bytes += '\x1a';
+            bytes += next(3) == 0 ? "\r\n" : "\n";
+        }
+        // The reference: parts as DOS text mode reads them.
+        const std::string path = write("r.dat", bytes);
+        std::vector<std::string> expected;
+        std::vector<std::int32_t> expected_numbers;
+        {
+            pc::DosTextReader reader;
+            ASSERT_EQ(reader.open(path.c_str()), 0);
+            const std::size_t limit = bytes.size() < 4096 ? bytes.size() + 2 : 4096;
+            std::vector<char> part(limit + 1);
+            std::int32_t number = 1;
+            for (std::size_t n; (n = reader.read_line(part.data(), limit)) != 0;) {
+                const std::int32_t at = number;
+                if (part[n - 1] == '\n') {
+                    part[n - 1] = '\0';
+                    ++number;
+                }
+                base::normalise_line(part.data());
+                if (part[0] == '\0') continue;
+                expected.emplace_back(part.data());
+                expected_numbers.push_back(at);
+            }
+        }
+        base::definition_files_reset();
+        base::set_line_recording(true);
+        SCOPED_TRACE(round);
+        ASSERT_EQ(load(path), static_cast<int>(expected.size()) + 1);
+        EXPECT_EQ(lines(0), expected);
+        const auto numbers = base::stored_line_numbers(0);
+        EXPECT_EQ(std::vector<std::int32_t>(numbers.begin(), numbers.end()), expected_numbers);
+    }
+}

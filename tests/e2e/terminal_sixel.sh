@@ -3,7 +3,8 @@
 # xterm as a VT340 (sixel graphics, an 8x16 font) under Xvfb shows the pixels
 # of the headless PNG of the same key script, in a terminal of 26 rows (the
 # whole screen as an image) and of 25 (the last row as text cells, and no
-# scrolling). Colours may differ by the rounding of sixel's RGB percent.
+# scrolling), and after a resize to 90x30 while the menu waits, with no key.
+# Colours may differ by the rounding of sixel's RGB percent.
 #
 # Usage: terminal_sixel.sh BUILD_DIR   (the program is BUILD_DIR/menu)
 # Exit code 77 (skipped) when xterm, xvfb-run, xdotool, xwd or ImageMagick is
@@ -27,9 +28,10 @@ start() {
     [ -n "$wid" ] || fail "no xterm appeared"
 }
 
-# matches KEYS: the terminal's first 400 pixel rows are the headless picture
-# of KEYS (up to 10 s).
+# matches KEYS [X Y]: the terminal's 640x400 pixels from (X, Y) (default 0, 0)
+# are the headless picture of KEYS (up to 10 s).
 matches() {
+    local at="+${2:-0}+${3:-0}"
     rm -f "$work/headless.png"
     MENU_HEADLESS_KEYS="$1" MENU_HEADLESS_PNG="$work/headless.png" \
         "$build/menu" -g -f "$work/test.dat" >/dev/null 2>&1
@@ -38,7 +40,7 @@ matches() {
     local i differ=""
     for i in $(seq 1 50); do
         if xwd -id "$wid" -nobdrs -silent >"$work/shown.xwd" 2>/dev/null &&
-            convert "xwd:$work/shown.xwd" -crop 640x400+0+0 +repage -type TrueColor \
+            convert "xwd:$work/shown.xwd" -crop "640x400$at" +repage -type TrueColor \
                 "$work/shown.png" 2>/dev/null; then
             differ=$(compare -metric AE -fuzz 1% "$work/want.png" "$work/shown.png" null: 2>&1)
             [ "$differ" = "0" ] && return 0
@@ -63,6 +65,13 @@ for rows in 26 25; do
     xdotool windowfocus "$wid" 2>/dev/null
     xdotool key Down
     matches "{Down}" || break
+    if [ "$rows" = 26 ]; then
+        # A resize while the menu waits: the picture comes back centred in
+        # 90x30 cells ((90 - 80) / 2 = 5 columns, (30 - 25) / 2 = 2 rows in),
+        # with no key pressed.
+        xdotool windowsize --usehints "$wid" 90 30
+        matches "{Down}" 40 32 || break
+    fi
     kill "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
     pid=""

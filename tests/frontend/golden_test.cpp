@@ -7,16 +7,19 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
+#include "frontend/graphics_cells.h"
 #include "frontend/headless.h"
 #include "frontend/picture.h"
 #include "pc/pc.h"
 #include "pc/presenter.h"
 #include "shell/main.h"
 #include "shell/run_state.h"
+#include "text/cp437.h"
 
 #include "../support/program_args.h"
 
@@ -125,5 +128,71 @@ INSTANTIATE_TEST_SUITE_P(Pictures, Golden, ::testing::ValuesIn(GOLDEN_CASES), []
         if (ch == '-') ch = '_';
     return n;
 });
+
+// The cell picture a terminal without pixels shows of the demo's "Look and
+// feel" screen in graphics mode, compared with tests/golden/<name>.txt: the
+// text "kept" inside the blank frame reads as text, the double frame in the
+// double forms and the single (dashed) one in the single forms. Only the
+// menu's own rectangle is compared (the main menu's clock moves).
+struct CellCapture {
+    std::string cells;
+    bool taken = false;
+};
+
+void take_cells(frontend::HeadlessPresenter& h, void* context) {
+    auto* c = static_cast<CellCapture*>(context);
+    if (c->taken) return;
+    const pc::Frame f = pc::current_frame();
+    frontend::CellPage page;
+    if (f.pixels) frontend::graphics_cells(f, page);
+    for (int r = 3; r <= 22; ++r) {
+        std::string line;
+        for (int col = 17; col <= 63; ++col) {
+            char utf8[4];
+            std::size_t n = text::cp437_to_utf8(
+                static_cast<unsigned char>(page[static_cast<std::size_t>(r * 80 + col)]), utf8);
+            line.append(utf8, n);
+        }
+        c->cells += line + "\n";
+    }
+    c->taken = true;
+    h.set_keys("{Esc*20}");
+}
+
+TEST(GoldenCells, LookAndFeelInGraphicsMode) {
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("golden_cells_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::filesystem::copy_file(std::string(MENU_SOURCE_DIR) + "/examples/demo.dat",
+                               dir / "menu.dat", std::filesystem::copy_options::overwrite_existing);
+    CellCapture capture;
+    {
+        shell::RunState state;
+        frontend::HeadlessOptions o;
+        o.keys = "l";
+        o.esc_limit = 0;
+        frontend::HeadlessPresenter h(o);
+        ASSERT_EQ(h.load_keys(), 0) << h.error();
+        h.set_exhaustion_handler(take_cells, &capture);
+        h.install();
+        test_args::Argv args({test_args::dos_path(dir / "menu"), "-g"});
+        shell::menu_main(args.argc(), args.argv());
+        pc::presenter_reset();
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    ASSERT_TRUE(capture.taken);
+    const std::string path =
+        std::string(MENU_SOURCE_DIR) + "/tests/golden/graphics-look-and-feel-cells.txt";
+    const char* update = std::getenv("MENU_UPDATE_GOLDEN");
+    if (update && *update == '1') {
+        std::ofstream(path) << capture.cells;
+        return;
+    }
+    std::ifstream in(path);
+    std::string want((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(capture.cells, want) << "(MENU_UPDATE_GOLDEN=1 writes " << path << ")";
+    EXPECT_NE(capture.cells.find("kept"), std::string::npos);
+}
 
 } // namespace

@@ -96,30 +96,73 @@ TEST(GraphicsCells, PixelLinesBecomeBoxCharacters) {
     EXPECT_EQ(out[12 * 80 + 40], 0x1F20);
 }
 
+// A frame as a pixel rectangle round cells (2,5)-(8,20), a title over its
+// top: solid (a double frame) in the double forms, dashed (single) in the
+// single forms.
 TEST(GraphicsCells, AFrameRectangleAtTheCellEdgesBecomesABox) {
-    // A frame as a pixel rectangle round cells (2,5)-(8,20), a title over its top.
+    struct Case {
+        const char* name;
+        bool dashed;
+        std::uint8_t top_left, top_right, bottom_left, bottom_right, across, down;
+    } cases[] = {
+        {"solid", false, 0xC9, 0xBB, 0xC8, 0xBC, 0xCD, 0xBA},
+        {"dashed", true, 0xDA, 0xBF, 0xC0, 0xD9, 0xC4, 0xB3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GraphicsFrame g;
+        int left = 5 * 8, right = 20 * 8 + 7, top = 2 * 16, bottom = 8 * 16 + 15;
+        auto on = [&](int i) { return !c.dashed || (i & 4) == 0; }; // 0xF0F0 from the start
+        for (int x = left; x <= right; ++x)
+            if (on(x - left)) g.hline(top, x, x, 15), g.hline(bottom, x, x, 15);
+        for (int y = top + 1; y < bottom; ++y)
+            if (on(y - top - 1)) g.vline(left, y, y, 15), g.vline(right, y, y, 15);
+        for (int col = 10; col < 14; ++col)
+            g.text(2, col, 0x1F41);
+        frontend::CellPage out;
+        g.convert(out);
+        auto ch = [&](int row, int column) {
+            return out[static_cast<std::size_t>(row * 80 + column)];
+        };
+        auto cell = [](std::uint8_t character) {
+            return static_cast<std::uint16_t>(0x1F00 | character);
+        };
+        EXPECT_EQ(ch(2, 5), cell(c.top_left));
+        EXPECT_EQ(ch(2, 20), cell(c.top_right));
+        EXPECT_EQ(ch(8, 5), cell(c.bottom_left));
+        EXPECT_EQ(ch(8, 20), cell(c.bottom_right));
+        EXPECT_EQ(ch(2, 7), cell(c.across));
+        EXPECT_EQ(ch(2, 9), cell(c.across)); // beside the title: still a line
+        EXPECT_EQ(ch(2, 11), 0x1F41);
+        EXPECT_EQ(ch(8, 12), cell(c.across));
+        EXPECT_EQ(ch(5, 5), cell(c.down));
+        EXPECT_EQ(ch(5, 20), cell(c.down));
+        EXPECT_EQ(ch(5, 12), 0x1F20);
+    }
+}
+
+// Text first: a cell that is a glyph in two colours is that glyph, whatever
+// the shadow page says (text kept inside a blank frame, whose cells the
+// shadow holds blank); text the kit drew under a frame's line is that text.
+TEST(GraphicsCells, TextIsReadBeforeLines) {
     GraphicsFrame g;
-    int left = 5 * 8, right = 20 * 8 + 7, top = 2 * 16, bottom = 8 * 16 + 15;
-    g.hline(top, left, right, 15);
-    g.hline(bottom, left, right, 15);
-    g.vline(left, top, bottom, 15);
-    g.vline(right, top, bottom, 15);
-    for (int c = 10; c < 14; ++c)
-        g.text(2, c, 0x1F41);
+    for (int col = 30; col < 34; ++col)
+        g.text(4, col, static_cast<std::uint16_t>(0x1B00 | "kept"[col - 30]));
+    for (int col = 30; col < 34; ++col)
+        g.shadow[static_cast<std::size_t>(4 * 80 + col)] = 0x1F20; // blanked under a frame
+    std::array<std::uint16_t, 2000> drawn{};
+    g.text(6, 10, 0x1E78); // 'x', then a frame line over its cell's top row
+    drawn[6 * 80 + 10] = 0x1E78;
+    g.shadow[6 * 80 + 10] = 0x1F20;
+    g.hline(6 * 16, 9 * 8, 12 * 8 + 7, 15);
+    g.frame.drawn_text = drawn.data();
     frontend::CellPage out;
     g.convert(out);
-    auto ch = [&](int row, int column) { return out[static_cast<std::size_t>(row * 80 + column)]; };
-    EXPECT_EQ(ch(2, 5), 0x1FDA);
-    EXPECT_EQ(ch(2, 20), 0x1FBF);
-    EXPECT_EQ(ch(8, 5), 0x1FC0);
-    EXPECT_EQ(ch(8, 20), 0x1FD9);
-    EXPECT_EQ(ch(2, 7), 0x1FC4);
-    EXPECT_EQ(ch(2, 9), 0x1FC4); // beside the title: still a line
-    EXPECT_EQ(ch(2, 11), 0x1F41);
-    EXPECT_EQ(ch(8, 12), 0x1FC4);
-    EXPECT_EQ(ch(5, 5), 0x1FB3);
-    EXPECT_EQ(ch(5, 20), 0x1FB3);
-    EXPECT_EQ(ch(5, 12), 0x1F20);
+    for (int col = 30; col < 34; ++col)
+        EXPECT_EQ(out[static_cast<std::size_t>(4 * 80 + col)],
+                  static_cast<std::uint16_t>(0x1B00 | "kept"[col - 30]));
+    EXPECT_EQ(out[6 * 80 + 10], 0x1E78);
+    EXPECT_EQ(out[6 * 80 + 11] & 0xFF, 0xCD); // beside it the line itself
 }
 
 TEST(GraphicsCells, FilledAndSplitCellsKeepTheirColours) {

@@ -495,6 +495,48 @@ TEST(TerminalRender, BlanksKeepTheCurrentColours) {
     }
 }
 
+// Runs of a box character go out as one REP on a terminal that repeats any
+// character, as copies on one that repeats only ASCII (tmux) or nothing
+// (GNU screen); the emulator's screen is the frame either way.
+TEST(TerminalRender, BoxRunsRepeatWhereTheTerminalRepeatsThem) {
+    struct Case {
+        frontend::RepeatTerminal terminal;
+        bool box_repeated;
+        bool ascii_repeated;
+    };
+    const Case cases[] = {
+        {{true, false, false}, true, true},  // xterm: rep in terminfo
+        {{false, true, false}, false, true}, // tmux
+        {{true, true, false}, false, true},  // tmux under a TERM whose entry has rep
+        {{true, false, true}, false, false}, // GNU screen
+        {{false, false, false}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.box_repeated) + " " +
+                     ::testing::PrintToString(c.ascii_repeated));
+        frontend::TerminalFeatures features;
+        frontend::decide_repeat(c.terminal, &features);
+        EXPECT_EQ(features.repeat_any, c.box_repeated);
+        EXPECT_EQ(features.repeat, c.ascii_repeated);
+        ScreenRenderer r(ColourMode::TRUECOLOR, false, true, features);
+        Emulator emu(25, 80);
+        TestFrame f;
+        f.cells.fill(0x0720);
+        for (int col = 2; col < 78; ++col) {
+            f.cells[3 * 80 + col] = 0x1FCD; // a row of double lines
+            f.cells[4 * 80 + col] = 0x1F2D; // and of '-'
+        }
+        f.cells[6 * 80 + 5] = f.cells[6 * 80 + 6] = 0x1FCD; // two: copies are shorter
+        std::string out;
+        r.render(f.frame(), out);
+        emu.write(out);
+        expect_screen_matches(emu, f, 0, 0, "runs");
+        EXPECT_EQ(out.find("\xe2\x95\x90\x1b[75b") != std::string::npos, c.box_repeated);
+        EXPECT_EQ(out.find("-\x1b[75b") != std::string::npos, c.ascii_repeated);
+        EXPECT_EQ(out.find("\xe2\x95\x90\x1b[1b"), std::string::npos);
+    }
+}
+
 TEST(TerminalRender, LastColumnOfTerminalDoesNotScroll) {
     Emulator emu(25, 80);
     ScreenRenderer r(ColourMode::TRUECOLOR, false);
@@ -1061,9 +1103,9 @@ TEST_F(TerminalPresenter, SixelTerminalGetsImagesInGraphicsMode) {
         std::string head; // the image's start; empty: no image
     };
     const Case cases[] = {
-        {"26 rows of 8x16", {26, 80, 640, 416}, "\x1bP0;1;0q\"1;1;640;400#0;2"},
-        {"25 rows", {25, 80, 640, 400}, "\x1bP0;1;0q\"1;1;640;384#0;2"},
-        {"cells of 10x20", {30, 100, 1000, 600}, "\x1bP0;1;0q\"1;1;800;500#0;2"},
+        {"26 rows of 8x16", {26, 80, 640, 416}, "\x1bP0;1;0q\"1;1;640;400#1;2"},
+        {"25 rows", {25, 80, 640, 400}, "\x1bP0;1;0q\"1;1;640;384#1;2"},
+        {"cells of 10x20", {30, 100, 1000, 600}, "\x1bP0;1;0q\"1;1;800;500#1;2"},
         {"no cell size", {30, 100, 0, 0}, ""},
     };
     for (const Case& c : cases) {
@@ -1106,6 +1148,99 @@ TEST_F(TerminalPresenter, SixelTerminalGetsImagesInGraphicsMode) {
         presenter_->present(g);
         EXPECT_EQ(output(), ""); // the same picture: nothing written
     }
+}
+
+// A resize while the program waits: the picture comes back at its new place
+// and scale within the same wait, without a key or a new frame; a terminal
+// too small for the screen gets it scaled to fit.
+TEST_F(TerminalPresenter, ResizeSendsThePictureAgainWithinTheWait) {
+    struct Case {
+        const char* name;
+        const char* answer;
+        winsize before, after;
+        std::string again; // what the picture sent again starts with
+        int row, column;   // where it is placed (1-based)
+    };
+    const Case cases[] = {
+        {"sixel, larger",
+         "\x1b[?62;4;22c",
+         {26, 80, 640, 416},
+         {30, 90, 720, 480},
+         "\x1bP0;1;0q\"1;1;640;400",
+         3,
+         6},
+        {"sixel, smaller",
+         "\x1b[?62;4;22c",
+         {26, 80, 640, 416},
+         {20, 60, 480, 320},
+         "\x1bP0;1;0q\"1;1;480;300",
+         1,
+         1},
+        {"kitty, larger",
+         "\x1b_Gi=31;OK\x1b\\\x1b[?62c",
+         {25, 80, 640, 400},
+         {31, 100, 800, 496},
+         "\x1b_Ga=T,f=100,i=1,c=80,r=25,",
+         4,
+         11},
+        {"kitty, smaller",
+         "\x1b_Gi=31;OK\x1b\\\x1b[?62c",
+         {25, 80, 640, 400},
+         {24, 60, 480, 384},
+         "\x1b_Ga=T,f=100,i=1,c=60,r=19,",
+         1,
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        stop_ = false;
+        SetUp();
+        ASSERT_EQ(ioctl(master_, TIOCSWINSZ, &c.before), 0);
+        TestFrame f = sample_frame();
+        presenter_->present(f.frame());
+        output();
+        type(c.answer);
+        std::vector<std::uint8_t> pixels(640 * 480, 1);
+        pc::Frame g = f.frame();
+        g.pixels = pixels.data();
+        presenter_->present(g);
+        ASSERT_NE(output().find(c.again.substr(0, 4)), std::string::npos);
+        ASSERT_EQ(ioctl(master_, TIOCSWINSZ, &c.after), 0);
+        raise(SIGWINCH);
+        EXPECT_FALSE(presenter_->wait_input(100)); // no key comes
+        std::string out = output();
+        std::size_t image = out.find(c.again);
+        ASSERT_NE(image, std::string::npos) << ::testing::PrintToString(out.substr(0, 200));
+        char place[32];
+        std::snprintf(place, sizeof place, "\x1b[%d;%dH", c.row, c.column);
+        EXPECT_LT(out.rfind(place, image), image);
+        // The same frame after it sends nothing more.
+        presenter_->present(g);
+        EXPECT_EQ(output(), "");
+    }
+}
+
+// Inside tmux the pixel query is DA1 alone: tmux would take the kitty
+// query's APC string as the pane title. The title is pushed when the
+// terminal is taken and popped when it is given back.
+TEST_F(TerminalPresenter, InsideTmuxOnlyDeviceAttributesAreAsked) {
+    setenv("TMUX", "tmux-socket,1,0", 1);
+    TestFrame f = sample_frame();
+    presenter_->present(f.frame());
+    std::string out = output();
+    EXPECT_NE(out.find("\x1b[22;0t"), std::string::npos);
+    type("\x1b[?62;22c");
+    std::vector<std::uint8_t> pixels(640 * 480, 1);
+    pc::Frame g = f.frame();
+    g.pixels = pixels.data();
+    presenter_->present(g);
+    out = output();
+    unsetenv("TMUX");
+    EXPECT_NE(out.find("\x1b[c"), std::string::npos);
+    EXPECT_EQ(out.find("\x1b_G"), std::string::npos);
+    frontend::terminal_reset();
+    EXPECT_NE(output().find("\x1b[23;0t"), std::string::npos);
 }
 
 } // namespace

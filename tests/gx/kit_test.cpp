@@ -209,6 +209,64 @@ TEST_F(Kit, FilledRectangleFillsThenOutlines) {
     EXPECT_EQ(draw_rectangle(0, 0, 8, 8, 0), GX_BAD_ARGUMENT);
 }
 
+// Rectangles wholly off the display, or far larger than it, in every kit
+// operation: nothing off the display is touched and nothing on it changes
+// except the part the rectangle covers.
+TEST_F(Kit, OffScreenAndHugeRectanglesClipToNothing) {
+    disk_manager_install(".");
+    pc::FarPtr buffer = descriptor();
+    ASSERT_EQ(vb_create(buffer, MEMORY_KIND_DISK, DISPLAY_VGA_640X480X16, W, H), GX_SUCCESS);
+    Font font{};
+    ASSERT_EQ(font_build_rom(font, ROM_FONT_8X16), GX_SUCCESS);
+    font_make_current(&font);
+    constexpr int BIG = 2147483647, SMALL = -2147483647 - 1;
+    struct Box {
+        int x1, y1, x2, y2;
+    } missing[] = {
+        {720, 32, 760, 80},    // right of the display (a box at column 90)
+        {-160, 32, -120, 80},  // left of it (column -20)
+        {8, 500, 40, 560},     // below it
+        {8, -100, 40, -20},    // above it
+        {BIG - 8, 0, BIG, 16}, // at the end of the coordinates
+        {SMALL, SMALL, SMALL + 8, SMALL + 16},
+        {SMALL, 1000, BIG, BIG}, // as wide as can be, but below
+    };
+    set_colour(14);
+    set_background(3);
+    set_fill(FILL_SOLID, 5);
+    set_text_colours(15, 4);
+    for (const Box& b : missing) {
+        for (std::uint16_t pattern : {LINE_SOLID, LINE_DASHED})
+            for (int width : {1, 8}) {
+                set_line(width, pattern);
+                EXPECT_EQ(draw_rectangle(b.x1, b.y1, b.x2, b.y2, RECT_FILLED), GX_SUCCESS);
+                EXPECT_EQ(draw_rectangle(b.x1, b.y1, b.x2, b.y2, RECT_OUTLINE), GX_SUCCESS);
+            }
+        EXPECT_EQ(copy_screen_to_buffer(b.x1, b.y1, b.x2, b.y2, buffer), GX_SUCCESS);
+        EXPECT_EQ(copy_buffer_to_screen(buffer, b.x1, b.y1, b.x2, b.y2), GX_SUCCESS);
+        EXPECT_EQ(draw_char('A', b.x1, b.y1), GX_SUCCESS);
+        EXPECT_EQ(draw_text("AB", b.x1, b.y1), GX_SUCCESS);
+        for (int i = 0; i < W * H; ++i)
+            if (drawing_surface()[i] != 0) {
+                ADD_FAILURE() << b.x1 << "," << b.y1 << "-" << b.x2 << "," << b.y2 << " drew pixel "
+                              << i % W << "," << i / W;
+                break;
+            }
+    }
+    // A rectangle far larger than the display fills all of it; its outline,
+    // far outside, draws nothing.
+    set_line(1, LINE_SOLID);
+    EXPECT_EQ(draw_rectangle(SMALL, SMALL, BIG, BIG, RECT_FILLED), GX_SUCCESS);
+    EXPECT_EQ(row(0, 0, 4), "5555");
+    EXPECT_EQ(row(W - 4, H - 1, 4), "5555");
+    // One that starts off the left edge shows its right part, the dashes in
+    // step with where the line began.
+    set_line(1, LINE_DASHED);
+    EXPECT_EQ(draw_rectangle(-6, 10, 10, 20, RECT_OUTLINE), GX_SUCCESS);
+    EXPECT_EQ(row(0, 10, 12), "55EEEE555555");
+    font_release(font);
+}
+
 TEST_F(Kit, TextUsesTheRomFontAndClips) {
     Font font{};
     EXPECT_EQ(draw_char('A', 0, 0), GX_NO_FONT);
@@ -233,6 +291,40 @@ TEST_F(Kit, TextUsesTheRomFontAndClips) {
     EXPECT_EQ(px(96, 100), 0);
     font_release(font);
     EXPECT_EQ(draw_char('A', 0, 0), GX_NO_FONT);
+}
+
+// The kit's record of the text it drew: whole glyphs at cells, kept under
+// lines, cleared by fills and glyphs off the cell grid, carried by copies.
+TEST_F(Kit, RecordOfDrawnTextFollowsThePixels) {
+    disk_manager_install(".");
+    pc::FarPtr saved = descriptor();
+    ASSERT_EQ(vb_create(saved, MEMORY_KIND_DISK, DISPLAY_VGA_640X480X16, W, H), GX_SUCCESS);
+    Font font{};
+    ASSERT_EQ(font_build_rom(font, ROM_FONT_8X16), GX_SUCCESS);
+    font_make_current(&font);
+    const std::uint16_t* record = pc::display_page_text(0);
+    auto cell = [&](int row, int col) { return record[row * 80 + col]; };
+    set_text_colours(14, 1);
+    draw_text("kept", 8 * 10, 16 * 4);
+    EXPECT_EQ(cell(4, 10), 0x1E6B);
+    EXPECT_EQ(cell(4, 13), 0x1E74);
+    draw_char('x', 8 * 20 + 3, 16 * 4); // off the grid: no text in the two cells
+    EXPECT_EQ(cell(4, 20), 0);
+    EXPECT_EQ(cell(4, 21), 0);
+    set_colour(15);
+    set_line(1, LINE_DASHED);
+    draw_rectangle(8 * 9, 16 * 3, 8 * 15, 16 * 6, RECT_OUTLINE); // a frame over the text
+    EXPECT_EQ(cell(4, 10), 0x1E6B);
+    EXPECT_EQ(copy_screen_to_buffer(0, 0, W, H, saved), GX_SUCCESS);
+    set_fill(FILL_SOLID, 2);
+    draw_rectangle(8 * 11, 16 * 4, 8 * 11 + 1, 16 * 4 + 1, RECT_FILL); // one pixel of 'e'
+    EXPECT_EQ(cell(4, 11), 0);
+    EXPECT_EQ(cell(4, 12), 0x1E70);
+    // A copy back of a part carries the cells it covers wholly and clears the rest.
+    EXPECT_EQ(copy_buffer_to_screen(saved, 8 * 11, 16 * 4, 8 * 12 + 4, 16 * 5), GX_SUCCESS);
+    EXPECT_EQ(cell(4, 11), 0x1E65);
+    EXPECT_EQ(cell(4, 12), 0);
+    font_release(font);
 }
 
 TEST_F(Kit, PointerIsDrawnOverTheShownPageAndNests) {

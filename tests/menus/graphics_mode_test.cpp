@@ -192,6 +192,27 @@ TEST_F(GraphicsRun, BlankFramesDrawTheOutlineOnly) {
     EXPECT_EQ(px(*s, 25 * 8, 9 * 16 + 8), 7);
 }
 
+// Frames wholly right or left of the 640-pixel screen, or far larger than
+// it, run as in text mode: the parts on the screen are drawn, nothing else.
+TEST_F(GraphicsRun, FramesOffTheScreenDrawNothingThere) {
+    definition("menu main at 2,85 dims 5,20 name Off\n"
+               "item Alpha return 1\n"
+               "box at 2,90 dims 3,5\n"
+               "box at 2,-20 dims 3,5\n"
+               "box at -32768,-32768 dims 32767,32767 border blank\n"
+               "menu inside at 3,3 dims 4,10\n"
+               "item Beta return 2\n"
+               "item Gamma return 3\n"
+               "box at 1,-20 dims 3,5\n"
+               "box at 1,90 dims 3,5\n");
+    EXPECT_EQ(run_graphics("{wait}{Enter}"), 1);
+    reset_run_state_for_next_case();
+    EXPECT_EQ(run_graphics("{wait}{Enter}", {"-g", "inside"}), 2);
+    const Shot* s = shot_with("Beta", 4, 5);
+    ASSERT_NE(s, nullptr);
+    EXPECT_TRUE(cell_shows(*s, 4, 5, 'B', 0x70)); // highlighted in the default colours
+}
+
 TEST_F(GraphicsRun, MessageBoxIsARedFramedWindow) {
     definition("menu m at 2,2 dims 5,20\nitem Go menu nosuch\nitem Quit return 3\n");
     EXPECT_EQ(run_graphics("{Enter}{wait}{Esc}{Down}{Enter}", {"-g"}, true), 3);

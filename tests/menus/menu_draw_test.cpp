@@ -152,6 +152,8 @@ TEST_F(DrawTest, DisplayValuesAndFormats) {
         {"v type int 7", "display v at 1,1 using %s%s", "7"},
         {"t abc", "display t at 1,1 using %d", "abc"},
         {"w 1", "display nosuchvariable at 1,1", "nosuchvariable"},
+        // A width far beyond the field pads it as written would.
+        {"v type int 7", "display v at 1,1 using %-99999999d", "7    "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

@@ -1,5 +1,6 @@
 // Menu parser: records built from definition lines, the layout, the reports.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -286,6 +287,36 @@ TEST_F(ParserTest, SetWordRunsAtEveryBuildAndReadsOn) {
     EXPECT_EQ(v->type, values::TYPE_INT);
     EXPECT_EQ(static_cast<std::int16_t>(v->cell), 3);
     EXPECT_STREQ(h.menu.title, "Title");
+}
+
+// ${NAME}:q in the menu word set is one word of the language: the variable
+// holds the value itself; a value no word can hold is reported and sets nothing.
+TEST_F(ParserTest, SetWordTakesAQuotedValueWhole) {
+    const struct {
+        const char* value;
+        bool one_word;
+    } cases[] = {{"a b", true}, {"it's", true}, {"$HOME `x` ;", true}, {"line\nnext", true},
+                 {"", true},    {"x\"y", true}, {"say \"hi\"", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        ::setenv("MENU_Q_TEST", c.value, 1);
+        values::remove_variable("MENU_Q_TEST");
+        values::remove_variable("x");
+        messages.clear();
+        MenuHolder h;
+        ASSERT_EQ(build({"menu m set x ${menu_q_test}:q name Title", "item A"}, h.menu), 0);
+        const values::Value* v = values::lookup_variable("x");
+        if (c.one_word) {
+            ASSERT_NE(v, nullptr);
+            EXPECT_STREQ(values::value_text(*v), c.value);
+            EXPECT_STREQ(h.menu.title, "Title");
+            EXPECT_TRUE(messages.empty());
+        } else {
+            EXPECT_EQ(v, nullptr);
+            EXPECT_EQ(messages.size(), 1u);
+        }
+    }
+    ::unsetenv("MENU_Q_TEST");
 }
 
 TEST_F(ParserTest, FreeMenuReleasesEverything) {

@@ -124,6 +124,13 @@ TEST_F(TextScreenTest, GraphicsModeKeepsCellsInTheShadowPage) {
     shadow_blank(10, 5, 2, 2, 0x4700);
     EXPECT_EQ(test_print::CellWord(screen_read_cell(11, 6)), 0x4720);
     EXPECT_EQ(test_print::CellWord(screen_read_cell(10, 7)), 0x3320);
+    // A rectangle far larger than the page blanks the part on it, no more.
+    shadow_blank(-5, 70, 32767, 32767, 0x5700);
+    EXPECT_EQ(test_print::CellWord(screen_read_cell(0, 70)), 0x5720);
+    EXPECT_EQ(test_print::CellWord(screen_read_cell(24, 79)), 0x5720);
+    EXPECT_EQ(test_print::CellWord(screen_read_cell(24, 69)), 0x0000); // as it was
+    shadow_blank(2, -32768, 32767, 3, 0x6700); // wholly left of the page
+    EXPECT_EQ(test_print::CellWord(screen_read_cell(2, 0)), 0x0000);
     // The text page itself is never written in graphics mode.
     EXPECT_EQ(test_print::CellWord(page_cell(0, 2, 78)), pc::BLANK_CELL);
     CursorState s{};
