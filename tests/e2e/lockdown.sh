@@ -32,7 +32,7 @@ printf '.TH PROBE 1\n.SH NAME\nprobe \\- a page for the pager\n' >"$work/probe.1
 seq -f 'log line %g' 1 200 >"$work/log.txt"
 cat >"$work/nested.dat" <<DAT
 menu inner noescape name Inner
-item "&Env" execute "echo \$\$LESSSECURE \$\$SHELL \$\$MENU_LOCKDOWN >$work/nested-env.txt"
+item "&Env" execute "echo \$\$LESSSECURE \$\$SHELL \$\$MENU_LOCKDOWN \$\$MENU_IDLE_TIMEOUT >$work/nested-env.txt"
 item "&Unlock" script unlock
 script unlock
 set MENU_LOCKDOWN 0
@@ -42,7 +42,7 @@ set MENU_LOCKDOWN 1
 menu main noescape
 item "&Log" execute "less $work/log.txt"
 item "&Unlock" script unlock
-item "&Env" execute "echo \$\$LESSSECURE \$\$SHELL \$\$MENU_LOCKDOWN >$work/env.txt"
+item "&Env" execute "echo \$\$LESSSECURE \$\$SHELL \$\$MENU_LOCKDOWN \$\$MENU_IDLE_TIMEOUT >$work/env.txt"
 item "&Reply" script reply
 item "&Vi" execute "vi $work/log.txt"
 item "&Man" execute "man -l $work/probe.1"
@@ -58,6 +58,7 @@ getstring reply length 60
 set n \${reply}
 script tricks
 set MENU_IDLE_TIMEOUT 999999
+set MENU_IDLE_TIMEOUT 500
 set MENU_AUDIT $work/other.log
 DAT
 cat >"$work/idle.dat" <<DAT
@@ -140,8 +141,8 @@ settle
 escaped && fail "! reached a shell after a reply's unlock"
 still_running || fail "a reply ended the program"
 
-# The variable tricks: raising the idle time-out is refused, and a change of
-# MENU_AUDIT during the run leaves the log where it is.
+# The variable tricks: raising the idle time-out is refused (lowering it is
+# not), and a change of MENU_AUDIT during the run leaves the log where it is.
 tm send-keys -t run t
 wait_for "cannot be raised or removed under lock-down"
 keys Enter
@@ -234,9 +235,10 @@ still_running || fail "a killed child ended the program"
 # What a started program finds.
 tm send-keys -t run e
 eventually test -s "$work/env.txt" || fail "the Env item did not run"
-read -r lesssecure shell locked <"$work/env.txt"
+read -r lesssecure shell locked idle <"$work/env.txt"
 [ "$lesssecure" = 1 ] || fail "LESSSECURE is '$lesssecure'"
 [ "$locked" = 1 ] || fail "MENU_LOCKDOWN is '$locked'"
+[ "$idle" = 500 ] || fail "MENU_IDLE_TIMEOUT is '$idle', not the one in force"
 case "$shell" in
 */nologin | */false) ;;
 *) fail "a child's SHELL is '$shell'" ;;
@@ -278,15 +280,19 @@ getstring s length 5
 script char
 getchar c
 DAT
-for keys in '{Down}{wait 5000}' 'b{wait 1500}{Enter}{wait 1500}b{wait 2500}' 'f{wait 2500}' 'c{wait 2500}'; do
+# The keys, and a text of the screen the run ends on.
+for case in '{Down}{wait 5000}|Field' 'b{wait 1500}{Enter}{wait 1500}b{wait 2500}|cannot be switched off' \
+    'f{wait 2500}|Char' 'c{wait 2500}|Char'; do
+    keys=${case%|*}
+    rm -f "$work/idle.txt"
     MENU_AUDIT=/dev/null MENU_IDLE_TIMEOUT=2 MENU_HEADLESS_KEYS="$keys" MENU_HEADLESS_DUMP="$work/idle.txt" \
         "$menu" -f "$work/idle-wait.dat" 2>"$work/idle.err" >/dev/null
     code=$?
     [ "$code" = 120 ] || fail "idle time-out ($keys): exit $code"
     grep -q 'menu: no input for 2 seconds: the run ends' "$work/idle.err" ||
         fail "idle time-out ($keys): no line on standard error"
+    grep -qF "${case#*|}" "$work/idle.txt" || fail "idle time-out ($keys): no dump of the screen it ended on"
 done
-grep -q 'Field' "$work/idle.txt" || fail "idle time-out: no screen dump"
 
 # A substituted newline cannot make an audit line of its own.
 forged=$'x\n2027-01-01T00:00:00Z menu[1]: end user="root" tty="-" exit=0'
