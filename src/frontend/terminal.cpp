@@ -22,8 +22,11 @@
 #include "frontend/graphics_cells.h"
 #include "frontend/key_decoder.h"
 #include "frontend/sixel.h"
+#include "frontend/terminal_capabilities.h"
 #include "frontend/terminal_curses.h"
+#include "frontend/terminal_glyphs.h"
 #include "frontend/terminal_pixels.h"
+#include "frontend/terminal_probe.h"
 #include "frontend/terminal_render.h"
 #include "frontend/terminal_signals.h"
 #include "pc/console.h"
@@ -35,39 +38,33 @@ namespace frontend {
 
 namespace {
 
-// ---- Terminal capabilities ----
-
-bool append_sequence(char (&buf)[SEQUENCE_SIZE], std::size_t& len, const char* s) {
-    if (!s) return true;
-    std::size_t n = std::strlen(s);
-    if (len + n >= SEQUENCE_SIZE) return false;
-    std::memcpy(buf + len, s, n);
-    len += n;
-    return true;
-}
-
 // How long the terminal may take to answer the pixel query.
 constexpr int PIXEL_QUERY_WAIT_MS = 300;
 
-long long now_ms() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
-
-constexpr const char* MOUSE_ON = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
-constexpr const char* MOUSE_OFF = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
-constexpr const char* MARGINS_OFF = "\x1b[?7l";
-constexpr const char* MARGINS_ON = "\x1b[?7h";
-constexpr const char* CLEAR_SCREEN = "\x1b[H\x1b[2J";
-constexpr const char* TITLE_SAVE = "\x1b[22;0t";
-constexpr const char* TITLE_RESTORE = "\x1b[23;0t";
-// The colour query for colour 255 (ended by ST: no bell where it is not
-// understood), then the primary device attributes.
-constexpr const char* COLOUR_PROBE = "\x1b]4;255;?\x1b\\\x1b[c";
-constexpr int PROBE_MS = 150; // a terminal that answers nothing delays the start this long
+// The size taken when the terminal says 0x0.
+constexpr int UNTOLD_ROWS = 24;
+constexpr int UNTOLD_COLUMNS = 80;
 
 int wake_read_fd = -1; // read end of the wake-up pipe
+
+// The picture pixel under the centre of a terminal cell, for a picture
+// scaled to the terminal: a kitty picture over place.columns x place.rows
+// cells, a sixel image of place.width x place.height pixels.
+void scaled_picture_position(PixelProtocol protocol, const PixelPlace& place, int column, int row,
+                             int* x, int* y) {
+    long px = 0, py = 0;
+    if (protocol == PixelProtocol::KITTY && place.columns > 0 && place.rows > 0) {
+        px = (2L * (column - place.column) + 1) * pc::GRAPHICS_WIDTH / (2L * place.columns);
+        py = (2L * (row - place.row) + 1) * TEXT_PICTURE_HEIGHT / (2L * place.rows);
+    } else if (place.width > 0 && place.height > 0) {
+        px = ((column - place.column) * place.cell_width + place.cell_width / 2) *
+             static_cast<long>(pc::GRAPHICS_WIDTH) / place.width;
+        py = ((row - place.row) * place.cell_height + place.cell_height / 2) *
+             static_cast<long>(TEXT_PICTURE_HEIGHT) / place.height;
+    }
+    *x = static_cast<int>(std::clamp(px, 0L, static_cast<long>(pc::GRAPHICS_WIDTH - 1)));
+    *y = static_cast<int>(std::clamp(py, 0L, static_cast<long>(TEXT_PICTURE_HEIGHT - 1)));
+}
 
 class TerminalPresenter;
 TerminalPresenter* live = nullptr;
@@ -125,12 +122,16 @@ class TerminalPresenter final : public pc::Presenter {
     bool read_input();
     // Hands decoded events to the PC; true when something was delivered.
     bool deliver();
+    // Bytes wait for the Esc delay: an unfinished key sequence, or the
+    // start of a probe answer that may be a key.
+    bool input_held() const { return decoder_.pending() || !probe_.partial.empty(); }
 
     int fd_;
     std::string path_;
     bool mouse_;
     bool mouse_reported_ = false; // reporting is on in the terminal
     bool probe_pending_ = false;  // the colour probe's answers may still come
+    ProbeReplies probe_;          // what they told, and an answer cut off by a read
     State state_ = State::WAITING;
     bool presented_ = false;
     std::optional<ScreenRenderer> renderer_;
@@ -155,7 +156,8 @@ class TerminalPresenter final : public pc::Presenter {
     bool pixels_placed_ = false;           // a picture may be on the terminal
     std::array<std::uint16_t, pc::SCREEN_ROWS * pc::SCREEN_COLUMNS> last_cells_{};
     pc::Frame last_frame_{};
-    bool graphics_ = false; // the last frame was graphics mode
+    bool graphics_ = false;    // the last frame was graphics mode
+    bool size_untold_ = false; // the terminal said 0x0 (a warning at the end)
 };
 
 bool TerminalPresenter::size_changed() const {
@@ -168,13 +170,20 @@ bool TerminalPresenter::size_changed() const {
 void TerminalPresenter::read_size() {
     winsize ws{};
     int rows = pc::SCREEN_ROWS, columns = pc::SCREEN_COLUMNS;
-    if (ioctl(fd_, TIOCGWINSZ, &ws) == 0) size_ = ws;
+    const bool told = ioctl(fd_, TIOCGWINSZ, &ws) == 0;
+    if (told) size_ = ws;
     if (size_.ws_row > 0 && size_.ws_col > 0) {
         ws = size_;
         rows = ws.ws_row;
         columns = ws.ws_col;
         cell_width_ = ws.ws_xpixel / ws.ws_col;
         cell_height_ = ws.ws_ypixel / ws.ws_row;
+    } else if (told) {
+        // Some serial lines and containers tell no size: take the most
+        // common one, and say so once the terminal is given back.
+        rows = UNTOLD_ROWS;
+        columns = UNTOLD_COLUMNS;
+        size_untold_ = true;
     }
     terminal_rows_ = rows;
     terminal_columns_ = columns;
@@ -339,6 +348,12 @@ void TerminalPresenter::present(const pc::Frame& frame) {
         graphics_cells(frame, last_cells_);
         last_frame_.pixels = nullptr;
         last_frame_.cursor_visible = false;
+        // Graphics mode has no text cursor: the focus is the mouse pointer,
+        // which the program puts on the current item.
+        if (pc::mouse_driver_present()) {
+            last_frame_.cursor_row = pc::mouse_y() / GLYPH_HEIGHT;
+            last_frame_.cursor_column = pc::mouse_x() / GLYPH_WIDTH;
+        }
     } else {
         std::copy(frame.cells, frame.cells + last_cells_.size(), last_cells_.begin());
     }
@@ -361,12 +376,13 @@ bool TerminalPresenter::read_input() {
         ssize_t n = read(fd_, buf, sizeof buf);
         if (n > 0 && probe_pending_) {
             std::string keys;
-            bool attributes_seen = false;
-            take_probe_answers(std::string(buf, static_cast<std::size_t>(n)), keys,
-                               &attributes_seen);
-            if (attributes_seen) probe_pending_ = false;
+            take_probe_answers(probe_, std::string_view(buf, static_cast<std::size_t>(n)), keys);
+            if (probe_.attributes) {
+                probe_pending_ = false;
+                release_probe_partial(probe_, keys);
+            }
             decoder_.feed(keys, events_);
-            if (decoder_.pending()) esc_deadline_ = now_ms() + esc_delay_ms_;
+            if (input_held()) esc_deadline_ = now_ms() + esc_delay_ms_;
             return true;
         }
         if (n > 0) {
@@ -382,16 +398,17 @@ bool TerminalPresenter::read_input() {
 
 bool TerminalPresenter::deliver() {
     bool delivered = false;
-    bool discard = renderer_->too_small(); // the user cannot see what keys would do
+    // Below the floor nobody can see what keys would do: they wait until the
+    // screen is back. Mouse reports, which point at nothing then, are dropped.
+    const bool hidden = renderer_->below_floor();
     while (next_event_ < events_.size()) {
         const InputEvent& e = events_[next_event_];
         if (e.kind == InputEvent::Kind::KEY) {
-            if (!discard) {
-                if (pc::keyboard_count() >= pc::KEYBOARD_CAPACITY) break; // the rest next time
-                pc::keyboard_push(e.key_word);
-                delivered = true;
-            }
-        } else if (mouse_ && !discard) {
+            if (hidden) break;
+            if (pc::keyboard_count() >= pc::KEYBOARD_CAPACITY) break; // the rest next time
+            pc::keyboard_push(e.key_word);
+            delivered = true;
+        } else if (mouse_ && !hidden) {
             // Of several reports with the same buttons only the last position matters.
             // A button change ends the delivery; what comes after it waits for the
             // next one, keys included, so the order is kept.
@@ -400,8 +417,12 @@ bool TerminalPresenter::deliver() {
                               events_[next_event_ + 1].buttons == e.buttons;
             if (!superseded) {
                 int x = 0, y = 0;
-                renderer_->driver_position(e.column, e.row, &x, &y);
-                if (graphics_) y *= 2; // pixels: 16 a row
+                if (graphics_ && pixels_placed_ && pixel_screen_.place.scaled) {
+                    scaled_picture_position(pixels_, pixel_screen_.place, e.column, e.row, &x, &y);
+                } else {
+                    renderer_->driver_position(e.column, e.row, &x, &y);
+                    if (graphics_) y *= 2; // pixels: 16 a row
+                }
                 pc::mouse_report(x, y, e.buttons);
                 delivered = true;
                 // A press and its release read together: the program polls the
@@ -437,7 +458,7 @@ bool TerminalPresenter::wait_input(int timeout_ms) {
         long long now = now_ms();
         int wait = -1;
         if (deadline >= 0) wait = deadline > now ? static_cast<int>(deadline - now) : 0;
-        if (decoder_.pending()) {
+        if (input_held()) {
             int esc_wait = esc_deadline_ > now ? static_cast<int>(esc_deadline_ - now) : 0;
             if (wait < 0 || esc_wait < wait) wait = esc_wait;
         }
@@ -459,7 +480,12 @@ bool TerminalPresenter::wait_input(int timeout_ms) {
             }
             continue;
         }
-        if (decoder_.pending() && now_ms() >= esc_deadline_) {
+        if (input_held() && now_ms() >= esc_deadline_) {
+            // No more bytes came: a lone Esc (or the start of an answer that
+            // never ended) is what it is.
+            std::string keys;
+            release_probe_partial(probe_, keys);
+            decoder_.feed(keys, events_);
             decoder_.flush(events_);
             continue;
         }
@@ -513,98 +539,13 @@ void TerminalPresenter::close() {
     ::close(fd_);
     curses_unload();
     if (live == this) live = nullptr;
+    if (size_untold_)
+        std::fputs("menu: the terminal did not tell its size (0x0); it was taken as 80x24\n",
+                   stderr);
 }
 
 void at_exit() {
     if (live) live->close();
-}
-
-// Sequences that take the terminal and give it back. Taking it also resets
-// what a program before may have left: the character sets (enacs, and SI in
-// sgr0), insert mode (rmir) and the keypad's application mode (rmkx).
-bool build_sequences(bool cursor_styles, bool mouse) {
-    bool ok = true;
-    signal_state.enter_len = signal_state.leave_len = 0;
-    ok &= append_sequence(signal_state.enter, signal_state.enter_len, curses_string("enacs"));
-    ok &= append_sequence(signal_state.enter, signal_state.enter_len, curses_string("smcup"));
-    ok &= append_sequence(signal_state.enter, signal_state.enter_len, curses_string("sgr0"));
-    ok &= append_sequence(signal_state.enter, signal_state.enter_len, curses_string("rmir"));
-    ok &= append_sequence(signal_state.enter, signal_state.enter_len, curses_string("rmkx"));
-    ok &= append_sequence(signal_state.enter, signal_state.enter_len, MARGINS_OFF);
-    // The terminal's title is pushed and popped (XTWINOPS 22/23), so one a
-    // sequence of ours or a child's changes comes back as it was.
-    ok &= append_sequence(signal_state.enter, signal_state.enter_len, TITLE_SAVE);
-    // Mouse reporting is switched on only once the program uses the mouse
-    // (report_mouse_when_used), but always off when the terminal goes back.
-    if (mouse) ok &= append_sequence(signal_state.leave, signal_state.leave_len, MOUSE_OFF);
-    if (cursor_styles) {
-        const char* reset_style = curses_string("Se");
-        ok &= append_sequence(signal_state.leave, signal_state.leave_len,
-                              reset_style ? reset_style : "\x1b[0 q");
-    }
-    ok &= append_sequence(signal_state.leave, signal_state.leave_len, "\x1b[0m\x1b[?25h");
-    ok &= append_sequence(signal_state.leave, signal_state.leave_len, MARGINS_ON);
-    ok &= append_sequence(signal_state.leave, signal_state.leave_len, TITLE_RESTORE);
-    ok &= append_sequence(signal_state.leave, signal_state.leave_len, curses_string("rmkx"));
-    // Without an alternate screen the menu would stay on the terminal: clear it.
-    const char* rmcup = curses_string("rmcup");
-    ok &= append_sequence(signal_state.leave, signal_state.leave_len, rmcup ? rmcup : CLEAR_SCREEN);
-    return ok;
-}
-
-ColourHints colour_hints() {
-    ColourHints hints;
-    hints.terminfo_colours = curses_number("colors");
-    hints.terminfo_rgb = curses_flag("RGB") || curses_flag("Tc");
-    hints.colorterm = std::getenv("COLORTERM");
-    hints.setting = std::getenv("MENU_COLOURS");
-    hints.no_color = std::getenv("NO_COLOR");
-    hints.xterm_version = std::getenv("XTERM_VERSION");
-    return hints;
-}
-
-// tmux erases in the current background and repeats characters, though its
-// terminfo entries say neither.
-bool inside_tmux() {
-    const char* term = std::getenv("TERM");
-    return std::getenv("TMUX") != nullptr || (term && std::strncmp(term, "tmux", 4) == 0);
-}
-
-// The Linux console has 16 colours and would print a colour query as text.
-bool linux_console() {
-    const char* term = std::getenv("TERM");
-    return term && std::strncmp(term, "linux", 5) == 0;
-}
-
-TerminalFeatures terminal_features() {
-    TerminalFeatures f;
-    f.erase_in_background = curses_flag("bce") || inside_tmux();
-    const char* term = std::getenv("TERM");
-    const bool tmux = inside_tmux();
-    const bool screen = !tmux && (std::getenv("STY") != nullptr ||
-                                  (term != nullptr && std::strncmp(term, "screen", 6) == 0));
-    decide_repeat({curses_string("rep") != nullptr, tmux, screen}, &f);
-    return f;
-}
-
-bool supports_cursor_styles() {
-    if (curses_string("Ss")) return true;
-    const char* term = std::getenv("TERM");
-    return term && (std::strncmp(term, "xterm", 5) == 0 || std::strncmp(term, "tmux", 4) == 0);
-}
-
-// Raw mode in one step: no echo, no signals from Ctrl-C, Ctrl-Z or Ctrl-\,
-// no flow control, no CR mapping; output processing kept, but a line feed is
-// sent as it is (no ONLCR), so the renderer can move the cursor with it.
-termios raw_modes(termios modes) {
-    modes.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
-                                            ICRNL | IXON | IXOFF);
-    modes.c_oflag &= ~static_cast<tcflag_t>(ONLCR | OCRNL | ONOCR | ONLRET);
-    modes.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-    modes.c_cflag |= CS8;
-    modes.c_cc[VMIN] = 1;
-    modes.c_cc[VTIME] = 0;
-    return modes;
 }
 
 bool TerminalPresenter::start() {
@@ -652,77 +593,27 @@ bool TerminalPresenter::start() {
         colours = colour_mode_for(hints);
     }
     renderer_.emplace(colours, styles, plain_controls, terminal_features());
+    renderer_->set_alignment(alignment_setting(std::getenv("MENU_ALIGN")));
+    // The console's font may lack glyphs of the PC's: stand-ins it has.
+    if (linux_console()) renderer_->set_glyphs(console_glyph_table(console_font_characters(fd_)));
     read_size();
     state_ = State::STARTED;
     return true;
 }
 
 bool TerminalPresenter::probe_colour_256() {
-    pc::write_whole(fd_, COLOUR_PROBE, std::strlen(COLOUR_PROBE), pc::WRITE_WAIT_FOREVER);
-    std::string answers;
-    const long long deadline = now_ms() + PROBE_MS;
-    bool done = false;
-    while (!done && now_ms() < deadline) {
-        pollfd pfd{fd_, POLLIN, 0};
-        if (poll(&pfd, 1, static_cast<int>(deadline - now_ms())) <= 0) continue;
-        char buf[256];
-        const ssize_t n = read(fd_, buf, sizeof buf);
-        if (n <= 0) break;
-        answers.append(buf, static_cast<std::size_t>(n));
-        done = answers.find("\x1b[?") != std::string::npos &&
-               answers.find('c', answers.find("\x1b[?")) != std::string::npos;
-    }
     std::string keys;
-    bool attributes_seen = false;
-    const bool answered = take_probe_answers(answers, keys, &attributes_seen);
+    probe_ = ask_colour_256(fd_, keys);
     // Keys typed meanwhile are not lost; answers that come late (a slow
     // line) are taken out of the input until the device attributes come.
+    probe_pending_ = !probe_.attributes;
+    if (!probe_pending_) release_probe_partial(probe_, keys);
     if (!keys.empty()) decoder_.feed(keys, events_);
-    probe_pending_ = !attributes_seen;
-    return answered;
+    if (input_held()) esc_deadline_ = now_ms() + esc_delay_ms_;
+    return probe_.colour_255;
 }
 
 } // namespace
-
-bool take_probe_answers(const std::string& input, std::string& keys, bool* attributes_seen) {
-    bool answered = false;
-    std::size_t i = 0;
-    while (i < input.size()) {
-        if (input.compare(i, 4, "\x1b]4;") == 0) {
-            // OSC 4 answer, ended by BEL or ST.
-            std::size_t bel = input.find('\x07', i), st = input.find("\x1b\\", i);
-            std::size_t end = std::min(bel == std::string::npos ? input.size() : bel + 1,
-                                       st == std::string::npos ? input.size() : st + 2);
-            answered = answered || input.compare(i, 8, "\x1b]4;255;") == 0;
-            i = end;
-            continue;
-        }
-        if (input.compare(i, 3, "\x1b[?") == 0) {
-            std::size_t c = input.find('c', i);
-            if (c != std::string::npos) {
-                if (attributes_seen) *attributes_seen = true;
-                i = c + 1;
-                continue;
-            }
-        }
-        keys.push_back(input[i++]);
-    }
-    return answered;
-}
-
-std::string terminal_type_trouble(TerminalType type, const char* term) {
-    const std::string named = std::string("TERM=") + (term ? term : "");
-    switch (type) {
-    case TerminalType::UNSET:
-        return "TERM is not set, so the terminal's type is unknown: set TERM to it";
-    case TerminalType::UNKNOWN:
-        return named + " is a terminal type terminfo does not know: set TERM to the terminal's";
-    case TerminalType::NO_CURSOR_ADDRESSING:
-        return named + " cannot place the cursor, and the menu needs a full-screen terminal";
-    case TerminalType::USABLE: break;
-    }
-    return {};
-}
 
 std::unique_ptr<pc::Presenter> make_terminal_presenter(std::string* why) {
     return make_terminal_presenter_on("/dev/tty", why);

@@ -14,6 +14,8 @@
 //   MENU_ESC_DELAY_MS  how long a lone Esc waits for the rest of a sequence (0-1000, default 25)
 //   MENU_COLOURS       truecolor, 256, 16, 8 or mono instead of what the terminal reports
 //   NO_COLOR           not empty: mono (MENU_COLOURS still wins)
+//   MENU_ALIGN         centre (default) or top-left: where the 80x25 screen goes in a
+//                      larger terminal
 //   MENU_MOUSE         0: no mouse driver (reporting is otherwise on only once the
 //                      program resets the driver, so the terminal keeps its selection)
 #pragma once
@@ -21,7 +23,6 @@
 #include <memory>
 #include <string>
 
-#include "frontend/terminal_curses.h"
 #include "pc/presenter.h"
 
 namespace frontend {
@@ -35,16 +36,6 @@ std::unique_ptr<pc::Presenter> make_terminal_presenter(std::string* why = nullpt
 // The same on the terminal device at path (a pty's slave in tests).
 std::unique_ptr<pc::Presenter> make_terminal_presenter_on(const char* path,
                                                           std::string* why = nullptr);
-
-// Takes the answers to the colour probe (OSC 4 colour reports, device
-// attributes) out of what the terminal sent; the rest, keys typed meanwhile,
-// goes to keys. True when colour 255 was reported; *attributes_seen (when
-// given) is set when the device attributes, the last answer, came.
-bool take_probe_answers(const std::string& input, std::string& keys,
-                        bool* attributes_seen = nullptr);
-
-// The one line that says why a terminal of this type cannot be used.
-std::string terminal_type_trouble(TerminalType type, const char* term);
 
 // Back to the fresh state; a presenter still open is closed first, giving
 // the terminal back.

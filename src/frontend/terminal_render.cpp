@@ -1,6 +1,7 @@
 // The diffing renderer of the terminal presenter.
 #include "frontend/terminal_render.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -50,11 +51,30 @@ ScreenRenderer::ScreenRenderer(ColourMode colours, bool cursor_styles, bool plai
       features_(features) {}
 
 void ScreenRenderer::set_terminal_size(int rows, int columns) {
-    if (rows == rows_ && columns == columns_) return;
+    if (sized_ && rows == rows_ && columns == columns_) return;
+    recentre_ = sized_;
+    sized_ = true;
     rows_ = rows;
     columns_ = columns;
-    origin_row_ = rows > pc::SCREEN_ROWS ? (rows - pc::SCREEN_ROWS) / 2 : 0;
-    origin_column_ = columns > pc::SCREEN_COLUMNS ? (columns - pc::SCREEN_COLUMNS) / 2 : 0;
+    view_ = viewport_sized(view_, rows, columns);
+    place_origin();
+}
+
+void ScreenRenderer::set_alignment(Alignment alignment) {
+    alignment_ = alignment;
+    place_origin();
+}
+
+void ScreenRenderer::set_glyphs(const GlyphTable& glyphs) {
+    glyphs_ = glyphs;
+    invalidate();
+}
+
+void ScreenRenderer::place_origin() {
+    const bool centre = alignment_ == Alignment::CENTRE;
+    origin_row_ = rows_ > pc::SCREEN_ROWS && centre ? (rows_ - pc::SCREEN_ROWS) / 2 : 0;
+    origin_column_ =
+        columns_ > pc::SCREEN_COLUMNS && centre ? (columns_ - pc::SCREEN_COLUMNS) / 2 : 0;
     invalidate();
 }
 
@@ -68,12 +88,10 @@ void ScreenRenderer::invalidate() {
 }
 
 void ScreenRenderer::driver_position(int terminal_column, int terminal_row, int* x, int* y) const {
-    int column = terminal_column - origin_column_;
-    int row = terminal_row - origin_row_;
-    column = column < 0 ? 0 : column >= pc::SCREEN_COLUMNS ? pc::SCREEN_COLUMNS - 1 : column;
-    row = row < 0 ? 0 : row >= pc::SCREEN_ROWS ? pc::SCREEN_ROWS - 1 : row;
-    *x = column * 8;
-    *y = row * 8;
+    const int column = std::clamp(terminal_column - origin_column_, 0, view_.columns - 1);
+    const int row = std::clamp(terminal_row - origin_row_, 0, view_.rows - 1);
+    *x = (view_.left + column) * 8;
+    *y = (view_.top + row) * 8;
 }
 
 void ScreenRenderer::clear_terminal(std::string& out) {
@@ -84,18 +102,21 @@ void ScreenRenderer::clear_terminal(std::string& out) {
     attribute_ = BLANK >> 8;
     out += "\x1b[r\x1b[H\x1b[2J";
     cursor_row_ = cursor_column_ = -1;
-    if (!features_.erase_in_background && colours_ != ColourMode::MONO) {
-        // The terminal cleared to its own background: paint every cell.
-        for (int row = 0; row < rows_; ++row) {
-            append_csi(out, row + 1, 'H');
-            out += ' ';
-            if (columns_ > 1 && features_.repeat)
-                append_csi(out, columns_ - 1, 'b');
-            else if (columns_ > 1)
-                out.append(static_cast<std::size_t>(columns_ - 1), ' ');
-        }
-    }
+    // Where the terminal cleared to its own background, paint every cell.
+    for (int row = 0; row < rows_; ++row)
+        paint_blank_row(row, out);
     shown_.fill(BLANK);
+}
+
+void ScreenRenderer::paint_blank_row(int terminal_row, std::string& out) {
+    if (features_.erase_in_background || colours_ == ColourMode::MONO) return;
+    append_csi(out, terminal_row + 1, 'H');
+    out += ' ';
+    if (columns_ > 1 && features_.repeat)
+        append_csi(out, columns_ - 1, 'b');
+    else if (columns_ > 1)
+        out.append(static_cast<std::size_t>(columns_ - 1), ' ');
+    cursor_row_ = cursor_column_ = -1;
 }
 
 // Terminals and what their REP does, found by writing a box character and a
@@ -116,8 +137,7 @@ bool ScreenRenderer::repeats(unsigned char c, int n, int sequence_length) const 
     if (c >= 0x20 && c <= 0x7E) return sequence_length < n - 1;
     if (!features_.repeat_any) return false;
     // A glyph of several bytes: REP pays where it is shorter than the copies.
-    char utf8[4];
-    const std::size_t bytes = text::cp437_to_utf8(c, utf8);
+    const std::size_t bytes = glyphs_[c].size;
     return static_cast<std::size_t>(sequence_length) < bytes * static_cast<std::size_t>(n - 1);
 }
 
@@ -146,8 +166,10 @@ void ScreenRenderer::render_notice(std::string& out) {
     cursor_visible_ = 0;
     char size_line[48];
     std::snprintf(size_line, sizeof size_line, "This terminal is %dx%d.", columns_, rows_);
-    const char* lines[] = {"Terminal too small", "The screen needs 80x25;", size_line,
-                           "enlarge it to go on."};
+    char need_line[48];
+    std::snprintf(need_line, sizeof need_line, "The screen needs %dx%d;", MIN_TERMINAL_COLUMNS,
+                  MIN_TERMINAL_ROWS);
+    const char* lines[] = {"Terminal too small", need_line, size_line, "enlarge it to go on."};
     constexpr int N = 4;
     int top = rows_ > N ? (rows_ - N) / 2 : 0;
     for (int i = 0; i < N && top + i < rows_; ++i) {
@@ -239,9 +261,8 @@ void ScreenRenderer::put_cell(std::uint16_t cell, std::string& out) {
         append_sgr(colours_, attribute_, attribute, out);
         attribute_ = attribute;
     }
-    char utf8[4];
-    std::size_t n = text::cp437_to_utf8(static_cast<unsigned char>(cell & 0xFF), utf8);
-    out.append(utf8, n);
+    const Utf8Glyph& glyph = glyphs_[cell & 0xFF];
+    out.append(glyph.bytes, glyph.size);
     // In the terminal's last column the cursor does not advance.
     if (origin_column_ + cursor_column_ + 1 >= columns_)
         cursor_column_ = -1, cursor_row_ = -1;
@@ -250,15 +271,17 @@ void ScreenRenderer::put_cell(std::uint16_t cell, std::string& out) {
 }
 
 void ScreenRenderer::render_cursor(const pc::Frame& frame, std::string& out) {
-    bool visible = frame.cursor_visible && frame.cursor_row >= 0 &&
-                   frame.cursor_row < pc::SCREEN_ROWS && frame.cursor_column >= 0 &&
-                   frame.cursor_column < pc::SCREEN_COLUMNS;
-    if (!visible) {
+    const int row = frame.cursor_row - view_.top, column = frame.cursor_column - view_.left;
+    const bool in_view = frame.cursor_row >= 0 && frame.cursor_row < pc::SCREEN_ROWS &&
+                         frame.cursor_column >= 0 && frame.cursor_column < pc::SCREEN_COLUMNS &&
+                         row >= 0 && row < view_.rows && column >= 0 && column < view_.columns;
+    if (!frame.cursor_visible || !in_view) {
         if (cursor_visible_ != 0) out += "\x1b[?25l";
         cursor_visible_ = 0;
+        if (in_view) move_to(row, column, out);
         return;
     }
-    move_to(frame.cursor_row, frame.cursor_column, out);
+    move_to(row, column, out);
     if (cursor_styles_) {
         int style = cursor_style_for(frame.cursor_start, frame.cursor_end);
         if (style != cursor_style_) {
@@ -271,31 +294,79 @@ void ScreenRenderer::render_cursor(const pc::Frame& frame, std::string& out) {
     cursor_visible_ = 1;
 }
 
-bool ScreenRenderer::changes_only_on_row(const pc::Frame& frame, int row) const {
-    for (int i = 0; i < pc::SCREEN_ROWS * pc::SCREEN_COLUMNS; ++i)
-        if (frame.cells[i] != shown_[i] && i / pc::SCREEN_COLUMNS != row) return false;
+bool ScreenRenderer::changes_only_on_row(int row) const {
+    for (int r = 0; r < view_.rows; ++r) {
+        if (r == row) continue;
+        const std::size_t at = static_cast<std::size_t>(r * pc::SCREEN_COLUMNS);
+        if (std::memcmp(&want_[at], &shown_[at],
+                        static_cast<std::size_t>(view_.columns) * sizeof(std::uint16_t)) != 0)
+            return false;
+    }
     return true;
 }
 
+void ScreenRenderer::place_view(const pc::Frame& frame) {
+    focus_ = frame_focus(frame, view_.columns);
+    view_ = recentre_ ? viewport_centre(view_, focus_) : viewport_follow(view_, focus_);
+    recentre_ = false;
+    compose_view(frame.cells, view_, focus_, want_);
+}
+
+void ScreenRenderer::scroll_lines(int rows, std::string& out) {
+    const int n = rows > 0 ? rows : -rows;
+    if (cursor_visible_ != 0) out += "\x1b[?25l";
+    cursor_visible_ = 0;
+    // The lines that come in are erased in the current background: black.
+    if (attribute_ != (BLANK >> 8)) {
+        append_sgr(colours_, attribute_, BLANK >> 8, out);
+        attribute_ = BLANK >> 8;
+    }
+    move_to(rows > 0 ? view_.rows - 1 : 0, 0, out);
+    for (int i = 0; i < n; ++i)
+        out += rows > 0 ? "\x1b"
+                          "D"
+                        : "\x1bM"; // index at the bottom, reverse index at the top
+    const std::size_t width = pc::SCREEN_COLUMNS;
+    if (rows > 0) {
+        std::memmove(&shown_[0], &shown_[n * width], (view_.rows - n) * width * sizeof shown_[0]);
+        std::fill(&shown_[(view_.rows - n) * width], &shown_[view_.rows * width], BLANK);
+    } else {
+        std::memmove(&shown_[n * width], &shown_[0], (view_.rows - n) * width * sizeof shown_[0]);
+        std::fill(&shown_[0], &shown_[n * width], BLANK);
+    }
+    for (int i = 0; i < n; ++i)
+        paint_blank_row(origin_row_ + (rows > 0 ? view_.rows - 1 - i : i), out);
+}
+
 void ScreenRenderer::render(const pc::Frame& frame, std::string& out) {
-    if (too_small()) {
+    if (below_floor()) {
         render_notice(out);
         return;
     }
+    place_view(frame);
     bool full = !shown_valid_;
     if (full) clear_terminal(out);
+    // A view moved up or down in a terminal of fewer rows than the page
+    // scrolls the lines the terminal has.
+    const int moved = view_.top - shown_view_.top;
+    if (!full && moved != 0 && view_.left == shown_view_.left &&
+        view_.columns == shown_view_.columns && rows_ < pc::SCREEN_ROWS &&
+        (moved < 0 ? -moved : moved) < view_.rows / 2)
+        scroll_lines(moved, out);
+    shown_view_ = view_;
     // Hide a visible cursor while cells change, so it does not run along the
     // screen; not for changes on its own row only (typing), where it stays on
     // the line being edited.
     std::size_t start = out.size();
+    const int cursor_row = frame.cursor_row - view_.top;
     bool hid_cursor = !full && cursor_visible_ == 1 && cursor_row_ >= 0 &&
-                      cursor_row_ == frame.cursor_row && frame.cursor_visible &&
-                      changes_only_on_row(frame, cursor_row_);
-    for (int row = 0; row < pc::SCREEN_ROWS; ++row) {
-        const std::uint16_t* want = frame.cells + row * pc::SCREEN_COLUMNS;
+                      cursor_row_ == cursor_row && frame.cursor_visible &&
+                      changes_only_on_row(cursor_row_);
+    for (int row = 0; row < view_.rows; ++row) {
+        const std::uint16_t* want = want_.data() + row * pc::SCREEN_COLUMNS;
         std::uint16_t* have = shown_.data() + row * pc::SCREEN_COLUMNS;
         int column = 0;
-        while (column < pc::SCREEN_COLUMNS) {
+        while (column < view_.columns) {
             if (cells_look_alike(colours_, want[column], have[column])) {
                 have[column] = want[column];
                 ++column;
@@ -310,12 +381,9 @@ void ScreenRenderer::render(const pc::Frame& frame, std::string& out) {
             // that is shorter than moving over it.
             if (cursor_row_ == row && cursor_column_ >= 0 && cursor_column_ < column) {
                 std::size_t rewrite = 0;
-                char utf8[4];
                 for (int c = cursor_column_; c < column && rewrite != SIZE_MAX; ++c)
-                    rewrite = (want[c] >> 8) == attribute_
-                                  ? rewrite + text::cp437_to_utf8(
-                                                  static_cast<unsigned char>(want[c] & 0xFF), utf8)
-                                  : SIZE_MAX;
+                    rewrite = (want[c] >> 8) == attribute_ ? rewrite + glyphs_[want[c] & 0xFF].size
+                                                           : SIZE_MAX;
                 std::string motion;
                 append_motion(row, column, motion);
                 if (rewrite <= motion.size())
@@ -324,7 +392,7 @@ void ScreenRenderer::render(const pc::Frame& frame, std::string& out) {
             }
             // A run of the same cell that all need writing goes out at once.
             int end = column + 1;
-            while (end < pc::SCREEN_COLUMNS && want[end] == want[column] &&
+            while (end < view_.columns && want[end] == want[column] &&
                    !cells_look_alike(colours_, want[end], have[end]))
                 ++end;
             move_to(row, column, out);

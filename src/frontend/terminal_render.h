@@ -4,16 +4,20 @@
 //
 // It keeps what the terminal shows (cells, colours, cursor) and appends all
 // output of one frame to one buffer, so the presenter writes a frame with a
-// single write. The screen is centred in a larger terminal; a smaller one
-// gets a notice instead. Auto-margins are assumed off (the presenter turns
-// them off), so a glyph in the last column never scrolls the terminal.
+// single write. The screen is centred in a larger terminal (or put at its
+// top-left corner); a smaller one shows the part of the page that holds the
+// focus (terminal_viewport.h), and one below the floor a notice. Auto-margins
+// are assumed off (the presenter turns them off), so a glyph in the last
+// column never scrolls the terminal.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string>
 
+#include "frontend/terminal_glyphs.h"
 #include "frontend/terminal_palette.h"
+#include "frontend/terminal_viewport.h"
 #include "pc/presenter.h"
 
 namespace frontend {
@@ -52,19 +56,31 @@ class ScreenRenderer {
     ScreenRenderer(ColourMode colours, bool cursor_styles, bool plain_controls = false,
                    TerminalFeatures features = {});
 
-    // The terminal's size; a change forces a full repaint at the next render.
+    // The terminal's size; a change forces a full repaint at the next render
+    // and, after the first, centres the view on the focus.
     void set_terminal_size(int rows, int columns);
+    // Where the page goes in a larger terminal.
+    void set_alignment(Alignment alignment);
+    // What is written for each code page 437 code (the Linux console's stand-ins).
+    void set_glyphs(const GlyphTable& glyphs);
     // The terminal's contents are unknown (after a resize or a shell): the
     // next render clears it and draws everything.
     void invalidate();
     // Appends what brings the terminal to the frame.
     void render(const pc::Frame& frame, std::string& out);
 
+    // The terminal cannot hold the whole page (a view of it is shown).
     bool too_small() const { return rows_ < pc::SCREEN_ROWS || columns_ < pc::SCREEN_COLUMNS; }
+    // Below the floor: the notice is shown instead of the screen.
+    bool below_floor() const {
+        return rows_ < MIN_TERMINAL_ROWS || columns_ < MIN_TERMINAL_COLUMNS;
+    }
     int origin_row() const { return origin_row_; }
     int origin_column() const { return origin_column_; }
-    // Mouse position in driver units (640x200, 8 per cell) of a terminal cell,
-    // relative to the centred screen and kept inside it.
+    // The part of the page shown (after the last render).
+    const Viewport& view() const { return view_; }
+    // Mouse position in driver units (640x200, 8 per cell) of a terminal cell:
+    // the page cell shown there, kept inside the view.
     void driver_position(int terminal_column, int terminal_row, int* x, int* y) const;
 
   private:
@@ -78,6 +94,16 @@ class ScreenRenderer {
     // sequence of sequence_length bytes, on this terminal.
     bool repeats(unsigned char c, int n, int sequence_length) const;
     void render_notice(std::string& out);
+    // The terminal cell of the view's top-left one, for the size and alignment.
+    void place_origin();
+    // Paints a terminal row black from its first column to its last.
+    void paint_blank_row(int terminal_row, std::string& out);
+    // Moves the view with the focus (centres it after a resize) and composes
+    // the cells it shows into want_.
+    void place_view(const pc::Frame& frame);
+    // The view moved rows down (up when negative) over what the terminal
+    // shows: its lines are scrolled, so only the rows that come in are drawn.
+    void scroll_lines(int rows, std::string& out);
     // The shortest motion from the cursor to a cell: CUP, or relative
     // motions (CUU/CUD/CUF/CUB, RI, and CR, LF and BS with plain controls).
     void append_motion(int row, int column, std::string& out) const;
@@ -85,8 +111,10 @@ class ScreenRenderer {
     void append_horizontal(int from, int to, std::string& out) const;
     void move_to(int row, int column, std::string& out);
     void put_cell(std::uint16_t cell, std::string& out);
+    // The cursor goes to the focus, also when it is hidden: screen readers
+    // follow it.
     void render_cursor(const pc::Frame& frame, std::string& out);
-    bool changes_only_on_row(const pc::Frame& frame, int row) const;
+    bool changes_only_on_row(int row) const;
 
     ColourMode colours_;
     bool cursor_styles_;
@@ -94,14 +122,21 @@ class ScreenRenderer {
     TerminalFeatures features_;
     int rows_ = pc::SCREEN_ROWS;
     int columns_ = pc::SCREEN_COLUMNS;
-    int origin_row_ = 0;
+    int origin_row_ = 0; // terminal row and column of the view's top-left cell
     int origin_column_ = 0;
-    std::array<std::uint16_t, pc::SCREEN_ROWS * pc::SCREEN_COLUMNS>
-        shown_{};               // cells on the terminal
+    Alignment alignment_ = Alignment::CENTRE;
+    bool sized_ = false;    // the terminal's size has been set once
+    bool recentre_ = false; // the size changed: centre the view on the focus
+    Viewport view_;         // the part of the page shown
+    Viewport shown_view_;   // the part the terminal shows now (when shown_valid_)
+    Focus focus_;           // the focus of the frame being rendered
+    ViewCells want_{};      // the cells of the view being rendered (row r at r * 80)
+    ViewCells shown_{};     // cells on the terminal, the same way
+    GlyphTable glyphs_ = cp437_glyph_table(); // what is written for each code
     bool shown_valid_ = false;  // false: the terminal must be cleared and drawn in full
     bool notice_shown_ = false; // the too-small notice is on the terminal
     int attribute_ = -1;        // attribute the terminal draws with; -1 unknown
-    int cursor_row_ = -1;       // terminal cursor position (screen cells); -1 unknown
+    int cursor_row_ = -1;       // terminal cursor position (view cells); -1 unknown
     int cursor_column_ = -1;
     int cursor_visible_ = -1; // 1 shown, 0 hidden, -1 unknown
     int cursor_style_ = -1;   // DECSCUSR style last set; -1 unknown

@@ -39,6 +39,7 @@
 #include "shell/disk_errors.h"
 #include "shell/display.h"
 #include "shell/file_directory.h"
+#include "shell/login.h"
 #include "shell/options.h"
 #include "text/scanner.h"
 #include "values/variables.h"
@@ -183,6 +184,7 @@ int menu_main(int argc, char** argv) {
         prepare_outermost(argv[0]);
         int long_result = 0;
         if (run_long_option(argc, argv, &long_result)) return long_result;
+        if (run_login_command(argc, argv, &long_result)) return long_result;
     }
     int first_name = 0;
     int r = parse_options(argc, argv, &first_name);

@@ -98,7 +98,11 @@ int main(int argc, char** argv) {
         pc::set_presenter(terminal.get());
     }
 
-    std::string self = program_dos_path(argc > 0 ? argv[0] : "menu");
+    // A login shell's argv[0] begins with '-' ("-menu"); the program's own
+    // path comes from /proc, so it reads the same files as a plain run.
+    const char* name = argc > 0 && argv[0] != nullptr ? argv[0] : "menu";
+    if (name[0] == '-' && name[1] != '\0') ++name;
+    std::string self = program_dos_path(name);
     std::vector<char*> args(argv, argv + argc);
     if (args.empty()) args.push_back(nullptr);
     args[0] = self.data();

@@ -43,9 +43,16 @@ void draw_message_box(const char* text) {
     shown[len] = '\0';
     menus::put_text(static_cast<std::int16_t>(BOX_ROW + 1), static_cast<std::int16_t>(box.col + 2),
                     shown, BOX_ATTR);
-    // No cursor blinks in the box while it waits; the one before comes back.
+    // No cursor blinks in the box while it waits, but in text mode it rests
+    // on the text, where screen readers (and a small terminal's view) look
+    // (in graphics mode the cursor is the mouse pointer, left where it is);
+    // the one before comes back.
     screen::CursorState waiting = box.saved_cursor;
     waiting.shape = screen::CURSOR_HIDDEN;
+    if (!screen::graphics_mode()) {
+        waiting.row = static_cast<std::int16_t>(BOX_ROW + 1);
+        waiting.col = static_cast<std::int16_t>(box.col + 2);
+    }
     screen::screen_set_cursor_state(waiting);
     screen::read_key();
     screen::restore_saved_screen(box.saved_region, box.saved_cursor, false);

@@ -74,11 +74,11 @@ tm send-keys -t demo Escape
 wait_for "EXIT=" || true
 screen_text | grep -qx "EXIT=0" || fail "Esc: $(screen_text | grep EXIT=)"
 
-# ---- Run 3: a smaller terminal gets a notice; the screen comes back centred ----
+# ---- Run 3: a terminal below 40x12 gets a notice; the screen comes back centred ----
 start_demo
-tm resize-window -t demo -x 60 -y 20
+tm resize-window -t demo -x 39 -y 20
 wait_for "Terminal too small"
-screen_text | grep -qF "Main menu" && fail "menu drawn garbled into a 60x20 terminal"
+screen_text | grep -qF "Main menu" && fail "menu drawn garbled into a 39x20 terminal"
 tm resize-window -t demo -x 100 -y 31
 wait_for "Main menu"
 [ "$(row_of 'Main menu')" = 12 ] || fail "screen not centred vertically (row $(row_of 'Main menu'))"

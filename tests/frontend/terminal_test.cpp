@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <poll.h>
 #include <pty.h>
@@ -19,11 +21,13 @@
 #include <signal.h>
 #include <string>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
 
 #include "frontend/terminal.h"
+#include "frontend/terminal_probe.h"
 #include "pc/keyboard.h"
 #include "pc/keys.h"
 #include "pc/mouse.h"
@@ -349,11 +353,13 @@ TEST(TerminalRender, HighlightMoveBytesPerMode) {
         ColourMode mode;
         std::size_t bytes;
     };
+    // The cursor rests on the highlighted item (hidden): the move starts
+    // there and ends with a step back to the new one (CUB 16).
     const Case cases[] = {
-        {ColourMode::TRUECOLOR, 32 + 30 + 31 + 8 + 6},
-        {ColourMode::INDEXED256, 32 + 19 + 19 + 8 + 6},
-        {ColourMode::ANSI16, 32 + 8 + 8 + 8 + 6},
-        {ColourMode::ANSI8, 32 + 10 + 10 + 8 + 6},
+        {ColourMode::TRUECOLOR, 32 + 30 + 31 + 6 + 5},
+        {ColourMode::INDEXED256, 32 + 19 + 19 + 6 + 5},
+        {ColourMode::ANSI16, 32 + 8 + 8 + 6 + 5},
+        {ColourMode::ANSI8, 32 + 10 + 10 + 6 + 5},
     };
     for (const Case& c : cases) {
         ScreenRenderer r(c.mode, true, true);
@@ -365,6 +371,8 @@ TEST(TerminalRender, HighlightMoveBytesPerMode) {
             f.cells[10 * 80 + col] = static_cast<std::uint16_t>(0x7000 | 'A');
             f.cells[11 * 80 + col] = static_cast<std::uint16_t>(0x1E00 | 'B');
         }
+        f.cursor_row = 10;
+        f.cursor_column = 32;
         std::string out;
         r.render(f.frame(), out);
         emu.write(out);
@@ -372,6 +380,7 @@ TEST(TerminalRender, HighlightMoveBytesPerMode) {
             f.cells[10 * 80 + col] = static_cast<std::uint16_t>(0x1E00 | 'A');
             f.cells[11 * 80 + col] = static_cast<std::uint16_t>(0x7000 | 'B');
         }
+        f.cursor_row = 11;
         out.clear();
         r.render(f.frame(), out);
         emu.write(out);
@@ -405,15 +414,15 @@ TEST(TerminalRender, HighlightMoveWritesOnlyTheTwoRows) {
 
 TEST(TerminalRender, SmallTerminalGetsNoticeThenScreenOnEnlarge) {
     ScreenRenderer r(ColourMode::TRUECOLOR, true);
-    r.set_terminal_size(20, 60);
-    EXPECT_TRUE(r.too_small());
+    r.set_terminal_size(11, 60); // one row short of the floor
+    EXPECT_TRUE(r.below_floor());
     TestFrame f = sample_frame();
     std::string out;
     r.render(f.frame(), out);
-    Emulator small(20, 60);
+    Emulator small(11, 60);
     small.write(out);
     bool found = false;
-    for (int row = 0; row < 20; ++row)
+    for (int row = 0; row < 11; ++row)
         if (small.row_text(row).find("Terminal too small") != std::string::npos) found = true;
     EXPECT_TRUE(found);
     out.clear();
@@ -458,13 +467,13 @@ TEST(TerminalRender, MarginsAreBlackAndRunsAreRepeated) {
             EXPECT_LT(out.size(), 120u); // the black blanks are not written
         }
 
-        r.set_terminal_size(20, 60);
-        Emulator small(20, 60);
+        r.set_terminal_size(10, 39);
+        Emulator small(10, 39);
         small.write("\x1b[48;2;255;255;255m\x1b[2J");
         out.clear();
         r.render(f.frame(), out);
         small.write(out);
-        for (auto [row, col] : {std::pair{0, 0}, {19, 59}, {10, 2}})
+        for (auto [row, col] : {std::pair{0, 0}, {9, 38}, {5, 1}})
             EXPECT_TRUE(black(small.cell(row, col))) << "notice " << row << "," << col;
     }
 }
@@ -708,6 +717,243 @@ TEST(TerminalRender, MousePositionInDriverUnits) {
     EXPECT_EQ(y, 192);
 }
 
+// ---- The Linux console's font ----
+
+std::string glyph_of(const frontend::GlyphTable& t, unsigned char code) {
+    return std::string(t[code].bytes, t[code].size);
+}
+
+TEST(ConsoleGlyphs, StandInsForWhatTheFontLacks) {
+    // Without the font's map: what console-setup's fonts have stays, the rest stands in.
+    const frontend::GlyphTable assumed = frontend::console_glyph_table({});
+    const std::vector<char32_t> with_single_lines = {U'─', U'│', U'┌', U'┐', U'└', U'┘', U'►'};
+    const frontend::GlyphTable single = frontend::console_glyph_table(with_single_lines);
+    const frontend::GlyphTable ascii = frontend::console_glyph_table({U'é'}); // no box drawing
+    struct Case {
+        unsigned char code;
+        const char *assumed, *single, *ascii;
+    };
+    const Case cases[] = {
+        {0xC9, "╔", "┌", "+"}, {0xCD, "═", "─", "-"}, {0xB3, "│", "│", "|"},
+        {0x10, "▶", "►", ">"}, {0xB2, "▒", "#", "#"}, {0x18, "↑", "^", "^"},
+        {0x01, "o", "o", "o"}, {0x41, "A", "A", "A"}, {0x82, "é", "?", "é"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(glyph_of(assumed, c.code), c.assumed) << int(c.code);
+        EXPECT_EQ(glyph_of(single, c.code), c.single) << int(c.code);
+        EXPECT_EQ(glyph_of(ascii, c.code), c.ascii) << int(c.code);
+    }
+    // The renderer writes them.
+    ScreenRenderer r(ColourMode::ANSI8, false);
+    r.set_glyphs(ascii);
+    TestFrame f;
+    f.cells.fill(0xE1C9); // on a bright background
+    std::string out;
+    r.render(f.frame(), out);
+    EXPECT_EQ(out.find("╔"), std::string::npos);
+    EXPECT_NE(out.find("++++"), std::string::npos);
+    // No SGR sets blinking (5) for the bright background.
+    for (std::size_t at = out.find("\x1b["); at != std::string::npos;
+         at = out.find("\x1b[", at + 1)) {
+        std::size_t end = out.find_first_not_of("0123456789;", at + 2);
+        if (end == std::string::npos || out[end] != 'm') continue;
+        std::string params = ";" + out.substr(at + 2, end - at - 2) + ";";
+        EXPECT_EQ(params.find(";5;"), std::string::npos) << ::testing::PrintToString(params);
+    }
+}
+
+// ---- Terminals smaller than the page: the viewport ----
+
+TEST(TerminalViewport, MovesOnlyAsFarAsTheFocusNeeds) {
+    using frontend::Focus;
+    using frontend::Viewport;
+    struct Case {
+        const char* what;
+        Viewport view;
+        Focus focus;
+        bool centre;
+        int top, left;
+    };
+    const Case cases[] = {
+        {"inside: no move", {0, 0, 24, 80}, {23, 10, 5}, false, 0, 0},
+        {"row 24 of 24 rows", {0, 0, 24, 80}, {24, 10, 5}, false, 1, 0},
+        {"back to row 0", {1, 0, 24, 80}, {0, 10, 5}, false, 0, 0},
+        {"below by three", {0, 0, 12, 40}, {14, 0, 1}, false, 3, 0},
+        {"the item's text is seen too", {0, 0, 20, 60}, {5, 50, 20}, false, 0, 10},
+        {"wider than the view: its start", {0, 20, 20, 40}, {5, 10, 60}, false, 0, 10},
+        {"left of the view", {0, 30, 20, 40}, {5, 2, 4}, false, 0, 2},
+        {"no focus: stays", {2, 5, 20, 60}, {-1, 0, 1}, false, 2, 5},
+        {"centred", {0, 0, 12, 40}, {12, 38, 4}, true, 6, 20},
+        {"centred, kept on the page", {0, 0, 12, 40}, {24, 79, 1}, true, 13, 40},
+    };
+    for (const Case& c : cases) {
+        Viewport v = c.centre ? frontend::viewport_centre(c.view, c.focus)
+                              : frontend::viewport_follow(c.view, c.focus);
+        EXPECT_EQ(v.top, c.top) << c.what;
+        EXPECT_EQ(v.left, c.left) << c.what;
+    }
+    // A new size keeps the view on the page.
+    Viewport v = frontend::viewport_sized({13, 40, 12, 40}, 24, 80);
+    EXPECT_EQ(v.top, 1);
+    EXPECT_EQ(v.left, 0);
+    EXPECT_EQ(v.rows, 24);
+    // The focus runs over the item's text, marked letter included.
+    TestFrame f;
+    f.cells.fill(0x1F20);
+    const std::uint16_t item[] = {0x70 ^ 0xF8, 0x70, 0x70, 0x70, 0x1F};
+    for (int i = 0; i < 5; ++i)
+        f.cells[3 * 80 + 10 + i] = static_cast<std::uint16_t>(item[i] << 8 | 'x');
+    f.cursor_row = 3;
+    f.cursor_column = 10;
+    Focus focus = frontend::frame_focus(f.frame(), 40);
+    EXPECT_EQ(focus.row, 3);
+    EXPECT_EQ(focus.width, 4);
+    // A text cursor on blanks (an empty field, the end of a line) is its cell.
+    f.cursor_row = 5;
+    focus = frontend::frame_focus(f.frame(), 40);
+    EXPECT_EQ(focus.width, 1);
+}
+
+// A page whose every row is distinct: row r holds the letter 'A' + r.
+TestFrame lettered_frame() {
+    TestFrame f;
+    for (int r = 0; r < 25; ++r)
+        for (int c = 0; c < 80; ++c)
+            f.cells[r * 80 + c] =
+                static_cast<std::uint16_t>(((r % 7) + 1) << 12 | 0x0F00 | ('A' + r));
+    return f;
+}
+
+// The emulated terminal's glyph at (row, column) is the page's at (top + row,
+// left + column), except the marker corners.
+void expect_view_shows(const Emulator& emu, const TestFrame& f, int top, int left, int rows,
+                       int columns, const char* what) {
+    int mismatches = 0;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) {
+            if ((r == 0 || r == rows - 1) && (c == 0 || c >= columns - 2)) continue;
+            std::uint16_t cell = f.cells[(top + r) * 80 + left + c];
+            char32_t want = text::cp437_to_unicode(static_cast<unsigned char>(cell));
+            if (emu.glyph(r, c) != want && ++mismatches <= 3)
+                ADD_FAILURE() << what << ": terminal cell " << r << "," << c;
+        }
+}
+
+TEST(TerminalRender, EightyByTwentyFourFollowsTheFocusAndScrollsItsLines) {
+    for (bool bce : {true, false}) {
+        SCOPED_TRACE(bce);
+        frontend::TerminalFeatures features;
+        features.erase_in_background = bce;
+        ScreenRenderer r(ColourMode::TRUECOLOR, false, true, features);
+        r.set_terminal_size(24, 80);
+        Emulator emu(24, 80);
+        TestFrame f = lettered_frame();
+        f.cursor_row = 5;
+        f.cursor_column = 10;
+        std::string out;
+        r.render(f.frame(), out);
+        emu.write(out);
+        expect_view_shows(emu, f, 0, 0, 24, 80, "rows 0-23");
+        EXPECT_EQ(emu.cursor().row, 5);
+        EXPECT_EQ(emu.cursor().col, 10);
+        // Down to row 23: no move. To row 24: rows 1-24, by one scroll of the lines.
+        f.cursor_row = 23;
+        out.clear();
+        r.render(f.frame(), out);
+        emu.write(out);
+        EXPECT_EQ(r.view().top, 0);
+        f.cursor_row = 24;
+        out.clear();
+        r.render(f.frame(), out);
+        emu.write(out);
+        EXPECT_EQ(r.view().top, 1);
+        EXPECT_NE(out.find("\x1b"
+                           "D"),
+                  std::string::npos)
+            << ::testing::PrintToString(out);
+        EXPECT_LT(out.size(), bce ? 260u : 360u) << ::testing::PrintToString(out);
+        expect_view_shows(emu, f, 1, 0, 24, 80, "rows 1-24");
+        EXPECT_EQ(emu.cursor().row, 23); // the terminal's last row shows page row 24
+        EXPECT_EQ(emu.cursor().col, 10);
+        // Back up to row 0: one reverse index.
+        f.cursor_row = 0;
+        out.clear();
+        r.render(f.frame(), out);
+        emu.write(out);
+        EXPECT_NE(out.find("\x1bM"), std::string::npos);
+        expect_view_shows(emu, f, 0, 0, 24, 80, "rows 0-23 again");
+        // A click on the terminal's row 10 is page row 10 again.
+        int x = 0, y = 0;
+        r.driver_position(3, 10, &x, &y);
+        EXPECT_EQ(y, 80);
+    }
+}
+
+TEST(TerminalRender, HiddenEdgesShowMarkersAndClicksMapThroughTheView) {
+    ScreenRenderer r(ColourMode::TRUECOLOR, false);
+    r.set_terminal_size(20, 60);
+    Emulator emu(20, 60);
+    TestFrame f = lettered_frame();
+    f.cursor_row = 2;
+    f.cursor_column = 2;
+    std::string out;
+    r.render(f.frame(), out);
+    emu.write(out);
+    EXPECT_EQ(emu.glyph(19, 59), U'↓');
+    EXPECT_EQ(emu.glyph(19, 58), U'→');
+    EXPECT_EQ(emu.glyph(0, 59), U'A'); // nothing above
+    EXPECT_TRUE(emu.cell(19, 59).attrs.reverse || emu.cell(19, 59).bg.rgb.red == 0xAA);
+    f.cursor_row = 24;
+    f.cursor_column = 79;
+    out.clear();
+    r.render(f.frame(), out);
+    emu.write(out);
+    EXPECT_EQ(r.view().top, 5);
+    EXPECT_EQ(r.view().left, 20);
+    EXPECT_EQ(emu.glyph(0, 59), U'↑');
+    EXPECT_EQ(emu.glyph(19, 0), U'←');
+    EXPECT_EQ(emu.glyph(19, 59), U'Y'); // the focus itself is never covered
+    expect_view_shows(emu, f, 5, 20, 20, 60, "bottom-right view");
+    int x = 0, y = 0;
+    r.driver_position(0, 0, &x, &y);
+    EXPECT_EQ(x, 20 * 8);
+    EXPECT_EQ(y, 5 * 8);
+    // Blank black cells beyond an edge are no content: no marker.
+    TestFrame blank;
+    blank.cells.fill(0x0720);
+    blank.cells[0] = 0x1F41;
+    ScreenRenderer b(ColourMode::TRUECOLOR, false);
+    b.set_terminal_size(24, 80);
+    Emulator e2(24, 80);
+    out.clear();
+    b.render(blank.frame(), out);
+    e2.write(out);
+    EXPECT_EQ(e2.glyph(23, 79), U' ');
+}
+
+TEST(TerminalRender, ResizeCentresTheViewOnTheFocusAndTopLeftAlignmentHasNoMargin) {
+    ScreenRenderer r(ColourMode::TRUECOLOR, false);
+    r.set_terminal_size(25, 80);
+    TestFrame f = lettered_frame();
+    f.cursor_row = 20;
+    f.cursor_column = 70;
+    std::string out;
+    r.render(f.frame(), out);
+    r.set_terminal_size(12, 40);
+    out.clear();
+    r.render(f.frame(), out);
+    EXPECT_EQ(r.view().top, 13); // centred (14) and kept on the page
+    EXPECT_EQ(r.view().left, 40);
+    ScreenRenderer t(ColourMode::TRUECOLOR, false);
+    t.set_alignment(frontend::Alignment::TOP_LEFT);
+    t.set_terminal_size(31, 100);
+    EXPECT_EQ(t.origin_row(), 0);
+    EXPECT_EQ(t.origin_column(), 0);
+    EXPECT_EQ(frontend::alignment_setting("top-left"), frontend::Alignment::TOP_LEFT);
+    EXPECT_EQ(frontend::alignment_setting(nullptr), frontend::Alignment::CENTRE);
+    EXPECT_EQ(frontend::alignment_setting("middle"), frontend::Alignment::CENTRE);
+}
+
 // ---- The presenter itself, on a pseudo-terminal ----
 
 class TerminalPresenter : public ::testing::Test {
@@ -923,28 +1169,51 @@ TEST_F(TerminalPresenter, ResizeCentresOrShowsNotice) {
     TestFrame f = sample_frame();
     presenter_->present(f.frame());
     output();
-    winsize small{20, 60, 0, 0};
+    winsize small{1, 1, 0, 0};
     ioctl(master_, TIOCSWINSZ, &small);
     raise(SIGWINCH); // the kernel sends it to the terminal's own process group only
+    presenter_->wait_input(50);
+    output();
+    small = winsize{10, 30, 0, 0};
+    ioctl(master_, TIOCSWINSZ, &small);
+    raise(SIGWINCH);
     type("a");
     presenter_->wait_input(100);
-    Emulator narrow(20, 60);
+    Emulator narrow(10, 30);
     narrow.write(output());
     bool notice = false;
-    for (int r = 0; r < 20; ++r)
+    for (int r = 0; r < 10; ++r)
         notice = notice || narrow.row_text(r).find("Terminal too small") != std::string::npos;
     EXPECT_TRUE(notice);
     EXPECT_EQ(take_keys(), std::vector<std::uint16_t>{}); // not typed into a hidden screen
     winsize big{31, 100, 0, 0};
     ioctl(master_, TIOCSWINSZ, &big);
     raise(SIGWINCH);
-    presenter_->wait_input(50);
+    EXPECT_TRUE(presenter_->wait_input(200));
+    EXPECT_EQ(take_keys(), std::vector<std::uint16_t>{0x1E61}); // kept, not lost
     Emulator wide(31, 100);
     wide.write(output());
     for (int r = 0; r < 25; ++r)
         for (int c = 0; c < 80; ++c)
             ASSERT_EQ(wide.glyph(3 + r, 10 + c),
                       text::cp437_to_unicode(static_cast<unsigned char>(f.cells[r * 80 + c])));
+}
+
+// A terminal that tells no size (0x0) is taken as 80x24, said once at the end.
+TEST_F(TerminalPresenter, ZeroSizeIsTakenAsEightyByTwentyFour) {
+    winsize none{0, 0, 0, 0};
+    ioctl(master_, TIOCSWINSZ, &none);
+    TestFrame f = lettered_frame();
+    presenter_->present(f.frame());
+    raise(SIGWINCH); // told again: still one line at the end
+    presenter_->wait_input(50);
+    Emulator emu(24, 80);
+    emu.write(output());
+    expect_view_shows(emu, f, 0, 0, 24, 80, "0x0");
+    testing::internal::CaptureStderr();
+    presenter_.reset();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said, "menu: the terminal did not tell its size (0x0); it was taken as 80x24\n");
 }
 
 TEST_F(TerminalPresenter, OnlyOneAtATime) {
@@ -995,28 +1264,41 @@ TEST(TerminalType, UnusableTypesAreNamed) {
         unsetenv("TERM");
 }
 
-TEST(TerminalProbe, AnswersAreTakenOutAndKeysKept) {
+TEST(TerminalProbe, AnswersAreTakenOutAndKeysKeptHoweverTheReadsSplitThem) {
     struct Case {
-        const char* input;
-        bool answered;
-        const char* keys;
+        std::string input;
+        bool colour_255, attributes;
+        std::string keys;
     };
     const Case cases[] = {
-        {"\x1b]4;255;rgb:eeee/eeee/eeee\x07\x1b[?64;1;9c", true, ""},
-        {"\x1b]4;255;rgb:eeee/eeee/eeee\x1b\\\x1b[?6c", true, ""}, // ended by ST
-        {"\x1b[?1;2c", false, ""},                                 // no colour answer
+        {"\x1b]4;255;rgb:eeee/eeee/eeee\x07\x1b[?64;1;9c", true, true, ""},
+        {"\x1b]4;255;rgb:eeee/eeee/eeee\x1b\\\x1b[?6c", true, true, ""}, // ended by ST
+        {"\x1b[?1;2c", false, true, ""},                                 // no colour answer
+        {"\x1b]4;1;rgb:0/0/0\x07", false, false, ""},                    // another colour
         {"a\x1b]4;255;rgb:0/0/0\x07"
          "b\x1b[?6cc",
-         true, "abc"}, // keys around them
-        {"\x1b[A", false, "\x1b[A"},
-        {"", false, ""},
+         true, true, "abc"},                        // keys around them
+        {"\x1b[A\x1b", false, false, "\x1b[A\x1b"}, // keys, a lone Esc last
+        {"\x1b[?25h", false, false, "\x1b[?25h"},   // not an answer
+        {"\x1b[?6", false, false, ""},              // cut off for good: dropped
+        {"\x1b]4;255;" + std::string(300, 'x') + "q", false, false,
+         std::string(300 + 8 - frontend::MAX_PROBE_ANSWER, 'x') + "q"}, // never ended
+        {"", false, false, ""},
     };
-    for (const Case& c : cases) {
-        std::string keys;
-        EXPECT_EQ(frontend::take_probe_answers(c.input, keys), c.answered)
-            << ::testing::PrintToString(c.input);
-        EXPECT_EQ(keys, c.keys) << ::testing::PrintToString(c.input);
-    }
+    for (const Case& c : cases)
+        for (std::size_t piece : {c.input.size() + 1, std::size_t{1}, std::size_t{3}}) {
+            SCOPED_TRACE(::testing::PrintToString(c.input) + " in pieces of " +
+                         std::to_string(piece));
+            frontend::ProbeReplies replies;
+            std::string keys;
+            for (std::size_t at = 0; at < c.input.size(); at += piece)
+                frontend::take_probe_answers(replies, std::string_view(c.input).substr(at, piece),
+                                             keys);
+            frontend::release_probe_partial(replies, keys);
+            EXPECT_EQ(replies.colour_255, c.colour_255);
+            EXPECT_EQ(replies.attributes, c.attributes);
+            EXPECT_EQ(keys, c.keys);
+        }
 }
 
 // TERM=xterm says 8 colours; a terminal that answers the colour query for
@@ -1150,6 +1432,26 @@ TEST_F(TerminalPresenter, SixelTerminalGetsImagesInGraphicsMode) {
     }
 }
 
+// A click on a picture scaled to a small terminal means the pixel shown
+// there, not a cell of the text view.
+TEST_F(TerminalPresenter, ClickOnAScaledPictureIsItsPixel) {
+    winsize small{24, 60, 480, 384}; // kitty scales the 80x25 cells to 60x19
+    ASSERT_EQ(ioctl(master_, TIOCSWINSZ, &small), 0);
+    TestFrame f = sample_frame();
+    presenter_->present(f.frame());
+    output();
+    type("\x1b_Gi=31;OK\x1b\\\x1b[?62c");
+    std::vector<std::uint8_t> pixels(640 * 480, 1);
+    pc::Frame g = f.frame();
+    g.pixels = pixels.data();
+    presenter_->present(g);
+    ASSERT_NE(output().find("c=60,r=19"), std::string::npos);
+    type("\x1b[<0;31;5M"); // the cell at column 30, row 4 (from 0)
+    EXPECT_TRUE(presenter_->wait_input(1000));
+    EXPECT_EQ(pc::mouse_x(), 61 * 640 / 120);
+    EXPECT_EQ(pc::mouse_y(), 9 * 400 / 38);
+}
+
 // A resize while the program waits: the picture comes back at its new place
 // and scale within the same wait, without a key or a new frame; a terminal
 // too small for the screen gets it scaled to fit.
@@ -1244,3 +1546,128 @@ TEST_F(TerminalPresenter, InsideTmuxOnlyDeviceAttributesAreAsked) {
 }
 
 } // namespace
+
+namespace {
+
+// The menu program on a pseudo-terminal of the given size, its output read
+// into a terminal emulator: what a screen reader sees.
+class ProgramOnTerminal {
+  public:
+    ProgramOnTerminal(int rows, int columns, const std::string& definition) : emu_(rows, columns) {
+        dir_ = std::filesystem::temp_directory_path() /
+               ("menu_reader_test_" + std::to_string(getpid()));
+        std::filesystem::create_directories(dir_);
+        std::ofstream(dir_ / "t.dat") << definition;
+        const std::string program = MENU_BINARY_DIR "/menu";
+        const std::string file = (dir_ / "t.dat").string();
+        winsize size{static_cast<unsigned short>(rows), static_cast<unsigned short>(columns), 0, 0};
+        pid_ = forkpty(&master_, nullptr, nullptr, &size);
+        if (pid_ == 0) {
+            setenv("TERM", "xterm-256color", 1);
+            unsetenv("MENU_HEADLESS_KEYS");
+            unsetenv("MENU_PRESENTER");
+            unsetenv("MENU_COLOURS");
+            unsetenv("MENU_LOCKDOWN");
+            execl(program.c_str(), program.c_str(), "-f", file.c_str(), nullptr);
+            _exit(127);
+        }
+        if (master_ >= 0) fcntl(master_, F_SETFL, O_NONBLOCK);
+    }
+    ~ProgramOnTerminal() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        if (master_ >= 0) close(master_);
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+    bool started() const { return pid_ > 0 && master_ >= 0; }
+    void type(const std::string& bytes) {
+        ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
+    // The text from the terminal's cursor to the end of its row.
+    std::string at_cursor() const {
+        VTermPos p = emu_.cursor();
+        return emu_.row_text(p.row).substr(static_cast<std::size_t>(p.col));
+    }
+    // Reads the program's output until the text at the cursor starts with
+    // the words (up to 10 s); true when it does.
+    bool cursor_reaches(const std::string& words) {
+        for (int i = 0; i < 1000; ++i) {
+            pump(10);
+            if (at_cursor().compare(0, words.size(), words) == 0) return true;
+        }
+        return false;
+    }
+    // The exit status once the program has ended (up to 10 s); -1 if not.
+    int exit_status() {
+        for (int i = 0; i < 1000; ++i) {
+            pump(10);
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+        }
+        return -1;
+    }
+    const Emulator& emulator() const { return emu_; }
+
+  private:
+    void pump(int wait_ms) {
+        pollfd p{master_, POLLIN, 0};
+        if (poll(&p, 1, wait_ms) <= 0) return;
+        char buf[8192];
+        ssize_t n;
+        while ((n = read(master_, buf, sizeof buf)) > 0)
+            emu_.write(std::string(buf, static_cast<std::size_t>(n)));
+    }
+
+    Emulator emu_;
+    std::filesystem::path dir_;
+    int master_ = -1;
+    pid_t pid_ = -1;
+};
+
+} // namespace
+
+// The terminal's own cursor rests on the current item's first character
+// after every move, hidden or not, and on the message box's text while one
+// waits, in an 80x24 terminal whose view follows it to row 24 and back.
+TEST(ScreenReader, TerminalCursorRestsOnTheCurrentItemAfterEveryMove) {
+    if (access(MENU_BINARY_DIR "/menu", X_OK) != 0) GTEST_SKIP() << "menu is not built";
+    ProgramOnTerminal run(24, 80, R"(menu main at 0,10 dims 25,40 border single hotkey F2 nowhere
+item "Row one" at 1,2 return 1
+item "Row eight" at 8,2 return 8
+item "Right of it" at 8,20 return 9
+item "Row twenty-three" at 23,2 return 23
+item "Row twenty-four" at 24,2 return 24
+)");
+    ASSERT_TRUE(run.started());
+    struct Step {
+        const char* key;
+        const char* item;
+        int terminal_row;
+    };
+    const Step steps[] = {
+        {"", "Row one", 1},
+        {"\x1b[B", "Row eight", 8},
+        {"\x1b[C", "Right of it", 8},
+        {"\x1b[D", "Row eight", 8},
+        {"\x1b[B", "Row twenty-three", 23},
+        {"\x1b[B", "Row twenty-four", 23}, // the view is rows 1-24 now
+        {"\x1b[A", "Row twenty-three", 22},
+        {"\x1b[5~", "Row one", 0}, // PgUp: row 1 is in view, the view stays
+        {"\x1b[6~", "Row twenty-four", 23},
+        {"\x1bOQ", "error: can not find menu: nowhere", 10}, // F2: a message box
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.item);
+        run.type(s.key);
+        EXPECT_TRUE(run.cursor_reaches(s.item)) << "at the cursor: " << run.at_cursor();
+        EXPECT_EQ(run.emulator().cursor().row, s.terminal_row);
+    }
+    run.type("x"); // the box goes, and the menu ends as a failed hotkey makes it
+    EXPECT_EQ(run.exit_status(), 254);
+}

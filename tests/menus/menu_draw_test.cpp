@@ -1,11 +1,15 @@
 // Menu drawing: frames, shadows, items, decorations, the status box, clipping.
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
+#include "base/definition_files.h"
 #include "menu_fixture.h"
 #include "menus/menu_draw.h"
 #include "pc/memory.h"
 #include "screen/pages.h"
 #include "screen/regions.h"
+#include "text/scanner.h"
 #include "values/variables.h"
 
 using namespace menus;
@@ -289,4 +293,67 @@ TEST_F(DrawTest, TallBlankMenusScrollOverTheScreenUnderThem) {
     EXPECT_EQ(chars(1, 2, 30), "X" + std::string(22, 'y') + std::string(7, 'A'));
     EXPECT_EQ(chars(23, 2, 3), "XAA");
     screen::restore_saved_screen(h.menu.saved_region, h.menu.saved_cursor, false);
+}
+
+namespace {
+
+// The contrast ratio of two VGA colours (WCAG's relative luminance).
+double contrast(int a, int b) {
+    auto luminance = [](int colour) {
+        static constexpr int VGA[16][3] = {
+            {0, 0, 0},     {0, 0, 170},    {0, 170, 0},    {0, 170, 170},
+            {170, 0, 0},   {170, 0, 170},  {170, 85, 0},   {170, 170, 170},
+            {85, 85, 85},  {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
+            {255, 85, 85}, {255, 85, 255}, {255, 255, 85}, {255, 255, 255}};
+        double sum = 0;
+        const double weight[3] = {0.2126, 0.7152, 0.0722};
+        for (int i = 0; i < 3; ++i) {
+            const double v = VGA[colour][i] / 255.0;
+            sum += weight[i] * (v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4));
+        }
+        return sum;
+    };
+    double la = luminance(a), lb = luminance(b);
+    if (la < lb) std::swap(la, lb);
+    return (la + 0.05) / (lb + 0.05);
+}
+
+// The attribute's contrast as 16 colours show it, and as 8 colours (the
+// Linux console) do: a bright background dim.
+double worst_contrast(int attr) {
+    const int fg = attr & 15, bg = attr >> 4 & 15;
+    return std::min(contrast(fg, bg), contrast(fg, bg & 7));
+}
+
+} // namespace
+
+// The demo's items and the letters they mark ("&", drawn in the item's
+// colours XOR F8h) are readable in every colour mode, plain and highlighted;
+// the highlighted item's marked letter is the weakest.
+TEST_F(DrawTest, DemoItemsAndTheirMarkedLettersAreReadable) {
+    base::DefinitionFiles& files = base::definition_files();
+    text::copy_text(
+        files.path[0], sizeof files.path[0],
+        test_args::dos_path(std::string(MENU_SOURCE_DIR) + "/examples/demo.dat").c_str());
+    ASSERT_GT(base::load_definition_file(), 0);
+    int items = 0;
+    for (const char* name : {"main", "commands", "scripts"}) {
+        Menu menu{};
+        ASSERT_EQ(build_menu(files.count, files.text, name, menu), 0) << name;
+        MenuItem* item = menu.items;
+        for (int i = 0; i < menu.item_count; ++i, item = item->next) {
+            if ((item->flags & ITEM_ACTIONS) == 0 || std::strchr(item->text, '&') == nullptr)
+                continue;
+            ++items;
+            SCOPED_TRACE(std::string(name) + ": " + item->text);
+            const int plain = item_attribute(*item, menu, false);
+            const int current = item_attribute(*item, menu, true);
+            EXPECT_GE(worst_contrast(plain), 4.5);
+            EXPECT_GE(worst_contrast(plain ^ 0xF8), 4.0);
+            EXPECT_GE(worst_contrast(current), 4.5);
+            EXPECT_GE(worst_contrast(current ^ 0xF8), 2.0);
+        }
+        free_menu(menu);
+    }
+    EXPECT_GE(items, 10);
 }

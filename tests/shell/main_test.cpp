@@ -1,6 +1,8 @@
 // Start-up, exit codes and nesting of the program's invocations.
 #include "shell/main.h"
 
+#include <csignal>
+
 #include "pc/graphics_display.h"
 #include "shell_fixture.h"
 
@@ -57,6 +59,53 @@ TEST_F(MainTest, NestedInvocations) {
     EXPECT_EQ(run({"loop"}, keys + "{Esc}"), 0);
     ASSERT_FALSE(messages.empty());
     EXPECT_EQ(messages[0], "error: nesting too deep: loop");
+}
+
+// menu -c COMMAND, as sshd and scp start a login shell: the command runs
+// through /bin/sh -c where the program was started, unless lock-down is on
+// (from the environment or a set line of the definition file).
+TEST_F(MainTest, LoginShellCommand) {
+    unsetenv("MENU_LOCKDOWN");
+    write("menu.dat", "menu main\nitem A return 1\n");
+    const std::string out = (dir_ / "out.txt").string();
+    EXPECT_EQ(run({"-c", "pwd > '" + out + "'; exit 3"}), 3);
+    std::ifstream in(out);
+    std::string where;
+    std::getline(in, where);
+    EXPECT_EQ(where, std::filesystem::current_path().string());
+    EXPECT_EQ(run({"-c", "exit \"$1\"", "sh", "7"}), 7); // arguments go on to the shell
+    EXPECT_EQ(run({"-c", "kill -TERM $$"}), 128 + SIGTERM);
+
+    struct Refused {
+        const char* definition;
+        const char* environment; // MENU_LOCKDOWN, or null
+    };
+    const Refused refused[] = {
+        {"menu main\nitem A return 1\n", "1"},
+        {"set MENU_LOCKDOWN 1\nmenu main\nitem A return 1\n", nullptr},
+    };
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.definition);
+        shell::reset_run_state();
+        write("menu.dat", r.definition);
+        if (r.environment) setenv("MENU_LOCKDOWN", r.environment, 1);
+        std::filesystem::remove(out);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(run({"-c", "echo ran > '" + out + "'"}), 1);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "menu: commands are not accepted here\n");
+        EXPECT_FALSE(std::filesystem::exists(out));
+        unsetenv("MENU_LOCKDOWN");
+    }
+
+    // Anywhere but first, -c is the unknown option it always was.
+    shell::reset_run_state();
+    write("menu.dat", "menu main\nitem A return 1\n");
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(run({"-d", "-c", "true"}), 2);
+    testing::internal::GetCapturedStdout();
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("c in -c: unknown option"),
+              std::string::npos);
 }
 
 } // namespace
