@@ -5,8 +5,9 @@
 # resizes down to one cell, replies that try to switch lock-down off, the
 # shell escapes of less, vi and man's pager, a program that execs $SHELL, a
 # nested menu, what a started program finds in its environment, the audit
-# file's lines and the idle time-out (not while a child runs). None may reach
-# the shell this test puts in SHELL and COMSPEC's place.
+# file's lines, the idle time-out (not while a child runs) and a command
+# through the login shell (menu -c). None may reach the shell this test puts
+# in SHELL and COMSPEC's place.
 #
 # Usage: lockdown.sh BUILD_DIR   (the program is BUILD_DIR/menu)
 set -u
@@ -313,6 +314,21 @@ done
 MENU_AUDIT="$work/missing/audit.log" MENU_HEADLESS_KEYS='{Esc}' "$menu" -f "$work/locked.dat" >/dev/null 2>&1
 code=$?
 [ "$code" = 1 ] || fail "audit file under a definition file's lock-down: exit $code"
+
+# A command through the login shell (ssh host sh runs menu -c sh): refused
+# when lock-down comes from the environment, or from a set line that only a
+# menu would run. The program is copied where no menu.dat lies beside it, so
+# that MENU_FILE names the file it reads.
+mkdir -p "$work/bin"
+cp "$menu" "$work/bin/menu"
+printf 'menu main noescape\nset MENU_LOCKDOWN 1\nitem "&A" return 1\nitem "&B" return 2\n' >"$work/menu-set.dat"
+for run in "MENU_LOCKDOWN=1 MENU_FILE=$work/idle.dat" "MENU_FILE=$work/menu-set.dat"; do
+    env $run "$work/bin/menu" -c "touch $work/escaped" 2>"$work/command.err"
+    code=$?
+    [ "$code" = 1 ] || fail "menu -c with $run: exit $code"
+    grep -q 'commands are not accepted here' "$work/command.err" || fail "menu -c with $run: no refusal line"
+done
+escaped && fail "menu -c ran a command under lock-down"
 
 if [ "$failures" -gt 0 ]; then
     echo "$failures failure(s)"
