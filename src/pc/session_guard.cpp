@@ -58,14 +58,19 @@ const char* refusing_shell() {
     return "/bin/false";
 }
 
-std::array<std::string, 3> locked_environment() {
-    return {"LESSSECURE=1", std::string("SHELL=") + refusing_shell(), "MENU_LOCKDOWN=1"};
+std::vector<std::string> locked_environment() {
+    std::vector<std::string> entries{"LESSSECURE=1", std::string("SHELL=") + refusing_shell(),
+                                     "MENU_LOCKDOWN=1"};
+    if (guard.idle_limit_ms > 0)
+        entries.push_back("MENU_IDLE_TIMEOUT=" + std::to_string(guard.idle_limit_ms / 1000));
+    return entries;
 }
 
 bool replaced_when_locked(const char* entry) {
     for (const char* prefix : {"LESSSECURE=", "SHELL=", "MENU_LOCKDOWN="})
         if (std::strncmp(entry, prefix, std::strlen(prefix)) == 0) return true;
-    return false;
+    constexpr const char* IDLE = "MENU_IDLE_TIMEOUT=";
+    return guard.idle_limit_ms > 0 && std::strncmp(entry, IDLE, std::strlen(IDLE)) == 0;
 }
 
 void session_guard_reset() {

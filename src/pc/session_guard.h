@@ -9,9 +9,9 @@
 // returns, the count starts again).
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace pc {
 
@@ -45,8 +45,10 @@ bool children_locked();
 // anything (/usr/sbin/nologin, else /bin/false).
 const char* refusing_shell();
 // The entries a locked-down child gets ("LESSSECURE=1", "SHELL=...",
-// "MENU_LOCKDOWN=1"), and whether an inherited entry is one they replace.
-std::array<std::string, 3> locked_environment();
+// "MENU_LOCKDOWN=1", and "MENU_IDLE_TIMEOUT=SECONDS" while a time-out is in
+// force, so that a nested menu logs out as well), and whether an inherited
+// entry is one they replace.
+std::vector<std::string> locked_environment();
 bool replaced_when_locked(const char* entry);
 
 // No limit, no handler, children not locked.

@@ -20,6 +20,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -484,27 +485,42 @@ int replace_file(FileJob& job) {
     return 0;
 }
 
-// The key engine's edit: the whole file in memory, then the output. 0, -1
-// when reading or writing failed, or SEDIT_BAD_CONTENT.
+std::string_view next_source_block(void* reader) {
+    return static_cast<LineReader*>(reader)->next_block();
+}
+
+void put_output(void* writer, std::string_view bytes) {
+    static_cast<LineWriter*>(writer)->write_raw(bytes);
+}
+
+// The key engine's edit, in two passes over the file: one that finds what
+// the edit changes, one that copies the file with the changes made. Only
+// the lines of the request are held in memory. 0, -1 when reading or
+// writing failed, or SEDIT_BAD_CONTENT.
 int run_key_edit(FileJob& job) {
-    std::string source;
-    source.reserve(static_cast<std::size_t>(job.source_stat.st_size));
-    for (std::string_view block = job.reader.next_block(); !block.empty();
-         block = job.reader.next_block())
-        source.append(block);
-    if (job.reader.failed()) return -1;
-    std::string output;
+    const KeyEdit& edit = *job.req.key_edit;
     EditReport& report = edit_report();
-    if (edit_keys(source, kind_record(job.req.kind), *job.req.key_edit, output, report.keys) != 0) {
+    std::vector<KeyChange> changes;
+    int rc = plan_key_edit(next_source_block, &job.reader, kind_record(job.req.kind), edit, changes,
+                           report.keys);
+    if (job.reader.failed()) return -1;
+    if (rc != 0) {
         print_out(pc::CONSOLE_STDERR, "sedit: %s:%zu: %s\n", job.file.shown, report.keys.error_line,
                   report.keys.error);
         return SEDIT_BAD_CONTENT;
     }
     report.section_found = report.keys.section_found;
     report.line_found = !report.keys.values.empty();
-    if (job.req.key_edit->verb == VERB_GET) return 0;
-    report.changed = output != source;
-    job.writer.write_raw(output);
+    if (edit.verb == VERB_GET) return 0;
+    report.changed =
+        std::any_of(changes.begin(), changes.end(), [](const KeyChange& c) { return !c.same; });
+    if (rewind_source(job) != 0) return -1;
+    ChangeWriter writer{changes, put_output, &job.writer};
+    for (std::string_view block = job.reader.next_block(); !block.empty();
+         block = job.reader.next_block())
+        write_changed_block(writer, block);
+    if (job.reader.failed()) return -1;
+    finish_changes(writer);
     return 0;
 }
 

@@ -14,6 +14,7 @@
 #include "base/messages.h"
 #include "base/settings.h"
 #include "pc/dos.h"
+#include "text/scanner.h"
 
 namespace shell {
 
@@ -25,14 +26,49 @@ constexpr const char* SHELL_PATH = "/bin/sh";
 constexpr int EXIT_NO_SHELL = 127;
 constexpr int EXIT_USAGE = 2;
 
-// Lock-down from the environment, else from the set lines of the files the
-// program reads; reports of those files go to standard error (no screen is
-// taken for a command).
+// Whether p starts with the word (letter case ignored), ended by white
+// space, '[' or the end of the line.
+bool starts_with_word(const char* p, const char* word) {
+    for (; *word != '\0'; ++p, ++word)
+        if (text::keyword_fold(*p) != text::keyword_fold(*word)) return false;
+    return *p == '\0' || *p == ' ' || *p == '[';
+}
+
+// Whether a line holds "set MENU_LOCKDOWN VALUE" with a value other than 0
+// or empty (lines are normalised: words are one space apart).
+bool line_sets_lockdown(const char* line) {
+    for (const char* p = line; *p != '\0'; ++p) {
+        if ((p != line && p[-1] != ' ') || !starts_with_word(p, "set")) continue;
+        const char* name = p + 3;
+        if (*name != ' ' || !starts_with_word(++name, base::GUARDED_NAMES[base::GUARD_LOCKDOWN]))
+            continue;
+        const char* value = name + std::strlen(base::GUARDED_NAMES[base::GUARD_LOCKDOWN]);
+        if (*value == ' ') ++value;
+        if (!starts_with_word(value, "0") && !starts_with_word(value, "\"\"") && *value != '\0')
+            return true;
+    }
+    return false;
+}
+
+// Whether a menu or script of the files read would switch lock-down on: a
+// command never runs them, so such a line counts as lock-down.
+bool files_set_lockdown() {
+    const base::DefinitionFiles& files = base::definition_files();
+    for (int slot = 0; slot < files.count; ++slot)
+        for (const char* line = files.text[slot]; line != nullptr && *line != '\0';
+             line += std::strlen(line) + 1)
+            if (line_sets_lockdown(line)) return true;
+    return false;
+}
+
+// Lock-down from the environment, else from the files the program reads (a
+// top-level set line, or one a menu or script would run); reports of those
+// files go to standard error (no screen is taken for a command).
 bool commands_locked() {
     if (base::locked_down()) return true;
     base::set_message_box_presenter(nullptr);
     if (base::definition_files().count == 0) base::load_definition_file();
-    return base::locked_down();
+    return base::locked_down() || files_set_lockdown();
 }
 
 // Runs /bin/sh -c with the arguments in the host directory dir; its status.

@@ -524,8 +524,9 @@ TEST_F(ExecTest, InteractiveShellBorrowsTheTerminal) {
 
 } // namespace
 
-// Under lock-down every child gets LESSSECURE, a SHELL that refuses and
-// MENU_LOCKDOWN, whatever this program's environment holds.
+// Under lock-down every child gets LESSSECURE, a SHELL that refuses,
+// MENU_LOCKDOWN and the idle time-out in force, whatever this program's
+// environment holds.
 TEST_F(ExecTest, LockedDownChildrenGetTheLockedEnvironment) {
     const char* had = std::getenv("SHELL");
     const std::string saved_shell = had != nullptr ? had : "";
@@ -541,6 +542,17 @@ TEST_F(ExecTest, LockedDownChildrenGetTheLockedEnvironment) {
     EXPECT_EQ(slurp("env.txt"), std::string("[1][") + refusing_shell() + "][1]\n1\n");
     // The shell a child would start refuses.
     EXPECT_NE(exec_command_line("\"$SHELL\" -c true"), 0);
+    // An idle time-out in force goes with them, in place of the inherited
+    // one, so that a nested menu logs out too.
+    setenv("MENU_IDLE_TIMEOUT", "900", 1);
+    const char* idle = "echo \"[$MENU_IDLE_TIMEOUT]\" > env.txt; "
+                       "env | grep -c '^MENU_IDLE_TIMEOUT=' >> env.txt";
+    EXPECT_EQ(exec_command_line(idle), 0);
+    EXPECT_EQ(slurp("env.txt"), "[900]\n1\n"); // none in force: the inherited one
+    set_idle_limit(300 * 1000);
+    EXPECT_EQ(exec_command_line(idle), 0);
+    EXPECT_EQ(slurp("env.txt"), "[300]\n1\n");
+    unsetenv("MENU_IDLE_TIMEOUT");
     session_guard_reset();
     unsetenv("LESSSECURE");
     if (had != nullptr)

@@ -83,6 +83,11 @@ TEST_F(MainTest, LoginShellCommand) {
     const Refused refused[] = {
         {"menu main\nitem A return 1\n", "1"},
         {"set MENU_LOCKDOWN 1\nmenu main\nitem A return 1\n", nullptr},
+        // Lock-down that a menu or a script would switch on: a command never
+        // runs them, so the line itself counts.
+        {"menu main noescape\nset MENU_LOCKDOWN 1\nitem A return 1\n", nullptr},
+        {"menu main\nrunscript lock\nitem A return 1\nscript lock\nset n 1 set menu_lockdown yes\n",
+         nullptr},
     };
     for (const Refused& r : refused) {
         SCOPED_TRACE(r.definition);
@@ -96,6 +101,11 @@ TEST_F(MainTest, LoginShellCommand) {
         EXPECT_FALSE(std::filesystem::exists(out));
         unsetenv("MENU_LOCKDOWN");
     }
+
+    // A line that leaves it off is no lock-down.
+    shell::reset_run_state();
+    write("menu.dat", "menu main\nset MENU_LOCKDOWN 0\nitem A return 1\nset MENU_LOCKDOWNS 1\n");
+    EXPECT_EQ(run({"-c", "exit 4"}), 4);
 
     // Anywhere but first, -c is the unknown option it always was.
     shell::reset_run_state();
