@@ -61,8 +61,8 @@ const char* refusing_shell() {
 std::vector<std::string> locked_environment() {
     std::vector<std::string> entries{"LESSSECURE=1", std::string("SHELL=") + refusing_shell(),
                                      "MENU_LOCKDOWN=1"};
-    if (guard.idle_limit_ms > 0)
-        entries.push_back("MENU_IDLE_TIMEOUT=" + std::to_string(guard.idle_limit_ms / 1000));
+    if (session_guard().idle_limit_ms > 0)
+        entries.push_back("MENU_IDLE_TIMEOUT=" + std::to_string(session_guard().idle_limit_ms / 1000));
     return entries;
 }
 
@@ -70,7 +70,7 @@ bool replaced_when_locked(const char* entry) {
     for (const char* prefix : {"LESSSECURE=", "SHELL=", "MENU_LOCKDOWN="})
         if (std::strncmp(entry, prefix, std::strlen(prefix)) == 0) return true;
     constexpr const char* IDLE = "MENU_IDLE_TIMEOUT=";
-    return guard.idle_limit_ms > 0 && std::strncmp(entry, IDLE, std::strlen(IDLE)) == 0;
+    return session_guard().idle_limit_ms > 0 && std::strncmp(entry, IDLE, std::strlen(IDLE)) == 0;
 }
 
 void session_guard_reset() {
