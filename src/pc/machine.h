@@ -47,11 +47,6 @@ struct Heap {
     std::array<bool, HEAP_PARAGRAPHS> used;
     std::size_t bytes_in_use = 0;
     std::size_t blocks_in_use = 0;
-
-    void set_run(std::uint32_t i, std::uint32_t len, bool in_use, std::size_t size);
-    void join_next(std::uint32_t i); // joins the free run at i with a free run after it
-    void release(std::uint32_t i);   // frees the run at i, joined with free neighbours
-    void split(std::uint32_t i, std::uint32_t len); // run at i becomes len paragraphs
 };
 
 // An allocation failure armed by heap_inject_failure.

@@ -22,23 +22,24 @@ MemoryState& mem() {
 }
 
 void setup_bios_data_area() {
+    MemoryState& m = mem();
     constexpr std::uint32_t bda = 0x400;
-    auto put16 = [](std::uint32_t lin, std::uint16_t v) {
-        mem().bytes[lin] = static_cast<std::uint8_t>(v & 0xFF);
-        mem().bytes[lin + 1] = static_cast<std::uint8_t>(v >> 8);
+    auto put16 = [&m](std::uint32_t lin, std::uint16_t v) {
+        m.bytes[lin] = static_cast<std::uint8_t>(v & 0xFF);
+        m.bytes[lin + 1] = static_cast<std::uint8_t>(v >> 8);
     };
     // Equipment: two diskette drives (bits 0, 6-7), colour 80x25 display (bits 4-5 = 10b).
     put16(bda + 0x10, 0x0061);
-    put16(bda + 0x13, 640);       // conventional memory in KiB
-    mem().bytes[bda + 0x49] = 3;  // video mode 3: 80x25 colour text
-    put16(bda + 0x4A, 80);        // columns
-    put16(bda + 0x4C, 0x1000);    // page size
-    put16(bda + 0x4E, 0);         // page start offset
-    put16(bda + 0x60, 0x0607);    // cursor shape: start line 6, end line 7
-    mem().bytes[bda + 0x62] = 0;  // active page
-    put16(bda + 0x63, 0x3D4);     // CRT controller port (colour)
-    mem().bytes[bda + 0x84] = 24; // rows - 1
-    put16(bda + 0x85, 16);        // character height
+    put16(bda + 0x13, 640);    // conventional memory in KiB
+    m.bytes[bda + 0x49] = 3;   // video mode 3: 80x25 colour text
+    put16(bda + 0x4A, 80);     // columns
+    put16(bda + 0x4C, 0x1000); // page size
+    put16(bda + 0x4E, 0);      // page start offset
+    put16(bda + 0x60, 0x0607); // cursor shape: start line 6, end line 7
+    m.bytes[bda + 0x62] = 0;   // active page
+    put16(bda + 0x63, 0x3D4);  // CRT controller port (colour)
+    m.bytes[bda + 0x84] = 24;  // rows - 1
+    put16(bda + 0x85, 16);     // character height
     // Keyboard buffer head/tail/start/end, as the BIOS lays it out.
     put16(bda + 0x1A, 0x1E);
     put16(bda + 0x1C, 0x1E);
@@ -47,10 +48,11 @@ void setup_bios_data_area() {
 }
 
 void blank_text_pages() {
+    MemoryState& m = mem();
     // Both adapters' text memory shows blanks in light grey on black.
     for (std::uint32_t lin = 0xB0000; lin < 0xC0000; lin += 2) {
-        mem().bytes[lin] = ' ';
-        mem().bytes[lin + 1] = 0x07;
+        m.bytes[lin] = ' ';
+        m.bytes[lin + 1] = 0x07;
     }
 }
 
@@ -60,11 +62,12 @@ void ensure_ready() {
 
 // Start paragraph of the block a far pointer names, or 0 when it names none.
 std::uint32_t block_paragraph(FarPtr p) {
+    MemoryState& m = mem();
     if (p == 0) return 0;
     const std::uint32_t lin = linear(p).value;
     if (lin % PARAGRAPH != 0 || lin < HEAP_START || lin >= HEAP_END) return 0;
     const std::uint32_t i = (lin - HEAP_START) / PARAGRAPH;
-    return mem().heap.length[i] && mem().heap.used[i] ? lin / PARAGRAPH : 0;
+    return m.heap.length[i] && m.heap.used[i] ? lin / PARAGRAPH : 0;
 }
 
 constexpr std::uint32_t run_index(std::uint32_t para) {
@@ -76,60 +79,66 @@ constexpr std::uint32_t paragraphs_for(std::size_t bytes) {
                                    static_cast<std::uint32_t>((bytes + PARAGRAPH - 1) / PARAGRAPH));
 }
 
-} // namespace
-
-void Heap::set_run(std::uint32_t i, std::uint32_t len, bool in_use, std::size_t size) {
-    length[i] = len;
-    used[i] = in_use;
-    bytes[i] = static_cast<std::uint32_t>(size);
-    first_of[i + len - 1] = i;
+// Makes the len paragraphs from i one run, used or free, of size bytes asked for.
+void set_run(Heap& h, std::uint32_t i, std::uint32_t len, bool in_use, std::size_t size) {
+    h.length[i] = len;
+    h.used[i] = in_use;
+    h.bytes[i] = static_cast<std::uint32_t>(size);
+    h.first_of[i + len - 1] = i;
 }
 
-void Heap::join_next(std::uint32_t i) {
-    const std::uint32_t next = i + length[i];
-    if (next >= HEAP_PARAGRAPHS || used[next]) return;
-    const std::uint32_t len = length[i] + length[next];
-    length[next] = 0;
-    set_run(i, len, false, 0);
+// Joins the free run at i with a free run directly after it.
+void join_next(Heap& h, std::uint32_t i) {
+    const std::uint32_t next = i + h.length[i];
+    if (next >= HEAP_PARAGRAPHS || h.used[next]) return;
+    const std::uint32_t len = h.length[i] + h.length[next];
+    h.length[next] = 0;
+    set_run(h, i, len, false, 0);
 }
 
-void Heap::release(std::uint32_t i) {
-    used[i] = false;
-    bytes[i] = 0;
-    join_next(i);
+// Frees the run at i and joins it with free neighbours on both sides.
+void release(Heap& h, std::uint32_t i) {
+    h.used[i] = false;
+    h.bytes[i] = 0;
+    join_next(h, i);
     if (i > 0) {
-        const std::uint32_t prev = first_of[i - 1];
-        if (!used[prev]) {
-            const std::uint32_t len = length[prev] + length[i];
-            length[i] = 0;
-            set_run(prev, len, false, 0);
+        const std::uint32_t prev = h.first_of[i - 1];
+        if (!h.used[prev]) {
+            const std::uint32_t len = h.length[prev] + h.length[i];
+            h.length[i] = 0;
+            set_run(h, prev, len, false, 0);
         }
     }
 }
 
-void Heap::split(std::uint32_t i, std::uint32_t len) {
-    const std::uint32_t rest = length[i] - len;
+// Makes the run at i exactly len paragraphs; the rest becomes a free run.
+// Inline: every allocation splits.
+[[gnu::always_inline]] inline void split(Heap& h, std::uint32_t i, std::uint32_t len) {
+    const std::uint32_t rest = h.length[i] - len;
     if (rest == 0) return;
-    set_run(i, len, used[i], bytes[i]);
-    set_run(i + len, rest, false, 0);
-    join_next(i + len);
+    set_run(h, i, len, h.used[i], h.bytes[i]);
+    set_run(h, i + len, rest, false, 0);
+    join_next(h, i + len);
 }
 
+} // namespace
+
 void memory_reset() {
-    mem().fault = HeapFault{};
+    MemoryState& m = mem();
+    m.fault = HeapFault{};
     // Before the first reset nothing has touched memory or the heap tables:
     // they are still zero, and leaving their pages untouched saves start-up time.
-    if (mem().ready) {
-        mem().bytes.fill(0);
-        mem().heap.length.fill(0);
-        mem().heap.used.fill(false);
+    if (m.ready) {
+        m.bytes.fill(0);
+        m.heap.length.fill(0);
+        m.heap.used.fill(false);
     }
     setup_bios_data_area();
     blank_text_pages();
-    mem().heap.bytes_in_use = 0;
-    mem().heap.blocks_in_use = 0;
-    mem().heap.set_run(0, HEAP_PARAGRAPHS, false, 0);
-    mem().ready = true;
+    m.heap.bytes_in_use = 0;
+    m.heap.blocks_in_use = 0;
+    set_run(m.heap, 0, HEAP_PARAGRAPHS, false, 0);
+    m.ready = true;
     install_rom_font();
 }
 
@@ -176,11 +185,12 @@ std::uint8_t* host_span(LinearAddr lin, std::size_t len) {
 }
 
 char* host_text_mut(FarPtr p) {
+    MemoryState& m = mem();
     if (p == 0) return nullptr;
     ensure_ready();
     const std::uint32_t lin = linear(p).value;
-    if (!std::memchr(mem().bytes.data() + lin, 0, MEMORY_SIZE - lin)) return nullptr;
-    return reinterpret_cast<char*>(mem().bytes.data() + lin);
+    if (!std::memchr(m.bytes.data() + lin, 0, MEMORY_SIZE - lin)) return nullptr;
+    return reinterpret_cast<char*>(m.bytes.data() + lin);
 }
 
 const char* host_text(FarPtr p) {
@@ -209,63 +219,65 @@ void heap_inject_failure(std::size_t bytes, int nth) {
 }
 
 FarPtr heap_alloc(std::size_t bytes) {
+    MemoryState& m = mem();
     ensure_ready();
-    if (mem().fault.countdown > 0 && bytes == mem().fault.bytes && --mem().fault.countdown == 0)
-        return 0;
+    if (m.fault.countdown > 0 && bytes == m.fault.bytes && --m.fault.countdown == 0) return 0;
     if (bytes > HEAP_END - HEAP_START) return 0;
     const std::uint32_t want = paragraphs_for(bytes);
-    for (std::uint32_t i = 0; i < HEAP_PARAGRAPHS; i += mem().heap.length[i]) {
-        if (mem().heap.used[i] || mem().heap.length[i] < want) continue;
-        mem().heap.used[i] = true;
-        mem().heap.bytes[i] = static_cast<std::uint32_t>(bytes);
-        mem().heap.split(i, want);
-        mem().heap.bytes_in_use += bytes;
-        ++mem().heap.blocks_in_use;
+    for (std::uint32_t i = 0; i < HEAP_PARAGRAPHS; i += m.heap.length[i]) {
+        if (m.heap.used[i] || m.heap.length[i] < want) continue;
+        m.heap.used[i] = true;
+        m.heap.bytes[i] = static_cast<std::uint32_t>(bytes);
+        split(m.heap, i, want);
+        m.heap.bytes_in_use += bytes;
+        ++m.heap.blocks_in_use;
         const std::uint32_t para = HEAP_START / PARAGRAPH + i;
-        std::memset(mem().bytes.data() + para * PARAGRAPH, 0, want * PARAGRAPH);
+        std::memset(m.bytes.data() + para * PARAGRAPH, 0, want * PARAGRAPH);
         return far_ptr(static_cast<std::uint16_t>(para), 0);
     }
     return 0;
 }
 
 void heap_free(FarPtr p) {
+    MemoryState& m = mem();
     const std::uint32_t para = block_paragraph(p);
     if (!para) return;
     const std::uint32_t i = run_index(para);
-    mem().heap.bytes_in_use -= mem().heap.bytes[i];
-    --mem().heap.blocks_in_use;
-    mem().heap.release(i);
+    m.heap.bytes_in_use -= m.heap.bytes[i];
+    --m.heap.blocks_in_use;
+    release(m.heap, i);
 }
 
 FarPtr heap_realloc(FarPtr p, std::size_t bytes) {
+    MemoryState& m = mem();
     if (p == 0) return heap_alloc(bytes);
     const std::uint32_t para = block_paragraph(p);
     if (!para || bytes > HEAP_END - HEAP_START) return 0;
     const std::uint32_t i = run_index(para);
     const std::uint32_t want = paragraphs_for(bytes);
-    const std::size_t old_bytes = mem().heap.bytes[i];
-    std::uint8_t* base = mem().bytes.data() + para * PARAGRAPH;
-    if (want > mem().heap.length[i]) {
-        const std::uint32_t next = i + mem().heap.length[i];
-        if (next < HEAP_PARAGRAPHS && !mem().heap.used[next] &&
-            mem().heap.length[i] + mem().heap.length[next] >= want) {
-            const std::uint32_t len = mem().heap.length[i] + mem().heap.length[next];
-            mem().heap.length[next] = 0;
-            mem().heap.set_run(i, len, true, old_bytes);
+    const std::size_t old_bytes = m.heap.bytes[i];
+    std::uint8_t* base = m.bytes.data() + para * PARAGRAPH;
+    if (want > m.heap.length[i]) {
+        const std::uint32_t next = i + m.heap.length[i];
+        if (next < HEAP_PARAGRAPHS && !m.heap.used[next] &&
+            m.heap.length[i] + m.heap.length[next] >= want) {
+            const std::uint32_t len = m.heap.length[i] + m.heap.length[next];
+            m.heap.length[next] = 0;
+            set_run(m.heap, i, len, true, old_bytes);
         } else {
             // Move: the old block stays intact when there is no room.
             const FarPtr moved = heap_alloc(bytes);
             if (!moved) return 0;
-            std::memcpy(mem().bytes.data() + linear(moved).value, base, std::min(old_bytes, bytes));
+            std::memcpy(m.bytes.data() + linear(moved).value, base, std::min(old_bytes, bytes));
             heap_free(p);
             return moved;
         }
     }
-    mem().heap.split(i, want);
+    split(m.heap, i, want);
     // What lies past the old size reads as zero, as in a fresh block.
     if (bytes > old_bytes) std::memset(base + old_bytes, 0, want * PARAGRAPH - old_bytes);
-    mem().heap.bytes_in_use = mem().heap.bytes_in_use - old_bytes + bytes;
-    mem().heap.bytes[i] = static_cast<std::uint32_t>(bytes);
+    m.heap.bytes_in_use = m.heap.bytes_in_use - old_bytes + bytes;
+    m.heap.bytes[i] = static_cast<std::uint32_t>(bytes);
     return far_ptr(static_cast<std::uint16_t>(para), 0);
 }
 
@@ -287,10 +299,11 @@ std::size_t heap_blocks_in_use() {
 }
 
 std::size_t heap_largest_free() {
+    MemoryState& m = mem();
     ensure_ready();
     std::uint32_t best = 0;
-    for (std::uint32_t i = 0; i < HEAP_PARAGRAPHS; i += mem().heap.length[i])
-        if (!mem().heap.used[i]) best = std::max(best, mem().heap.length[i]);
+    for (std::uint32_t i = 0; i < HEAP_PARAGRAPHS; i += m.heap.length[i])
+        if (!m.heap.used[i]) best = std::max(best, m.heap.length[i]);
     return static_cast<std::size_t>(best) * PARAGRAPH;
 }
 

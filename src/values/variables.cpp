@@ -42,15 +42,15 @@ VariableStore& store() {
 std::uint32_t hash_name(const char* p, std::size_t n);
 
 void store_init() {
-    for (std::size_t g = 0; g < store().guarded_hash.size(); ++g)
-        store().guarded_hash[g] =
-            hash_name(base::GUARDED_NAMES[g], std::strlen(base::GUARDED_NAMES[g]));
-    store().index.fill(-1);
+    VariableStore& st = store();
+    for (std::size_t g = 0; g < st.guarded_hash.size(); ++g)
+        st.guarded_hash[g] = hash_name(base::GUARDED_NAMES[g], std::strlen(base::GUARDED_NAMES[g]));
+    st.index.fill(-1);
     for (std::size_t i = 0; i < MAX_VARIABLES; ++i)
-        store().free_list[i] = static_cast<std::int16_t>(MAX_VARIABLES - 1 - i);
-    store().free_count = MAX_VARIABLES;
-    ++store().generation;
-    store().ready = true;
+        st.free_list[i] = static_cast<std::int16_t>(MAX_VARIABLES - 1 - i);
+    st.free_count = MAX_VARIABLES;
+    ++st.generation;
+    st.ready = true;
 }
 
 void ensure_ready() {
@@ -90,9 +90,10 @@ bool same_name(const Slot& slot, const Key& key) {
 // Index position holding the key's slot, or the empty position where it would go.
 // Inlined into each lookup and store: they run several times per statement.
 [[gnu::always_inline]] inline std::size_t probe(const Key& key, bool* found) {
+    VariableStore& st = store();
     std::size_t i = key.hash & INDEX_MASK;
-    while (store().index[i] >= 0) {
-        if (same_name(store().slots[store().index[i]], key)) {
+    while (st.index[i] >= 0) {
+        if (same_name(st.slots[st.index[i]], key)) {
             *found = true;
             return i;
         }
@@ -103,27 +104,29 @@ bool same_name(const Slot& slot, const Key& key) {
 }
 
 Slot* find_slot(const char* name) {
+    VariableStore& st = store();
     ensure_ready();
     Key key;
     if (!make_key(name, &key)) return nullptr;
     bool found = false;
     const std::size_t i = probe(key, &found);
-    return found ? &store().slots[store().index[i]] : nullptr;
+    return found ? &st.slots[st.index[i]] : nullptr;
 }
 
 // Removes index position i, moving later entries of the probe run back.
 void erase_index(std::size_t i) {
-    store().index[i] = -1;
+    VariableStore& st = store();
+    st.index[i] = -1;
     std::size_t j = i;
     for (;;) {
         j = (j + 1) & INDEX_MASK;
-        if (store().index[j] < 0) return;
-        const std::size_t home = store().slots[store().index[j]].hash & INDEX_MASK;
+        if (st.index[j] < 0) return;
+        const std::size_t home = st.slots[st.index[j]].hash & INDEX_MASK;
         // The entry at j may move to i when its home is not cyclically in (i, j].
         const bool stays = (i <= j) ? (home > i && home <= j) : (home > i || home <= j);
         if (!stays) {
-            store().index[i] = store().index[j];
-            store().index[j] = -1;
+            st.index[i] = st.index[j];
+            st.index[j] = -1;
             i = j;
         }
     }
@@ -210,9 +213,9 @@ void fill_record(Slot& slot, const Key& key, Value value, std::uint16_t count) {
 
 // The guarded name the key names, or -1. Inline: every store asks.
 [[gnu::always_inline]] inline int guarded(const Key& key) {
-    for (std::size_t g = 0; g < store().guarded_hash.size(); ++g)
-        if (key.hash == store().guarded_hash[g] &&
-            key.length == std::strlen(base::GUARDED_NAMES[g])) {
+    VariableStore& st = store();
+    for (std::size_t g = 0; g < st.guarded_hash.size(); ++g)
+        if (key.hash == st.guarded_hash[g] && key.length == std::strlen(base::GUARDED_NAMES[g])) {
             for (std::size_t i = 0; i < key.length; ++i)
                 if (text::keyword_fold(key.start[i]) !=
                     text::keyword_fold(base::GUARDED_NAMES[g][i]))
@@ -278,8 +281,9 @@ bool may_be_recomputed(const Key& key) {
     bool found = false;
     const std::size_t i = probe(key, &found);
     if (!found) return import_environment(key);
-    if (slot_number != nullptr) *slot_number = store().index[i];
-    Slot& slot = store().slots[store().index[i]];
+    VariableStore& st = store();
+    if (slot_number != nullptr) *slot_number = st.index[i];
+    Slot& slot = st.slots[st.index[i]];
     if (may_be_recomputed(key)) {
         // The handlers store under the name: give them the name alone.
         char name[VARIABLE_NAME_SIZE];
@@ -320,15 +324,16 @@ Value* lookup_variable(const char* name, std::size_t length) {
 }
 
 Value* lookup_variable(const char* name, std::size_t length, VariableSlot* cache) {
+    VariableStore& st = store();
     ensure_ready();
     if (length == 0 || length > NAME_MAX_LENGTH) return nullptr;
     const Key key{name, static_cast<std::uint8_t>(length), 0};
-    if (cache->slot >= 0 && cache->generation == store().generation && !may_be_recomputed(key))
-        return &store().slots[static_cast<std::size_t>(cache->slot)].var.value;
+    if (cache->slot >= 0 && cache->generation == st.generation && !may_be_recomputed(key))
+        return &st.slots[static_cast<std::size_t>(cache->slot)].var.value;
     const Key hashed{name, key.length, hash_name(name, length)};
     std::int16_t slot = -1;
     Value* v = lookup_key(hashed, &slot);
-    *cache = v != nullptr && slot >= 0 ? VariableSlot{slot, store().generation} : VariableSlot{};
+    *cache = v != nullptr && slot >= 0 ? VariableSlot{slot, st.generation} : VariableSlot{};
     return v;
 }
 
@@ -350,8 +355,9 @@ void store_into(Slot& slot, const Key& key, Value value, std::uint16_t count) {
 } // namespace
 
 int store_number(const char* name, Value value, const VariableSlot& cache) {
-    if (cache.slot < 0 || !store().ready || cache.generation != store().generation) return 0;
-    Slot& slot = store().slots[static_cast<std::size_t>(cache.slot)];
+    VariableStore& st = store();
+    if (cache.slot < 0 || !st.ready || cache.generation != st.generation) return 0;
+    Slot& slot = st.slots[static_cast<std::size_t>(cache.slot)];
     const Key key{name, slot.length, slot.hash};
     store_into(slot, key, value, 0);
     if (const int g = guarded(key); g >= 0) report_guarded(g);
@@ -359,21 +365,22 @@ int store_number(const char* name, Value value, const VariableSlot& cache) {
 }
 
 int store_variable(const char* name, Value value, std::uint16_t count) {
+    VariableStore& st = store();
     ensure_ready();
     Key key;
     if (!make_key(name, &key)) return 0;
     bool found = false;
     const std::size_t i = probe(key, &found);
     if (found) {
-        store_into(store().slots[store().index[i]], key, value, count);
+        store_into(st.slots[st.index[i]], key, value, count);
     } else {
-        if (store().free_count == 0) return 0;
-        const std::int16_t n = store().free_list[--store().free_count];
-        Slot& slot = store().slots[n];
+        if (st.free_count == 0) return 0;
+        const std::int16_t n = st.free_list[--st.free_count];
+        Slot& slot = st.slots[n];
         slot = Slot{};
         slot.hash = key.hash;
         slot.length = key.length;
-        store().index[i] = n;
+        st.index[i] = n;
         fill_record(slot, key, value, count);
     }
     if (const int g = guarded(key); g >= 0) report_guarded(g);
@@ -381,10 +388,11 @@ int store_variable(const char* name, Value value, std::uint16_t count) {
 }
 
 int store_variable(const char* name, Value value, std::uint16_t count, const VariableRef& ref) {
-    if (ref.slot < 0 || ref.name != name || !store().ready || ref.generation != store().generation)
+    VariableStore& st = store();
+    if (ref.slot < 0 || ref.name != name || !st.ready || ref.generation != st.generation)
         return store_variable(name, value, count);
     // The record is the one the lookup found: it still holds this name.
-    Slot& slot = store().slots[static_cast<std::size_t>(ref.slot)];
+    Slot& slot = st.slots[static_cast<std::size_t>(ref.slot)];
     const Key key{text::skip_space(name), slot.length, slot.hash};
     store_into(slot, key, value, count);
     if (const int g = guarded(key); g >= 0) report_guarded(g);
@@ -392,24 +400,26 @@ int store_variable(const char* name, Value value, std::uint16_t count, const Var
 }
 
 void remove_variable(const char* name) {
+    VariableStore& st = store();
     ensure_ready();
     Key key;
     if (!make_key(name, &key)) return;
     bool found = false;
     const std::size_t i = probe(key, &found);
     if (!found) return;
-    const std::int16_t n = store().index[i];
-    release_value(&store().slots[n].var.value);
+    const std::int16_t n = st.index[i];
+    release_value(&st.slots[n].var.value);
     erase_index(i);
-    store().free_list[store().free_count++] = n;
-    ++store().generation;
+    st.free_list[st.free_count++] = n;
+    ++st.generation;
     if (const int g = guarded(key); g >= 0) report_guarded(g);
 }
 
 void free_all_variables() {
+    VariableStore& st = store();
     ensure_ready();
     for (std::size_t i = 0; i < INDEX_SIZE; ++i)
-        if (store().index[i] >= 0) release_value(&store().slots[store().index[i]].var.value);
+        if (st.index[i] >= 0) release_value(&st.slots[st.index[i]].var.value);
     store_init();
 }
 
@@ -424,9 +434,10 @@ std::size_t variables_in_use() {
 }
 
 void visit_variables(void (*visit)(const Variable& variable, void* context), void* context) {
+    VariableStore& st = store();
     ensure_ready();
     for (std::size_t i = 0; i < INDEX_SIZE; ++i)
-        if (store().index[i] >= 0) visit(store().slots[store().index[i]].var, context);
+        if (st.index[i] >= 0) visit(st.slots[st.index[i]].var, context);
 }
 
 const char* value_text(const Value& v) {
