@@ -81,6 +81,22 @@ TEST_F(SeditKinds, IndentedHeadersEndTheSectionBefore) {
     EXPECT_EQ(read_file("config"), "  [b]\n\ty = 2\n");
 }
 
+// configparser takes a line more indented than the key above it into that
+// key's value before anything else, so a key added to an empty section is
+// indented as deep as the header after it, which stays a header.
+TEST_F(SeditKinds, NewKeyDoesNotTakeInAnIndentedHeaderAfterIt) {
+    write_file("setup.cfg", "[core]\n\t[a]\nk = 1\n");
+    const std::string file = host("setup.cfg");
+    EXPECT_EQ(modern({"--set", file, "core", "editor", "vi"}), 0) << captured_err;
+    EXPECT_EQ(read_file("setup.cfg"), "[core]\n\teditor = vi\n\t[a]\nk = 1\n");
+    EXPECT_EQ(get({file, "core", "editor"}), "vi\n");
+    EXPECT_EQ(get({file, "a", "k"}), "1\n");
+    // An INI file has no further lines: the key keeps the form of the others.
+    write_file("a.ini", "[core]\n\t[a]\nk=1\n");
+    EXPECT_EQ(modern({"--set", host("a.ini"), "core", "editor", "vi"}), 0) << captured_err;
+    EXPECT_EQ(read_file("a.ini"), "[core]\neditor=vi\n\t[a]\nk=1\n");
+}
+
 TEST_F(SeditKinds, KeysMatchWhole) {
     write_file("sysctl.conf", "net.ipv4.ip_forward_use_pmtu = 0\nnet.ipv4.ip_forward = 1\n");
     const std::string file = host("sysctl.conf");
