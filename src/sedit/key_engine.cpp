@@ -285,6 +285,11 @@ Spot spot_of(const SourceLine& line) {
 struct Occurrence {
     Spot header;
     std::size_t end = NONE;
+    // configparser: the indentation of the key above the header, whose value
+    // a more-indented line would continue (NONE: a header or nothing is above),
+    // and that of the header that ends the occurrence (0: the file ends it).
+    std::size_t key_above = NONE;
+    std::size_t next_header_indent = 0;
 };
 
 // The reading of one file, line by line.
@@ -479,12 +484,16 @@ bool section_matches(const FileKindRecord& k, std::string_view name, std::string
 }
 
 void read_header(Reading& r, const SourceLine& line, std::string_view name) {
-    if (r.in_section && !r.occurrences.empty()) r.occurrences.back().end = line.begin;
+    if (r.in_section && !r.occurrences.empty()) {
+        r.occurrences.back().end = line.begin;
+        r.occurrences.back().next_header_indent = first_non_blank(line.text);
+    }
     r.any_header = true;
+    std::size_t key_above = r.k.values == VALUES_CONFIGPARSER && r.open ? r.open_key_begin : NONE;
     close_key(r);
     r.in_section = r.edit.section && section_matches(r.k, name, r.edit.section);
     if (!r.in_section) return;
-    r.occurrences.push_back({spot_of(line), NONE});
+    r.occurrences.push_back({spot_of(line), NONE, key_above, 0});
     want_next_indent(r);
     r.last_key = Spot{};
     r.last_key_joins = false;
@@ -824,8 +833,17 @@ void do_del(Plan& p) {
             replace_bytes(p, f.begin, f.end, "");
         return;
     }
-    for (const Occurrence& o : r.occurrences)
+    // configparser: a header after the lines that go, more indented than the
+    // key above them, would continue that key's value; it loses its indentation.
+    std::size_t key_above = NONE;
+    for (std::size_t i = 0; i < r.occurrences.size(); ++i) {
+        const Occurrence& o = r.occurrences[i];
+        if (i == 0 || r.occurrences[i - 1].end != o.header.begin) key_above = o.key_above;
         replace_bytes(p, o.header.begin, o.end, "");
+        bool next_goes = i + 1 < r.occurrences.size() && r.occurrences[i + 1].header.begin == o.end;
+        if (!next_goes && key_above != NONE && o.next_header_indent > key_above)
+            replace_bytes(p, o.end, o.end + o.next_header_indent, "");
+    }
 }
 
 // The marker of the file's first comment line, else the kind's.
