@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/definition_files.h"
+#include "base/hooks.h"
 #include "pc/dos.h"
 
 namespace {
@@ -19,7 +20,7 @@ namespace {
 constexpr int FILES = 8;
 constexpr std::size_t FILE_SIZE = 64 * 1024;
 
-const char* ignore_set(const char* statement) {
+const char* ignore_set(void*, const char* statement) {
     return statement;
 }
 
@@ -98,7 +99,7 @@ void BM_LoadLargeFile(benchmark::State& state) {
     pc::dos_reset();
     for (auto _ : state) {
         base::definition_files_reset();
-        base::set_set_line_runner(ignore_set);
+        base::hooks().set_line = ignore_set;
         base::DefinitionFiles& d = base::definition_files();
         std::snprintf(d.path[0], sizeof d.path[0], "%s", f.path.c_str());
         benchmark::DoNotOptimize(base::load_definition_file());
@@ -138,7 +139,7 @@ void BM_LoadEightFiles(benchmark::State& state) {
     pc::dos_reset();
     for (auto _ : state) {
         base::definition_files_reset();
-        base::set_set_line_runner(ignore_set);
+        base::hooks().set_line = ignore_set;
         base::DefinitionFiles& d = base::definition_files();
         std::snprintf(d.path[0], sizeof d.path[0], "%s", f.paths[0].c_str());
         benchmark::DoNotOptimize(base::load_definition_file());

@@ -1,6 +1,8 @@
 // The audit log writer.
 #include "base/audit.h"
 
+#include "base/base_state.h"
+
 #include <fcntl.h>
 #include <pwd.h>
 #include <syslog.h>
@@ -12,13 +14,14 @@
 #include <ctime>
 
 #include "pc/console.h"
-#include "pc/reset_registry.h"
 
 namespace base {
 
 namespace {
 
-Audit log_state{AUDIT_NONE, -1, false, {}, {}, {}};
+Audit& log_state() {
+    return base_state().audit;
+}
 
 std::string user_name() {
     if (const passwd* pw = getpwuid(getuid()); pw != nullptr && pw->pw_name != nullptr)
@@ -58,7 +61,7 @@ std::string file_line(std::string_view words) {
 
 // Writes one line; a file that fails loses it and says so once.
 bool emit(std::string_view words) {
-    Audit& a = log_state;
+    Audit& a = log_state();
     if (a.kind == AUDIT_SYSLOG) {
         const std::string text(words);
         syslog(LOG_AUTHPRIV | LOG_NOTICE, "%s", text.c_str());
@@ -75,7 +78,7 @@ bool emit(std::string_view words) {
 }
 
 void close_log() {
-    Audit& a = log_state;
+    Audit& a = log_state();
     if (a.kind == AUDIT_SYSLOG) closelog();
     if (a.fd >= 0) close(a.fd);
     a.kind = AUDIT_NONE;
@@ -84,13 +87,13 @@ void close_log() {
 
 void open_syslog() {
     openlog("menu", LOG_PID, LOG_AUTHPRIV);
-    log_state.kind = AUDIT_SYSLOG;
+    log_state().kind = AUDIT_SYSLOG;
 }
 
 } // namespace
 
 Audit& audit() {
-    return log_state;
+    return log_state();
 }
 
 std::string audit_quote(std::string_view value) {
@@ -113,7 +116,7 @@ std::string audit_quote(std::string_view value) {
 
 int audit_begin(const char* setting, const char* definition_file, std::string* why) {
     close_log();
-    Audit& a = log_state;
+    Audit& a = log_state();
     a.loss_reported = false;
     a.user = user_name();
     a.tty = tty_name();
@@ -141,14 +144,14 @@ int audit_begin(const char* setting, const char* definition_file, std::string* w
 }
 
 void audit_default_syslog() {
-    if (log_state.kind != AUDIT_NONE) return;
-    if (log_state.user.empty()) log_state.user = user_name();
-    if (log_state.tty.empty()) log_state.tty = tty_name();
+    if (log_state().kind != AUDIT_NONE) return;
+    if (log_state().user.empty()) log_state().user = user_name();
+    if (log_state().tty.empty()) log_state().tty = tty_name();
     open_syslog();
 }
 
 bool audit_active() {
-    return log_state.kind != AUDIT_NONE;
+    return log_state().kind != AUDIT_NONE;
 }
 
 void audit_event(std::string_view words) {
@@ -156,22 +159,15 @@ void audit_event(std::string_view words) {
 }
 
 void audit_end(int exit_code) {
-    if (log_state.kind == AUDIT_NONE) return;
-    emit("end user=" + audit_quote(log_state.user) + " tty=" + audit_quote(log_state.tty) +
+    if (log_state().kind == AUDIT_NONE) return;
+    emit("end user=" + audit_quote(log_state().user) + " tty=" + audit_quote(log_state().tty) +
          " exit=" + std::to_string(exit_code));
     close_log();
 }
 
 void audit_reset() {
     close_log();
-    log_state = Audit{AUDIT_NONE, -1, false, {}, {}, {}};
+    log_state() = Audit{AUDIT_NONE, -1, false, {}, {}, {}};
 }
-
-namespace {
-
-[[maybe_unused]] const bool reset_registered =
-    pc::register_reset(pc::RESET_MODULES, 45, "audit log", audit_reset);
-
-} // namespace
 
 } // namespace base

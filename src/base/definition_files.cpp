@@ -10,10 +10,10 @@
 #include <memory>
 #include <vector>
 
+#include "base/base_state.h"
 #include "base/hooks.h"
 #include "base/messages.h"
 #include "pc/dos.h"
-#include "pc/reset_registry.h"
 #include "text/cp437.h"
 #include "text/scanner.h"
 
@@ -23,32 +23,14 @@ const char* const RUN_MODE_WORDS[4] = {"unknown", "menu", "script", ""};
 
 namespace {
 
-struct FreeDeleter {
-    void operator()(char* p) const { std::free(p); }
-};
-using Block = std::unique_ptr<char, FreeDeleter>;
+using Block = DefinitionBlock;
 
 constexpr std::size_t MAX_READ = 4096; // longest read: 4095 characters
 constexpr std::size_t END_MARKER = 4;  // NUL bytes after the last line's NUL
 constexpr const char* INCLUDE_FAILED = "can not read include file.\n";
 
-DefinitionFiles g_files{};
-std::array<Block, MAX_DEFINITION_FILES> g_blocks;
-
-// Where reading stands (the slot and source line), for reports made while a
-// line is handled; slot -1 outside loading.
-struct LoadPosition {
-    int slot;
-    std::int32_t line;
-};
-LoadPosition g_position{-1, 0};
-// Source line numbers of the stored lines, kept only while recording is on.
-bool g_record_lines = false;
-std::array<std::vector<std::int32_t>, MAX_DEFINITION_FILES> g_line_numbers;
-
-// A runner without a context: the function itself rides in the context slot.
-const char* call_plain_runner(void* context, const char* statement) {
-    return reinterpret_cast<SetLineRunner>(context)(statement);
+DefinitionTexts& texts() {
+    return base_state().definitions;
 }
 
 void run_set_line(const char* statement) {
@@ -218,11 +200,11 @@ void include_file(const char* line, pc::DosFolderCache* folders) {
     std::size_t len = static_cast<std::size_t>(text::skip_to_space(name) - name);
     std::array<char, 2 * DEFINITION_PATH_SIZE> shown{};
     text::copy_plain_word(shown.data(), shown.size(), name);
-    if (len == 0 || len >= DEFINITION_PATH_SIZE || g_files.count >= MAX_DEFINITION_FILES) {
+    if (len == 0 || len >= DEFINITION_PATH_SIZE || texts().files.count >= MAX_DEFINITION_FILES) {
         report_include(shown.data());
         return;
     }
-    text::copy_plain_word(g_files.path[g_files.count], DEFINITION_PATH_SIZE, name);
+    text::copy_plain_word(texts().files.path[texts().files.count], DEFINITION_PATH_SIZE, name);
     if (load_slot(folders) == 0) report_include(shown.data());
 }
 
@@ -321,11 +303,12 @@ void take_part(FileLoad& f, char* part, char* stop, std::int32_t source_line) {
     char* line = f.buffer + f.write;
     const std::size_t kept = comment_trim_collapse<false>(part, line);
     *stop = lent;
-    g_position = {f.slot, source_line};
+    texts().position = {f.slot, source_line};
     if (handle_line(line, &f.block_begun, f.folders)) {
         f.write += kept + 1;
         ++f.stored;
-        if (g_record_lines) g_line_numbers[static_cast<std::size_t>(f.slot)].push_back(source_line);
+        if (texts().record_lines)
+            texts().line_numbers[static_cast<std::size_t>(f.slot)].push_back(source_line);
     }
 }
 
@@ -354,18 +337,19 @@ void take_line(FileLoad& f) {
         ++stopped;
     }
     f.in = const_cast<char*>(stopped);
-    g_position = {f.slot, source_line};
+    texts().position = {f.slot, source_line};
     if (handle_line(line, &f.block_begun, f.folders)) {
         f.write += kept + 1;
         ++f.stored;
-        if (g_record_lines) g_line_numbers[static_cast<std::size_t>(f.slot)].push_back(source_line);
+        if (texts().record_lines)
+            texts().line_numbers[static_cast<std::size_t>(f.slot)].push_back(source_line);
     }
 }
 
 } // namespace
 
 DefinitionFiles& definition_files() {
-    return g_files;
+    return texts().files;
 }
 
 void normalise_line(char* line) {
@@ -376,9 +360,9 @@ namespace {
 
 // Loads path[count] into slot count, finding its folder through the load's folders.
 int load_slot(pc::DosFolderCache* folders) {
-    const int i = g_files.count;
+    const int i = texts().files.count;
     if (i < 0 || i >= MAX_DEFINITION_FILES) return 0;
-    const char* path = g_files.path[i];
+    const char* path = texts().files.path[i];
     if (strnlen(path, DEFINITION_PATH_SIZE) >= DEFINITION_PATH_SIZE) return 0;
 
     std::int64_t file_size = 0;
@@ -404,19 +388,19 @@ int load_slot(pc::DosFolderCache* folders) {
     const std::size_t got = pc::dos_read_whole(fd, bytes, size);
     pc::dos_close_whole(fd);
     std::memset(bytes + got, 0, capacity - front - got); // what the reader may look at past the end
-    g_files.count = static_cast<std::int16_t>(i + 1);
-    g_files.text[i] = block.get();
-    g_blocks[i] = std::move(block);
-    g_line_numbers[i].clear();
+    texts().files.count = static_cast<std::int16_t>(i + 1);
+    texts().files.text[i] = block.get();
+    texts().blocks[i] = std::move(block);
+    texts().line_numbers[i].clear();
 
     // DOS text mode ends the file at a Ctrl-Z.
     char* end = bytes + got;
     if (char* eof = static_cast<char*>(std::memchr(bytes, 0x1A, got))) end = eof;
     const bool utf8 = read_as_utf8(text::utf8_fit(bytes, static_cast<std::size_t>(end - bytes)));
-    FileLoad f{i, g_blocks[i].get(), limit, bytes, end, utf8};
+    FileLoad f{i, texts().blocks[i].get(), limit, bytes, end, utf8};
     f.folders = folders;
     *end = '\0'; // the byte after the file's bytes ends the last line
-    const LoadPosition outer = g_position;
+    const LoadPosition outer = texts().position;
     while (f.in < f.end) {
         if (!f.utf8 && static_cast<unsigned char>(*f.in) < 0x80) {
             take_line(f);
@@ -431,12 +415,12 @@ int load_slot(pc::DosFolderCache* folders) {
     char* buffer = f.buffer;
     const std::size_t write = f.write;
     const int stored = f.stored;
-    g_position = outer;
+    texts().position = outer;
     std::memset(buffer + write, 0, END_MARKER);
     if (char* shrunk = static_cast<char*>(std::realloc(buffer, write + END_MARKER))) {
-        (void)g_blocks[i].release();
-        g_blocks[i].reset(shrunk);
-        g_files.text[i] = shrunk;
+        (void)texts().blocks[i].release();
+        texts().blocks[i].reset(shrunk);
+        texts().files.text[i] = shrunk;
     }
     return stored + 1;
 }
@@ -449,47 +433,29 @@ int load_definition_file() {
 }
 
 bool load_position(int* slot, std::int32_t* line) {
-    if (g_position.slot < 0) return false;
-    *slot = g_position.slot;
-    *line = g_position.line;
+    if (texts().position.slot < 0) return false;
+    *slot = texts().position.slot;
+    *line = texts().position.line;
     return true;
 }
 
 void set_line_recording(bool on) {
-    g_record_lines = on;
+    texts().record_lines = on;
 }
 
 std::span<const std::int32_t> stored_line_numbers(int slot) {
     if (slot < 0 || slot >= MAX_DEFINITION_FILES) return {};
-    return g_line_numbers[static_cast<std::size_t>(slot)];
+    return texts().line_numbers[static_cast<std::size_t>(slot)];
 }
 
 void definition_files_reset() {
-    for (Block& b : g_blocks)
+    for (Block& b : texts().blocks)
         b.reset();
-    for (std::vector<std::int32_t>& numbers : g_line_numbers)
+    for (std::vector<std::int32_t>& numbers : texts().line_numbers)
         numbers.clear();
-    g_files = DefinitionFiles{};
-    g_position = {-1, 0};
-    g_record_lines = false;
+    texts().files = DefinitionFiles{};
+    texts().position = {-1, 0};
+    texts().record_lines = false;
 }
-
-void set_set_line_runner(SetLineRunner runner) {
-    Hooks& h = hooks();
-    if (runner == nullptr) {
-        h.set_line = nullptr;
-        h.set_line_context = nullptr;
-        return;
-    }
-    h.set_line = call_plain_runner;
-    h.set_line_context = reinterpret_cast<void*>(runner);
-}
-
-namespace {
-
-[[maybe_unused]] const bool reset_registered =
-    pc::register_reset(pc::RESET_RELEASE, 50, "definition texts", definition_files_reset);
-
-} // namespace
 
 } // namespace base

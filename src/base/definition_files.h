@@ -64,11 +64,7 @@ void normalise_line(char* line);
 // Frees every text block; count 0, paths cleared.
 void definition_files_reset();
 
-// Runs the text after the word set of a top-level set line: the set_line
-// hook (base/hooks.h), which the run state fills with the set statement.
-using SetLineRunner = const char* (*)(const char* statement);
-// Installs a runner without context in the current hook record; nullptr: set
-// lines are not run.
-void set_set_line_runner(SetLineRunner runner);
+// Top-level set lines run through the set_line hook (base/hooks.h), which the
+// run state fills with the set statement; a test installs its own the same way.
 
 } // namespace base

@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "base/base_state.h"
+
 namespace base {
 
 namespace {
@@ -22,15 +24,6 @@ constexpr Hooks make_default_hooks() {
     return h;
 }
 
-// Constant-initialised, so a message shown during static initialisation
-// still finds the defaults.
-struct HookSlot {
-    Hooks fallback;
-    Hooks* current;
-};
-
-constinit HookSlot slot{make_default_hooks(), nullptr};
-
 } // namespace
 
 Hooks default_hooks() {
@@ -38,12 +31,14 @@ Hooks default_hooks() {
 }
 
 void install_hooks(Hooks* record) {
-    slot.current = record;
-    if (record == nullptr) slot.fallback = default_hooks();
+    BaseState& state = base_state();
+    state.hooks = record;
+    if (record == nullptr) state.fallback_hooks = default_hooks();
 }
 
 Hooks& hooks() {
-    return slot.current != nullptr ? *slot.current : slot.fallback;
+    BaseState& state = base_state();
+    return state.hooks != nullptr ? *state.hooks : state.fallback_hooks;
 }
 
 int invoke_nested(const char* mode_word, const char* name) {

@@ -1,6 +1,8 @@
 // Lock-down and the idle time-out of the run.
 #include "base/lockdown.h"
 
+#include "base/base_state.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -8,14 +10,15 @@
 #include "base/audit.h"
 #include "base/messages.h"
 #include "pc/presenter.h"
-#include "pc/reset_registry.h"
 #include "pc/session_guard.h"
 
 namespace base {
 
 namespace {
 
-Lockdown state{};
+Lockdown& state() {
+    return base_state().lockdown;
+}
 
 // Seconds of a MENU_IDLE_TIMEOUT text: a positive decimal number, else 0.
 std::int32_t idle_seconds_of(const char* text) {
@@ -27,7 +30,7 @@ std::int32_t idle_seconds_of(const char* text) {
 }
 
 void set_idle(std::int32_t seconds) {
-    state.idle_seconds = seconds;
+    state().idle_seconds = seconds;
     pc::set_idle_limit(static_cast<std::int64_t>(seconds) * 1000);
 }
 
@@ -44,16 +47,16 @@ void idle_timed_out(void*) {
 } // namespace
 
 Lockdown& lockdown() {
-    return state;
+    return state();
 }
 
 bool locked_down() {
-    return state.on;
+    return state().on;
 }
 
 void lock_down() {
-    if (state.on) return;
-    state.on = true;
+    if (state().on) return;
+    state().on = true;
     pc::lock_children();
     audit_default_syslog();
 }
@@ -66,17 +69,18 @@ void guarded_variable_changed(GuardedVariable which, const char* text) {
     if (which == GUARD_LOCKDOWN) {
         if (reads_on(text))
             lock_down();
-        else if (state.on)
+        else if (state().on)
             refuse(GUARDED_NAMES[which], text, "error: lock-down cannot be switched off");
         return;
     }
     const std::int32_t seconds = idle_seconds_of(text);
-    if (state.on && state.idle_seconds > 0 && (seconds == 0 || seconds > state.idle_seconds)) {
+    if (state().on && state().idle_seconds > 0 &&
+        (seconds == 0 || seconds > state().idle_seconds)) {
         refuse(GUARDED_NAMES[which], text,
                "error: the idle time-out cannot be raised or removed under lock-down");
         return;
     }
-    if (seconds != state.idle_seconds) set_idle(seconds);
+    if (seconds != state().idle_seconds) set_idle(seconds);
 }
 
 void lockdown_from_environment() {
@@ -87,24 +91,17 @@ void lockdown_from_environment() {
 
 // The idle time-out ran out: the run ends here, the terminal given back first.
 void end_run_idle(int exit_code) {
-    audit_event("idle-timeout seconds=" + std::to_string(state.idle_seconds));
+    audit_event("idle-timeout seconds=" + std::to_string(state().idle_seconds));
     audit_end(exit_code);
     if (pc::Presenter* p = pc::presenter()) p->suspend();
     std::fprintf(stderr, "menu: no input for %d seconds: the run ends\n",
-                 static_cast<int>(state.idle_seconds));
+                 static_cast<int>(state().idle_seconds));
     std::exit(exit_code);
 }
 
 void lockdown_reset() {
-    state = Lockdown{};
+    state() = Lockdown{};
     pc::set_idle_handler(idle_timed_out, nullptr);
 }
-
-namespace {
-
-[[maybe_unused]] const bool reset_registered =
-    pc::register_reset(pc::RESET_MODULES, 44, "lock-down", lockdown_reset);
-
-} // namespace
 
 } // namespace base

@@ -4,15 +4,16 @@
 #include <array>
 #include <cstdio>
 
+#include "base/base_state.h"
 #include "base/hooks.h"
 
 namespace base {
 
 namespace {
 
-// A presenter without a context: the function itself rides in the context slot.
-void call_plain_presenter(void* context, const char* text) {
-    reinterpret_cast<MessageBoxPresenter>(context)(text);
+// A presenter without a context, kept in the run's base record.
+void call_plain_presenter(void*, const char* text) {
+    if (MessageBoxPresenter p = base_state().message_box_presenter; p != nullptr) p(text);
 }
 
 } // namespace
@@ -24,8 +25,9 @@ void set_message_box_presenter(MessageBoxPresenter p) {
         h.message_box_context = nullptr;
         return;
     }
+    base_state().message_box_presenter = p;
     h.message_box = call_plain_presenter;
-    h.message_box_context = reinterpret_cast<void*>(p);
+    h.message_box_context = nullptr;
 }
 
 void show_message_box(const char* text) {

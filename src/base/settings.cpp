@@ -3,30 +3,25 @@
 
 #include <cstring>
 
-#include "pc/reset_registry.h"
+#include "base/base_state.h"
 
 namespace base {
 
-namespace {
-Settings current;
-} // namespace
-
 Settings& settings() {
-    return current;
+    return base_state().settings;
+}
+
+Settings default_settings() {
+    Settings s;
+    std::memset(&s, 0, sizeof s);
+    s.USEKEYBD = 1;
+    s.copy_delay = 1;
+    s.colour_display = 1;
+    return s;
 }
 
 void settings_reset() {
-    std::memset(&current, 0, sizeof current);
-    current.USEKEYBD = 1;
-    current.copy_delay = 1;
-    current.colour_display = 1;
+    settings() = default_settings();
 }
-
-namespace {
-
-[[maybe_unused]] const bool reset_registered =
-    pc::register_reset(pc::RESET_MODULES, 20, "settings", settings_reset);
-
-} // namespace
 
 } // namespace base

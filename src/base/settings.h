@@ -26,6 +26,8 @@ struct Settings {
 };
 
 Settings& settings();
+// The settings before the first invocation (all zero, copy_delay 1, colour display).
+Settings default_settings();
 // Back to the state before the first invocation (all zero, copy_delay 1, colour display).
 void settings_reset();
 

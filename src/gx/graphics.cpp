@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "gx/kit.h"
+#include "gx/kit_state.h"
 #include "gx/text.h"
 #include "pc/graphics_display.h"
 #include "pc/interrupts.h"
@@ -13,18 +14,9 @@ namespace gx {
 
 namespace {
 
-struct DrawingState {
-    int display_type = 0; // 0: none selected
-    int drawing_page = 0;
-    int colour = 15;
-    int background = 0;
-    int line_width = 1;
-    std::uint16_t line_pattern = LINE_SOLID;
-    int fill_style = FILL_HOLLOW;
-    int fill_colour = 0;
-};
-
-DrawingState drawing;
+DrawingState& drawing() {
+    return kit_state().drawing;
+}
 
 bool valid_colour(int c) {
     return c >= 0 && c < pc::GRAPHICS_COLOURS;
@@ -53,10 +45,10 @@ void pattern_line(std::uint8_t* surface, long long x, long long y, bool along_x,
     int lo, hi;
     clip_span(start, start + n, along_x ? pc::GRAPHICS_WIDTH : pc::GRAPHICS_HEIGHT, &lo, &hi);
     for (int p = lo; p < hi; ++p) {
-        if (!(drawing.line_pattern & (0x8000 >> ((p - start) & 15)))) continue;
+        if (!(drawing().line_pattern & (0x8000 >> ((p - start) & 15)))) continue;
         std::size_t at = along_x ? static_cast<std::size_t>(fixed * pc::GRAPHICS_WIDTH + p)
                                  : static_cast<std::size_t>(p * pc::GRAPHICS_WIDTH + fixed);
-        surface[at] = static_cast<std::uint8_t>(drawing.colour);
+        surface[at] = static_cast<std::uint8_t>(drawing().colour);
     }
 }
 
@@ -86,12 +78,12 @@ void outline_ring(std::uint8_t* surface, long long x1, long long y1, long long x
 
 int select_display(int type) {
     if (type != DISPLAY_VGA_640X480X16) return GX_BAD_DISPLAY;
-    drawing.display_type = type;
+    drawing().display_type = type;
     return GX_SUCCESS;
 }
 
 int selected_display() {
-    return drawing.display_type;
+    return drawing().display_type;
 }
 
 int display_on(bool on) {
@@ -99,9 +91,9 @@ int display_on(bool on) {
         set_video_mode(0x03);
         return GX_SUCCESS;
     }
-    if (drawing.display_type != DISPLAY_VGA_640X480X16) return GX_BAD_DISPLAY;
+    if (drawing().display_type != DISPLAY_VGA_640X480X16) return GX_BAD_DISPLAY;
     set_video_mode(pc::VIDEO_MODE_GRAPHICS);
-    drawing.drawing_page = 0;
+    drawing().drawing_page = 0;
     return pc::display_graphics() ? GX_SUCCESS : GX_BAD_DISPLAY;
 }
 
@@ -113,42 +105,42 @@ int show_page(int page) {
 
 int set_drawing_page(int page) {
     if (page < 0 || page >= pc::GRAPHICS_PAGES) return GX_BAD_ARGUMENT;
-    drawing.drawing_page = page;
+    drawing().drawing_page = page;
     return GX_SUCCESS;
 }
 
 int drawing_page() {
-    return drawing.drawing_page;
+    return drawing().drawing_page;
 }
 
 std::uint8_t* drawing_surface() {
-    return pc::display_page(drawing.drawing_page);
+    return pc::display_page(drawing().drawing_page);
 }
 
 int set_colour(int colour) {
     if (!valid_colour(colour)) return GX_BAD_ARGUMENT;
-    drawing.colour = colour;
+    drawing().colour = colour;
     return GX_SUCCESS;
 }
 
 int set_background(int colour) {
     if (!valid_colour(colour)) return GX_BAD_ARGUMENT;
-    drawing.background = colour;
+    drawing().background = colour;
     return GX_SUCCESS;
 }
 
 int set_line(int width, std::uint16_t pattern) {
     if (width < 1 || width > 8) return GX_BAD_ARGUMENT;
-    drawing.line_width = width;
-    drawing.line_pattern = pattern;
+    drawing().line_width = width;
+    drawing().line_pattern = pattern;
     return GX_SUCCESS;
 }
 
 int set_fill(int style, int colour) {
     if ((style != FILL_HOLLOW && style != FILL_SOLID) || !valid_colour(colour))
         return GX_BAD_ARGUMENT;
-    drawing.fill_style = style;
-    drawing.fill_colour = colour;
+    drawing().fill_style = style;
+    drawing().fill_colour = colour;
     return GX_SUCCESS;
 }
 
@@ -157,19 +149,19 @@ int draw_rectangle(int x1, int y1, int x2, int y2, int mode) {
     if (x1 > x2) std::swap(x1, x2);
     if (y1 > y2) std::swap(y1, y2);
     std::uint8_t* surface = drawing_surface();
-    if ((mode & RECT_FILL) && drawing.fill_style == FILL_SOLID) {
-        fill_box(surface, x1, y1, x2, y2, drawing.fill_colour);
-        text_record_clear(pc::display_page_text(drawing.drawing_page), x1, y1, x2, y2);
+    if ((mode & RECT_FILL) && drawing().fill_style == FILL_SOLID) {
+        fill_box(surface, x1, y1, x2, y2, drawing().fill_colour);
+        text_record_clear(pc::display_page_text(drawing().drawing_page), x1, y1, x2, y2);
     }
     if (mode & RECT_OUTLINE)
-        for (int i = 0; i < drawing.line_width; ++i)
+        for (int i = 0; i < drawing().line_width; ++i)
             outline_ring(surface, static_cast<long long>(x1) + i, static_cast<long long>(y1) + i,
                          static_cast<long long>(x2) - i, static_cast<long long>(y2) - i);
     return GX_SUCCESS;
 }
 
 void graphics_reset() {
-    drawing = DrawingState{};
+    drawing() = DrawingState{};
 }
 
 } // namespace gx

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "gx/kit.h"
+#include "gx/kit_state.h"
 #include "pc/graphics_display.h"
 #include "pc/interrupts.h"
 
@@ -62,15 +63,9 @@ constexpr bool shapes_fit() {
 }
 static_assert(shapes_fit(), "a pointer row is wider than 16 pixels");
 
-struct MouseState {
-    bool pointer_on = false;
-    int hide_count = 1; // shown at 0
-    int style = POINTER_ARROW;
-    int colour = 15;
-    pc::PointerImage image{};
-};
-
-MouseState mouse;
+PointerState& mouse() {
+    return kit_state().pointer;
+}
 
 pc::Registers driver(std::uint16_t ax, std::uint16_t cx = 0, std::uint16_t dx = 0) {
     pc::Registers r{};
@@ -82,21 +77,21 @@ pc::Registers driver(std::uint16_t ax, std::uint16_t cx = 0, std::uint16_t dx = 
 }
 
 void build_image() {
-    const Shape& s = SHAPES[mouse.style];
-    std::memset(mouse.image.pixels, pc::POINTER_TRANSPARENT, sizeof mouse.image.pixels);
+    const Shape& s = SHAPES[mouse().style];
+    std::memset(mouse().image.pixels, pc::POINTER_TRANSPARENT, sizeof mouse().image.pixels);
     for (int r = 0; r < SHAPE_SIZE; ++r)
         for (int c = 0; c < SHAPE_SIZE && s.rows[r][c]; ++c) {
             char p = s.rows[r][c];
-            if (p == '#') mouse.image.pixels[r][c] = static_cast<std::uint8_t>(mouse.colour);
-            if (p == 'o') mouse.image.pixels[r][c] = 0;
+            if (p == '#') mouse().image.pixels[r][c] = static_cast<std::uint8_t>(mouse().colour);
+            if (p == 'o') mouse().image.pixels[r][c] = 0;
         }
-    mouse.image.hot_x = s.hot_x;
-    mouse.image.hot_y = s.hot_y;
+    mouse().image.hot_x = s.hot_x;
+    mouse().image.hot_y = s.hot_y;
 }
 
 // Hands the pointer as it stands now to the display.
 void publish() {
-    pc::display_set_pointer(&mouse.image, mouse_pointer_shown());
+    pc::display_set_pointer(&mouse().image, mouse_pointer_shown());
 }
 
 } // namespace
@@ -112,26 +107,26 @@ int mouse_initialise() {
 }
 
 int mouse_pointer_on(bool on) {
-    mouse.pointer_on = on;
+    mouse().pointer_on = on;
     publish();
     return GX_SUCCESS;
 }
 
 int mouse_show() {
-    if (mouse.hide_count > 0) --mouse.hide_count;
+    if (mouse().hide_count > 0) --mouse().hide_count;
     publish();
     return GX_SUCCESS;
 }
 
 int mouse_hide() {
-    ++mouse.hide_count;
+    ++mouse().hide_count;
     publish();
     return GX_SUCCESS;
 }
 
 int mouse_stop() {
-    mouse.pointer_on = false;
-    mouse.hide_count = 1;
+    mouse().pointer_on = false;
+    mouse().hide_count = 1;
     publish();
     driver(0x0000);
     return GX_SUCCESS;
@@ -156,25 +151,25 @@ int mouse_move(int x, int y) {
 int mouse_set_style(int style, int colour) {
     if (style < 0 || style >= POINTER_STYLES || colour < 0 || colour >= pc::GRAPHICS_COLOURS)
         return GX_BAD_ARGUMENT;
-    mouse.style = style;
-    mouse.colour = colour;
+    mouse().style = style;
+    mouse().colour = colour;
     build_image();
     publish();
     return GX_SUCCESS;
 }
 
 int mouse_get_style(int* style, int* colour) {
-    *style = mouse.style;
-    *colour = mouse.colour;
+    *style = mouse().style;
+    *colour = mouse().colour;
     return GX_SUCCESS;
 }
 
 bool mouse_pointer_shown() {
-    return mouse.pointer_on && mouse.hide_count == 0;
+    return mouse().pointer_on && mouse().hide_count == 0;
 }
 
 void mouse_reset() {
-    mouse = MouseState{};
+    mouse() = PointerState{};
     build_image();
     pc::display_set_pointer(nullptr, false);
 }

@@ -6,6 +6,7 @@
 
 #include "gx/graphics.h"
 #include "gx/kit.h"
+#include "gx/kit_state.h"
 #include "pc/graphics_display.h"
 #include "pc/interrupts.h"
 
@@ -13,15 +14,9 @@ namespace gx {
 
 namespace {
 
-struct TextState {
-    const Font* font = nullptr;
-    int foreground = 15;
-    int background = 0;
-    int clip_x1 = 0, clip_y1 = 0, clip_x2 = pc::GRAPHICS_WIDTH, clip_y2 = pc::GRAPHICS_HEIGHT;
-    bool clipping = false;
-};
-
-TextState text;
+TextDrawing& text() {
+    return kit_state().text;
+}
 
 bool valid_colour(int c) {
     return c >= 0 && c < pc::GRAPHICS_COLOURS;
@@ -29,8 +24,8 @@ bool valid_colour(int c) {
 
 // The drawable span [lo, hi) of one axis: the display, narrowed by the clip.
 void axis_limits(int clip_lo, int clip_hi, int size, int* lo, int* hi) {
-    *lo = text.clipping ? std::max(clip_lo, 0) : 0;
-    *hi = text.clipping ? std::min(clip_hi, size) : size;
+    *lo = text().clipping ? std::max(clip_lo, 0) : 0;
+    *hi = text().clipping ? std::min(clip_hi, size) : size;
 }
 
 constexpr int RECORD_ROWS = pc::SCREEN_ROWS;
@@ -90,36 +85,36 @@ int font_build_rom(Font& font, std::uint8_t selector) {
 
 int font_make_current(const Font* font) {
     if (!font || !font->built) return GX_NO_FONT;
-    text.font = font;
+    text().font = font;
     return GX_SUCCESS;
 }
 
 int font_release(Font& font) {
-    if (text.font == &font) text.font = nullptr;
+    if (text().font == &font) text().font = nullptr;
     std::memset(&font, 0, sizeof font);
     return GX_SUCCESS;
 }
 
 int set_text_colours(int foreground, int background) {
     if (!valid_colour(foreground) || !valid_colour(background)) return GX_BAD_ARGUMENT;
-    text.foreground = foreground;
-    text.background = background;
+    text().foreground = foreground;
+    text().background = background;
     return GX_SUCCESS;
 }
 
 int draw_char(unsigned char c, int x, int y) {
-    if (!text.font) return GX_NO_FONT;
+    if (!text().font) return GX_NO_FONT;
     int x_lo, x_hi, y_lo, y_hi;
-    axis_limits(text.clip_x1, text.clip_x2, pc::GRAPHICS_WIDTH, &x_lo, &x_hi);
-    axis_limits(text.clip_y1, text.clip_y2, pc::GRAPHICS_HEIGHT, &y_lo, &y_hi);
+    axis_limits(text().clip_x1, text().clip_x2, pc::GRAPHICS_WIDTH, &x_lo, &x_hi);
+    axis_limits(text().clip_y1, text().clip_y2, pc::GRAPHICS_HEIGHT, &y_lo, &y_hi);
     // A glyph wholly outside the drawable area draws nothing (and its
     // coordinates, however far off, are never added to).
     if (x >= x_hi || y >= y_hi || x < x_lo - GLYPH_WIDTH || y < y_lo - GLYPH_HEIGHT)
         return GX_SUCCESS;
     std::uint8_t* surface = drawing_surface();
-    const std::uint8_t* glyph = text.font->glyphs + c * GLYPH_HEIGHT;
-    const auto fg = static_cast<std::uint8_t>(text.foreground);
-    const auto bg = static_cast<std::uint8_t>(text.background);
+    const std::uint8_t* glyph = text().font->glyphs + c * GLYPH_HEIGHT;
+    const auto fg = static_cast<std::uint8_t>(text().foreground);
+    const auto bg = static_cast<std::uint8_t>(text().background);
     for (int row = 0; row < GLYPH_HEIGHT; ++row) {
         int py = y + row;
         if (py < y_lo || py >= y_hi) continue;
@@ -131,7 +126,7 @@ int draw_char(unsigned char c, int x, int y) {
         }
     }
     // The record: the cell when the whole glyph was drawn on one cell, else
-    // the cells it touched no longer hold a text.
+    // the cells it touched no longer hold a text().
     std::uint16_t* record = pc::display_page_text(drawing_page());
     const bool whole = x % GLYPH_WIDTH == 0 && y % GLYPH_HEIGHT == 0 && x >= x_lo &&
                        x + GLYPH_WIDTH <= x_hi && y >= y_lo && y + GLYPH_HEIGHT <= y_hi &&
@@ -147,7 +142,7 @@ int draw_char(unsigned char c, int x, int y) {
 
 int draw_text(const char* s, int x, int y) {
     if (!s) return GX_BAD_ARGUMENT;
-    if (!text.font) return GX_NO_FONT;
+    if (!text().font) return GX_NO_FONT;
     // Glyphs wholly right of the display are skipped, not drawn off it.
     for (; *s && x < pc::GRAPHICS_WIDTH; ++s, x += GLYPH_WIDTH)
         draw_char(static_cast<unsigned char>(*s), x, y);
@@ -155,20 +150,20 @@ int draw_text(const char* s, int x, int y) {
 }
 
 int set_text_clip(int x1, int y1, int x2, int y2) {
-    text.clip_x1 = std::min(x1, x2);
-    text.clip_x2 = std::max(x1, x2);
-    text.clip_y1 = std::min(y1, y2);
-    text.clip_y2 = std::max(y1, y2);
+    text().clip_x1 = std::min(x1, x2);
+    text().clip_x2 = std::max(x1, x2);
+    text().clip_y1 = std::min(y1, y2);
+    text().clip_y2 = std::max(y1, y2);
     return GX_SUCCESS;
 }
 
 int text_clip_on(bool on) {
-    text.clipping = on;
+    text().clipping = on;
     return GX_SUCCESS;
 }
 
 void text_reset() {
-    text = TextState{};
+    text() = TextDrawing{};
 }
 
 } // namespace gx

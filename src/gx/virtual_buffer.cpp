@@ -9,6 +9,7 @@
 
 #include "gx/graphics.h"
 #include "gx/kit.h"
+#include "gx/kit_state.h"
 #include "gx/text.h"
 #include "pc/graphics_display.h"
 
@@ -24,30 +25,9 @@ constexpr std::uint16_t OFFSET_HEIGHT = 8;
 constexpr std::uint16_t OFFSET_DISPLAY = 10;
 constexpr std::uint16_t OFFSET_KIND = 12;
 
-struct FreeDeleter {
-    void operator()(std::uint8_t* p) const { std::free(p); }
-};
-
-// One buffer of the table. calloc leaves untouched pages unmapped, so a
-// menu's full-screen buffer costs only the rows it saves.
-struct Buffer {
-    bool live = false;
-    int width = 0, height = 0;
-    int page = -1; // a display page the buffer stands for, or -1
-    std::unique_ptr<std::uint8_t, FreeDeleter> pixels;
-    // The record of drawn text (text.h) that goes with the pixels: a
-    // screen-sized buffer's own, or its page's.
-    std::unique_ptr<std::array<std::uint16_t, pc::SCREEN_ROWS * pc::SCREEN_COLUMNS>> text;
-};
-
-struct BufferStore {
-    bool manager_installed = false;
-    char swap_directory[SWAP_DIRECTORY_BYTES] = {};
-    std::array<Buffer, MAX_VIRTUAL_BUFFERS> buffers;
-    std::size_t bytes = 0;
-};
-
-BufferStore store;
+BufferStore& store() {
+    return kit_state().store;
+}
 
 pc::FarPtr field(pc::FarPtr descriptor, std::uint16_t offset) {
     return pc::far_from_linear(pc::linear(descriptor) + offset);
@@ -64,7 +44,7 @@ Buffer* lookup(pc::FarPtr descriptor) {
     if (std::memcmp(d, DESCRIPTOR_MARK, sizeof DESCRIPTOR_MARK) != 0) return nullptr;
     int handle = pc::peek16(field(descriptor, OFFSET_HANDLE));
     if (handle < 1 || handle > MAX_VIRTUAL_BUFFERS) return nullptr;
-    Buffer& b = store.buffers[static_cast<std::size_t>(handle - 1)];
+    Buffer& b = store().buffers[static_cast<std::size_t>(handle - 1)];
     return b.live ? &b : nullptr;
 }
 
@@ -116,24 +96,24 @@ int disk_manager_install(const char* swap_directory) {
     if (!swap_directory || std::strlen(swap_directory) >= SWAP_DIRECTORY_BYTES)
         return GX_BAD_ARGUMENT;
     if (fault_due(KitFault::DISK_MANAGER)) return GX_NOT_INSTALLED;
-    std::strcpy(store.swap_directory, swap_directory);
-    store.manager_installed = true;
+    std::strcpy(store().swap_directory, swap_directory);
+    store().manager_installed = true;
     return GX_SUCCESS;
 }
 
 int disk_manager_query() {
-    return store.manager_installed ? GX_SUCCESS : GX_NOT_INSTALLED;
+    return store().manager_installed ? GX_SUCCESS : GX_NOT_INSTALLED;
 }
 
 int disk_manager_remove() {
-    if (!store.manager_installed) return GX_NOT_INSTALLED;
-    store.manager_installed = false;
-    store.swap_directory[0] = '\0';
+    if (!store().manager_installed) return GX_NOT_INSTALLED;
+    store().manager_installed = false;
+    store().swap_directory[0] = '\0';
     return GX_SUCCESS;
 }
 
 const char* disk_manager_directory() {
-    return store.swap_directory;
+    return store().swap_directory;
 }
 
 int vb_create(pc::FarPtr descriptor, int memory_kind, int display_type, int width, int height) {
@@ -143,26 +123,26 @@ int vb_create(pc::FarPtr descriptor, int memory_kind, int display_type, int widt
     if (display_type != DISPLAY_VGA_640X480X16) return GX_BAD_DISPLAY;
     if (width < 1 || width > pc::GRAPHICS_WIDTH || height < 1 || height > pc::GRAPHICS_HEIGHT)
         return GX_BAD_ARGUMENT;
-    if (memory_kind == MEMORY_KIND_DISK && !store.manager_installed) return GX_NOT_INSTALLED;
+    if (memory_kind == MEMORY_KIND_DISK && !store().manager_installed) return GX_NOT_INSTALLED;
     if (fault_due(KitFault::BUFFER_CREATE)) return GX_NO_MEMORY;
     const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    if (store.bytes + bytes > STORE_BYTES) return GX_NO_MEMORY;
-    auto slot = std::find_if(store.buffers.begin(), store.buffers.end(),
+    if (store().bytes + bytes > STORE_BYTES) return GX_NO_MEMORY;
+    auto slot = std::find_if(store().buffers.begin(), store().buffers.end(),
                              [](const Buffer& b) { return !b.live; });
-    if (slot == store.buffers.end()) return GX_NO_MEMORY;
-    std::unique_ptr<std::uint8_t, FreeDeleter> pixels(
+    if (slot == store().buffers.end()) return GX_NO_MEMORY;
+    std::unique_ptr<std::uint8_t, PixelFree> pixels(
         static_cast<std::uint8_t*>(std::calloc(bytes, 1)));
     if (!pixels) return GX_NO_MEMORY;
     *slot = Buffer{true, width, height, -1, std::move(pixels), nullptr};
     if (width == pc::GRAPHICS_WIDTH && height == pc::GRAPHICS_HEIGHT)
         slot->text =
             std::make_unique<std::array<std::uint16_t, pc::SCREEN_ROWS * pc::SCREEN_COLUMNS>>();
-    store.bytes += bytes;
+    store().bytes += bytes;
     std::uint8_t* d = pc::host_span(pc::linear(descriptor), DESCRIPTOR_BYTES);
     std::memset(d, 0, DESCRIPTOR_BYTES);
     std::memcpy(d, DESCRIPTOR_MARK, sizeof DESCRIPTOR_MARK);
     pc::poke16(field(descriptor, OFFSET_HANDLE),
-               static_cast<std::uint16_t>(slot - store.buffers.begin() + 1));
+               static_cast<std::uint16_t>(slot - store().buffers.begin() + 1));
     pc::poke16(field(descriptor, OFFSET_WIDTH), static_cast<std::uint16_t>(width));
     pc::poke16(field(descriptor, OFFSET_HEIGHT), static_cast<std::uint16_t>(height));
     pc::poke16(field(descriptor, OFFSET_DISPLAY), static_cast<std::uint16_t>(display_type));
@@ -173,7 +153,7 @@ int vb_create(pc::FarPtr descriptor, int memory_kind, int display_type, int widt
 int vb_destroy(pc::FarPtr descriptor) {
     Buffer* b = lookup(descriptor);
     if (!b) return GX_BAD_DESCRIPTOR;
-    store.bytes -= static_cast<std::size_t>(b->width) * static_cast<std::size_t>(b->height);
+    store().bytes -= static_cast<std::size_t>(b->width) * static_cast<std::size_t>(b->height);
     *b = Buffer{};
     std::memset(pc::host_span(pc::linear(descriptor), DESCRIPTOR_BYTES), 0, DESCRIPTOR_BYTES);
     return GX_SUCCESS;
@@ -227,20 +207,20 @@ int copy_buffer_to_buffer(pc::FarPtr from, pc::FarPtr to, int x1, int y1, int x2
 }
 
 int vb_count() {
-    return static_cast<int>(std::count_if(store.buffers.begin(), store.buffers.end(),
+    return static_cast<int>(std::count_if(store().buffers.begin(), store().buffers.end(),
                                           [](const Buffer& b) { return b.live; }));
 }
 
 std::size_t vb_store_bytes() {
-    return store.bytes;
+    return store().bytes;
 }
 
 void virtual_buffer_reset() {
-    store.manager_installed = false;
-    store.swap_directory[0] = '\0';
-    for (Buffer& b : store.buffers)
+    store().manager_installed = false;
+    store().swap_directory[0] = '\0';
+    for (Buffer& b : store().buffers)
         b = Buffer{};
-    store.bytes = 0;
+    store().bytes = 0;
 }
 
 } // namespace gx

@@ -6,25 +6,17 @@
 #include <new>
 
 #include "base/messages.h"
+#include "menus/menus_state.h"
 #include "pc/memory.h"
-#include "pc/reset_registry.h"
 #include "screen/graphics_mode.h"
 
 namespace menus {
 
-namespace {
-
-// The menu whose record limit was reported, so that a definition far past
-// the limit gives one message, not one per record.
-const Menu* g_full_menu = nullptr;
-
-} // namespace
-
 MenuItem* new_item(Menu& menu) {
     if (menu.item_count >= MAX_MENU_RECORDS) {
-        if (g_full_menu != &menu)
+        if (menus_state().full_menu != &menu)
             base::show_message_box("error: more than 32767 records in a menu");
-        g_full_menu = &menu;
+        menus_state().full_menu = &menu;
         return nullptr;
     }
     MenuItem* item = new (std::nothrow) MenuItem{};
@@ -82,7 +74,7 @@ void free_menu(Menu& menu) {
         free_item(item);
         item = next;
     }
-    if (g_full_menu == &menu) g_full_menu = nullptr;
+    if (menus_state().full_menu == &menu) menus_state().full_menu = nullptr;
     menu.items = nullptr;
     menu.item_count = 0;
     screen::free_region_cells(menu.saved_region);
@@ -95,14 +87,7 @@ void free_menu(Menu& menu) {
 }
 
 void menus_reset() {
-    g_full_menu = nullptr;
+    menus_state().full_menu = nullptr;
 }
-
-namespace {
-
-[[maybe_unused]] const bool reset_registered =
-    pc::register_reset(pc::RESET_RELEASE, 20, "menus", menus_reset);
-
-} // namespace
 
 } // namespace menus

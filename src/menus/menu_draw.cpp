@@ -1,5 +1,6 @@
 // Menu drawing: frames, titles, items, decorations and the status box.
 #include "menus/menu_draw.h"
+#include "menus/menus_state.h"
 
 #include <array>
 #include <cstdio>
@@ -11,7 +12,6 @@
 #include "base/settings.h"
 #include "gx/graphics.h"
 #include "menus/display_format.h"
-#include "pc/reset_registry.h"
 #include "screen/graphics_mode.h"
 #include "screen/input.h"
 #include "screen/pages.h"
@@ -45,7 +45,9 @@ constexpr std::array<Glyphs, 4> FRAME_GLYPHS = {{
 constexpr std::array<std::uint16_t, 4> FRAME_PATTERNS = {gx::LINE_SOLID, gx::LINE_NONE,
                                                          gx::LINE_DASHED, gx::LINE_DASHED};
 
-Menu status_box{};
+Menu& status_box() {
+    return menus_state().status_box;
+}
 
 // The frame as pixels: with MENU_BLANK the outline alone (none draws
 // nothing), otherwise filled in the background colour and outlined.
@@ -70,21 +72,17 @@ void draw_pixel_frame(std::int16_t row, std::int16_t col, std::uint8_t style, st
 constexpr unsigned char MARK_ABOVE = 0x18; // an arrow up: more records above the view
 constexpr unsigned char MARK_BELOW = 0x19;
 
-// The rows drawing may touch: the screen, or while a scrolled record is
-// drawn, the view of its menu.
-struct RowClip {
-    int top = 0;
-    int bottom = screen::SCREEN_ROWS - 1;
-};
-RowClip row_clip{};
+RowClip& row_clip() {
+    return menus_state().row_clip;
+}
 
 class ClipToView {
   public:
-    ClipToView(int top, int bottom) : saved_(row_clip) {
-        row_clip.top = top < 0 ? 0 : top;
-        row_clip.bottom = bottom >= screen::SCREEN_ROWS ? screen::SCREEN_ROWS - 1 : bottom;
+    ClipToView(int top, int bottom) : saved_(row_clip()) {
+        row_clip().top = top < 0 ? 0 : top;
+        row_clip().bottom = bottom >= screen::SCREEN_ROWS ? screen::SCREEN_ROWS - 1 : bottom;
     }
-    ~ClipToView() { row_clip = saved_; }
+    ~ClipToView() { row_clip() = saved_; }
     ClipToView(const ClipToView&) = delete;
     ClipToView& operator=(const ClipToView&) = delete;
 
@@ -96,7 +94,7 @@ void draw_record(MenuItem& item, const Menu& menu, bool highlighted);
 void draw_scroll_marks(const Menu& menu);
 
 bool on_row(int row) {
-    return row >= row_clip.top && row <= row_clip.bottom;
+    return row >= row_clip().top && row <= row_clip().bottom;
 }
 
 // count copies of cell from (row, col), leaving out what lies off the screen.
@@ -214,8 +212,8 @@ bool save_menu_image(screen::ScreenRegion& r, bool report) {
     return true;
 }
 
-void draw_contents(Menu& menu) {
-    screen::begin_hidden_update();
+void draw_contents(Menu& menu, screen::PageUse pages) {
+    screen::begin_hidden_update(pages);
     draw_frame(menu.row, menu.col, menu.style, menu.attr, menu.width, menu.height);
     if (menu.title[0] != '\0') {
         int len = static_cast<int>(std::strlen(menu.title));
@@ -226,10 +224,10 @@ void draw_contents(Menu& menu) {
     for (int i = 0; i < menu.item_count && item != nullptr; ++i, item = item->next)
         draw_item(*item, menu, false);
     draw_scroll_marks(menu);
-    screen::end_hidden_update();
+    screen::end_hidden_update(pages);
 }
 
-int draw_menu_impl(Menu& menu, bool report) {
+int draw_menu_impl(Menu& menu, bool report, screen::PageUse pages) {
     MouseHidden mouse;
     if (menu.saved_region.cells == nullptr) {
         screen::screen_get_cursor_state(menu.saved_cursor);
@@ -257,7 +255,7 @@ int draw_menu_impl(Menu& menu, bool report) {
     } else {
         hide_cursor();
     }
-    draw_contents(menu);
+    draw_contents(menu, pages);
     screen::screen_set_cursor_state(menu.saved_cursor);
     return 0;
 }
@@ -286,7 +284,7 @@ bool set_scroll(Menu& menu, int scroll) {
     // first, so no record is left where the view was.
     if ((menu.style & MENU_BLANK) && menu.saved_region.cells != nullptr)
         screen::restore_region(menu.saved_region);
-    draw_contents(menu);
+    draw_contents(menu, screen::page_use());
     return true;
 }
 
@@ -330,10 +328,10 @@ bool scroll_by(Menu& menu, int rows) {
 }
 
 int draw_menu(Menu& menu) {
-    return draw_menu_impl(menu, true);
+    return draw_menu_impl(menu, true, screen::page_use());
 }
 int draw_window(Menu& menu) {
-    return draw_menu_impl(menu, false);
+    return draw_menu_impl(menu, false, screen::page_use());
 }
 
 void draw_frame(std::int16_t row, std::int16_t col, std::uint8_t style, std::uint8_t attr,
@@ -468,48 +466,37 @@ void draw_value(const values::Value* value, const MenuItem& item) {
     screen::screen_set_cursor_state(saved);
 }
 
+// The status box is drawn straight onto the screen, whatever the settings
+// say of the hidden page.
 void show_status_box(const char* text) {
-    base::Settings& s = base::settings();
-    std::int16_t int10 = s.USEINT10, page1 = s.USEPAGE1;
-    s.USEINT10 = 1;
-    s.USEPAGE1 = 0;
-    screen::screen_get_cursor_state(status_box.saved_cursor);
-    free_menu(status_box);
+    screen::screen_get_cursor_state(status_box().saved_cursor);
+    free_menu(status_box());
     int len = static_cast<int>(std::strlen(text));
     if (len > screen::SCREEN_COLUMNS - 4) len = screen::SCREEN_COLUMNS - 4;
-    status_box.width = static_cast<std::int16_t>(len + 4);
-    status_box.height = 3;
-    status_box.row = 10;
-    status_box.col = static_cast<std::int16_t>((80 - status_box.width) / 2);
-    status_box.style = 0;
-    status_box.attr = STATUS_ATTR;
-    status_box.title[0] = '\0';
-    status_box.item_count = 0;
-    if (draw_window(status_box) == 0)
-        put_text(static_cast<std::int16_t>(status_box.row + 1),
-                 static_cast<std::int16_t>(status_box.col + 2), text, STATUS_ATTR);
-    s.USEINT10 = int10;
-    s.USEPAGE1 = page1;
+    status_box().width = static_cast<std::int16_t>(len + 4);
+    status_box().height = 3;
+    status_box().row = 10;
+    status_box().col = static_cast<std::int16_t>((80 - status_box().width) / 2);
+    status_box().style = 0;
+    status_box().attr = STATUS_ATTR;
+    status_box().title[0] = '\0';
+    status_box().item_count = 0;
+    if (draw_menu_impl(status_box(), false, screen::PageUse{false, true}) == 0)
+        put_text(static_cast<std::int16_t>(status_box().row + 1),
+                 static_cast<std::int16_t>(status_box().col + 2), text, STATUS_ATTR);
 }
 
 void close_status_box(const char* text) {
-    put_text(static_cast<std::int16_t>(status_box.row + 1),
-             static_cast<std::int16_t>(status_box.col + 2), text, STATUS_ATTR);
-    screen::restore_saved_screen(status_box.saved_region, status_box.saved_cursor, false);
-    free_menu(status_box);
+    put_text(static_cast<std::int16_t>(status_box().row + 1),
+             static_cast<std::int16_t>(status_box().col + 2), text, STATUS_ATTR);
+    screen::restore_saved_screen(status_box().saved_region, status_box().saved_cursor, false);
+    free_menu(status_box());
 }
 
 void menu_draw_reset() {
-    row_clip = RowClip{};
-    free_menu(status_box);
-    status_box = Menu{};
+    row_clip() = RowClip{};
+    free_menu(status_box());
+    status_box() = Menu{};
 }
-
-namespace {
-
-[[maybe_unused]] const bool reset_registered =
-    pc::register_reset(pc::RESET_RELEASE, 10, "status box", menu_draw_reset);
-
-} // namespace
 
 } // namespace menus

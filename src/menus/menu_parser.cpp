@@ -1,4 +1,5 @@
-// Menu definition parser: menu blocks into Menu records, then the layout.
+// Menu definition parser: menu blocks into Menu records; the words that run
+// something (set, runscript) are handed to the line loop, which runs them.
 #include "menus/menu_parser.h"
 
 #include <cstdio>
@@ -45,6 +46,13 @@ bool colour_display() {
     return base::settings().colour_display != 0;
 }
 
+void report_unknown_word(const char* list_name, const char* word, const char* line) {
+    if (!debug_on()) return;
+    char format[64];
+    std::snprintf(format, sizeof format, "error: unknown '%s' word: '%%s' in '%%s'", list_name);
+    base::show_message2(format, word, line);
+}
+
 // words := { word arguments } ; unknown words are passed over (reported with DEBUG).
 template <typename Record, typename Handler, std::size_t N, std::size_t M>
 const char* dispatch_words(const char* start, Record& record,
@@ -61,12 +69,7 @@ const char* dispatch_words(const char* start, Record& record,
             p = handlers[static_cast<std::size_t>(k)](text::next_word(p), record);
             continue;
         }
-        if (debug_on()) {
-            char format[64];
-            std::snprintf(format, sizeof format, "error: unknown '%s' word: '%%s' in '%%s'",
-                          list_name);
-            base::show_message2(format, p, start);
-        }
+        report_unknown_word(list_name, p, start);
         p = text::next_word(p);
     }
 }
@@ -317,18 +320,6 @@ const char* menu_border(const char* p, Menu& menu) {
     return read_border_words(p, menu.style);
 }
 
-// set := "set" set-statement { menu-word }   (substituted first)
-const char* menu_set(const char* p, Menu& menu) {
-    if (*p == '\0') return p;
-    std::unique_ptr<char[]> buffer(new (std::nothrow) char[SET_BUFFER_SIZE]());
-    if (!buffer) return values::set_statement(p);
-    if (values::substitute_words(buffer.get(), SET_BUFFER_SIZE, p, nullptr) == -2)
-        return end_of_line(p);
-    const char* rest = values::set_statement(buffer.get());
-    parse_menu_words(rest, menu);
-    return end_of_line(p);
-}
-
 void decoration_attr(MenuItem& item, const Menu& menu) {
     if (item.attr == 0) item.attr = menu.attr;
 }
@@ -380,14 +371,6 @@ const char* menu_separator(const char* p, Menu& menu) {
     return take_first_word(p, *item);
 }
 
-// runscript := "runscript" plain-word
-const char* menu_runscript(const char* p, Menu&) {
-    char name[NAME_BUFFER_SIZE];
-    text::copy_plain_word(name, sizeof name, p);
-    base::invoke_nested("script", name);
-    return text::next_word(p);
-}
-
 // noescape := "noescape"
 const char* menu_noescape(const char* p, Menu& menu) {
     menu.style |= MENU_NOESCAPE;
@@ -412,13 +395,11 @@ constexpr text::KeywordEntry<MenuHandler> MENU_ENTRIES[] = {
     {"name", menu_name},
     {"hotkey", menu_hotkey},
     {"border", menu_border},
-    {"set", menu_set},
     {"box", menu_box},
     {"text", menu_text},
     {"display", menu_display},
     {"item", menu_item},
     {"separator", menu_separator},
-    {"runscript", menu_runscript},
     {"noescape", menu_noescape},
     {"flushkeys", menu_flushkeys},
     {"match", menu_match},
@@ -427,6 +408,9 @@ constexpr text::KeywordEntry<MenuHandler> MENU_ENTRIES[] = {
 constexpr auto MENU_WORDS = text::keyword_words(MENU_ENTRIES);
 constexpr auto MENU_HANDLERS = text::keyword_handlers(MENU_ENTRIES);
 
+// The menu words that run something: handed to the caller, in MenuActionKind order.
+constexpr std::array<const char*, 3> MENU_ACTION_WORDS = {"set", "runscript", ""};
+
 // The first `length` characters of the word at p equal word, ignoring case.
 bool word_begins_with(const char* p, const char* word, std::size_t length) {
     char head[8];
@@ -434,65 +418,60 @@ bool word_begins_with(const char* p, const char* word, std::size_t length) {
     return text::word_is(head, word) != 0;
 }
 
-std::int16_t text_length(const MenuItem& item) {
-    return item.text != nullptr ? static_cast<std::int16_t>(std::strlen(item.text)) : 0;
-}
-
-// One coordinate of a record: 0 follows the record before, -1 centres,
-// below -1 counts outwards from the menu's edge, above 0 inwards.
-std::int16_t place(std::int16_t value, std::int16_t when_zero, std::int16_t menu_start,
-                   std::int16_t centred) {
-    if (value == 0) return when_zero;
-    if (value == -1) return centred;
-    if (value < -1) return static_cast<std::int16_t>(menu_start + value + 1);
-    return static_cast<std::int16_t>(menu_start + value);
-}
-
 bool is_block_end(const char* line) {
     return text::find_keyword(line, base::RUN_MODE_WORDS) >= 0;
 }
 
-void place_records(Menu& menu) {
-    MenuItem* item = menu.items;
-    const MenuItem* prev = nullptr;
-    for (int i = 0; i < menu.item_count; ++i, prev = item, item = item->next) {
-        std::int16_t centred_row =
-            item->height != 0
-                ? static_cast<std::int16_t>(menu.row + (menu.height - item->height) / 2)
-                : static_cast<std::int16_t>(menu.row + menu.height / 2);
-        std::int16_t centred_col =
-            item->width != 0
-                ? static_cast<std::int16_t>(menu.col + (menu.width - item->width) / 2)
-                : static_cast<std::int16_t>(menu.col + (menu.width - text_length(*item)) / 2);
-        bool prev_row = prev != nullptr && prev->row != 0;
-        bool prev_col = prev != nullptr && prev->col != 0;
-        item->row =
-            place(item->row, static_cast<std::int16_t>(prev_row ? prev->row + 1 : menu.row + 1),
-                  menu.row, centred_row);
-        item->col = place(item->col, prev_col ? prev->col : static_cast<std::int16_t>(menu.col + 2),
-                          menu.col, centred_col);
-    }
-}
-
-// Records below the screen make the menu scroll.
-void mark_scrolling(Menu& menu) {
-    std::int16_t bottom = 0;
-    MenuItem* item = menu.items;
-    for (int i = 0; i < menu.item_count; ++i, item = item->next) {
-        std::int16_t last = item->row;
-        if ((item->flags & ITEM_DECORATION) && item->kind == DECORATION_BOX && item->height > 1)
-            last = static_cast<std::int16_t>(item->row + item->height - 1);
-        if (last > bottom) bottom = last;
-    }
-    menu.content_bottom = bottom >= screen::SCREEN_ROWS ? bottom : 0;
-    menu.scroll = 0;
-}
-
 } // namespace
 
-// menu-line := { menu-word }
+// menu-line := { menu-word } [ action-word rest ]
+const char* parse_menu_line(const char* start, Menu& menu, MenuAction& action) {
+    action = MenuAction{};
+    start = text::skip_space(start);
+    const char* p = start;
+    for (;;) {
+        p = text::skip_space(p);
+        if (*p == '\0') return p;
+        if (const std::int16_t a = text::lookup_keyword(p, MENU_ACTION_WORDS); a >= 0) {
+            action.kind = static_cast<MenuActionKind>(a + 1);
+            action.text = text::next_word(p);
+            return action.text;
+        }
+        if (const std::int16_t k = text::lookup_keyword(p, MENU_WORDS); k >= 0) {
+            p = MENU_HANDLERS[static_cast<std::size_t>(k)](text::next_word(p), menu);
+            continue;
+        }
+        report_unknown_word("menu", p, start);
+        p = text::next_word(p);
+    }
+}
+
+// set := "set" set-statement { menu-word }   (substituted first; the words
+//        after the statement are read from the substituted text)
+// runscript := "runscript" plain-word
+const char* run_menu_action(const MenuAction& action, Menu& menu) {
+    const char* p = action.text;
+    if (action.kind == MENU_ACTION_RUNSCRIPT) {
+        char name[NAME_BUFFER_SIZE];
+        text::copy_plain_word(name, sizeof name, p);
+        base::invoke_nested("script", name);
+        return text::next_word(p);
+    }
+    if (action.kind != MENU_ACTION_SET || *p == '\0') return p;
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[SET_BUFFER_SIZE]());
+    if (!buffer) return values::set_statement(p);
+    if (values::substitute_words(buffer.get(), SET_BUFFER_SIZE, p, nullptr) == -2)
+        return end_of_line(p);
+    parse_menu_words(values::set_statement(buffer.get()), menu);
+    return end_of_line(p);
+}
+
 const char* parse_menu_words(const char* p, Menu& menu) {
-    return dispatch_words(p, menu, MENU_WORDS, MENU_HANDLERS, "menu");
+    MenuAction action;
+    for (p = parse_menu_line(p, menu, action); action.kind != MENU_ACTION_NONE;
+         p = parse_menu_line(p, menu, action))
+        p = run_menu_action(action, menu);
+    return p;
 }
 // item-words := { item-word }
 const char* parse_item_words(const char* p, MenuItem& item) {
@@ -518,38 +497,6 @@ std::uint16_t parse_hotkey_word(const char* p) {
     for (const pc::KeyName& n : pc::KEY_NAMES)
         if ((n.uses & pc::KEY_NAME_HOTKEY) && word_begins_with(p, n.word, std::strlen(n.word)))
             return pc::KEY_FORMS[n.key].plain;
-    return 0;
-}
-
-int layout_menu(Menu& menu) {
-    if (menu.width == 0) {
-        MenuItem* item = menu.items;
-        for (int i = 0; i < menu.item_count; ++i, item = item->next) {
-            std::int16_t w = static_cast<std::int16_t>(text_length(*item) + 4);
-            if (item->width > w) w = item->width;
-            if (w > menu.width) menu.width = w;
-        }
-    }
-    if (menu.height == 0) menu.height = static_cast<std::int16_t>(menu.item_count + 2);
-    if (menu.width == 0 || menu.height == 0 || menu.item_count == 0) {
-        if (menu.width == 0) base::show_message_box("error: no width to menu");
-        if (menu.height == 0) base::show_message_box("error: no height to menu");
-        if (menu.item_count == 0) base::show_message_box("error: no items in menu");
-        return -1;
-    }
-    // A frame taller than the screen, or reaching below it, is kept inside;
-    // the records are laid out for the full height and scroll in the frame.
-    const std::int16_t full_height = menu.height;
-    if (menu.height > screen::SCREEN_ROWS) menu.height = screen::SCREEN_ROWS;
-    if (menu.col < 0) menu.col = static_cast<std::int16_t>((80 - menu.width) / 2);
-    if (menu.row < 0) menu.row = static_cast<std::int16_t>((25 - menu.height) / 2);
-    if (menu.row + menu.height > screen::SCREEN_ROWS)
-        menu.row = static_cast<std::int16_t>(screen::SCREEN_ROWS - menu.height);
-    const std::int16_t frame_height = menu.height;
-    menu.height = full_height;
-    place_records(menu);
-    menu.height = frame_height;
-    mark_scrolling(menu);
     return 0;
 }
 

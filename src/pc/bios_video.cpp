@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "pc/reset_registry.h"
-
 namespace pc {
 
 namespace {
@@ -256,12 +254,5 @@ std::string cell_name(std::uint16_t cell) {
         std::snprintf(buf, sizeof buf, "%02X on %02X", c, attr);
     return buf;
 }
-
-namespace {
-
-[[maybe_unused]] const bool reset_registered =
-    register_reset(RESET_MACHINE, 20, "video BIOS", bios_video_reset);
-
-} // namespace
 
 } // namespace pc

@@ -10,27 +10,23 @@
 #include <vector>
 
 #include "pc/bios_video.h"
-#include "pc/reset_registry.h"
+#include "pc/machine.h"
 
 namespace pc {
 
 namespace {
 
-struct ConsoleState {
-    bool screen_active = false;
-    bool terminal_given = false; // console_set_terminal named a terminal
-    dev_t terminal_device = 0;
-};
-
-ConsoleState console_state;
+ConsoleState& console_state() {
+    return machine().console;
+}
 
 // True when the descriptor is the terminal the program runs in.
 bool is_program_terminal(int fd) {
     if (!isatty(fd)) return false;
-    if (console_state.terminal_given) {
+    if (console_state().terminal_given) {
         struct stat st;
         return fstat(fd, &st) == 0 && S_ISCHR(st.st_mode) &&
-               st.st_rdev == console_state.terminal_device;
+               st.st_rdev == console_state().terminal_device;
     }
     pid_t session = getsid(0);
     return session > 0 && tcgetsid(fd) == session;
@@ -75,7 +71,7 @@ void teletype(const char* data, std::size_t len) {
 long console_write(int stream, const char* data, std::size_t len) {
     if ((stream != CONSOLE_STDOUT && stream != CONSOLE_STDERR) || (!data && len > 0)) return -1;
     if (len == 0) return 0;
-    if (console_state.screen_active && is_program_terminal(stream)) {
+    if (console_state().screen_active && is_program_terminal(stream)) {
         teletype(data, len);
         return static_cast<long>(len);
     }
@@ -99,32 +95,25 @@ long console_printf(int stream, const char* format, ...) {
 }
 
 void console_set_screen_active(bool active) {
-    console_state.screen_active = active;
+    console_state().screen_active = active;
 }
 bool console_screen_active() {
-    return console_state.screen_active;
+    return console_state().screen_active;
 }
 
 void console_set_terminal(int fd) {
     struct stat st;
     if (fd >= 0 && fstat(fd, &st) == 0 && S_ISCHR(st.st_mode)) {
-        console_state.terminal_given = true;
-        console_state.terminal_device = st.st_rdev;
+        console_state().terminal_given = true;
+        console_state().terminal_device = st.st_rdev;
     } else {
-        console_state.terminal_given = false;
-        console_state.terminal_device = 0;
+        console_state().terminal_given = false;
+        console_state().terminal_device = 0;
     }
 }
 
 void console_reset() {
-    console_state = ConsoleState{};
+    console_state() = ConsoleState{};
 }
-
-namespace {
-
-[[maybe_unused]] const bool reset_registered =
-    register_reset(RESET_MACHINE, 80, "console", console_reset);
-
-} // namespace
 
 } // namespace pc

@@ -10,7 +10,7 @@
 
 #include "pc/dos_names.h"
 #include "pc/host_drive.h"
-#include "pc/reset_registry.h"
+#include "pc/machine.h"
 #include "text/scanner.h"
 
 #include <algorithm>
@@ -30,27 +30,16 @@ namespace pc {
 
 namespace {
 
-constexpr int DRIVE_COUNT = 26;
-constexpr int DRIVE_C = 3;
+constexpr int DRIVE_COUNT = DOS_DRIVE_COUNT;
+constexpr int DRIVE_C = DOS_DRIVE_C;
+using Drive = DosDrive;
 
-struct Drive {
-    bool exists = false;
-    std::string root;                   // host directory; empty: no disk
-    std::vector<std::string> directory; // current directory, host names below root
-};
-
-struct DosState {
-    std::array<Drive, DRIVE_COUNT + 1> drives; // index 1 = A:
-    int current = DRIVE_C;
-    CriticalErrorHandler handler = nullptr;
-    bool in_handler = false;
-};
-
-DosState g_dos;
-bool g_ready = false;
+DosState& dos() {
+    return machine().dos;
+}
 
 void ensure_ready() {
-    if (!g_ready) dos_reset();
+    if (!dos().ready) dos_reset();
 }
 
 // A path already resolved to the host.
@@ -64,10 +53,10 @@ struct Resolved {
 };
 
 void raise_critical(int code) {
-    if (!g_dos.handler || g_dos.in_handler) return;
-    g_dos.in_handler = true;
-    g_dos.handler(code);
-    g_dos.in_handler = false;
+    if (!dos().handler || dos().in_handler) return;
+    dos().in_handler = true;
+    dos().handler(code);
+    dos().in_handler = false;
 }
 
 std::string strip_trailing_slashes(std::string path) {
@@ -77,7 +66,7 @@ std::string strip_trailing_slashes(std::string path) {
 }
 
 void setup_drive(int number, const char* value) {
-    Drive& d = g_dos.drives[number];
+    Drive& d = dos().drives[number];
     d = Drive{};
     d.exists = true;
     if (!value || !*value) return;
@@ -97,8 +86,8 @@ int resolve(const char* dos_path, Resolved* out) {
         return -1;
     }
     const char* rest = nullptr;
-    const int drive = dos_path_drive(dos_path, g_dos.current, &rest);
-    const Drive& d = g_dos.drives[drive];
+    const int drive = dos_path_drive(dos_path, dos().current, &rest);
+    const Drive& d = dos().drives[drive];
     if (!d.exists) {
         errno = ENODEV;
         return -1;
@@ -135,8 +124,8 @@ int resolve_cached(const char* dos_path, Resolved* out, DosFolderCache* cache) {
     ensure_ready();
     if (cache == nullptr || !dos_path || !*dos_path) return resolve(dos_path, out);
     const char* rest = nullptr;
-    const int drive = dos_path_drive(dos_path, g_dos.current, &rest);
-    const Drive& d = g_dos.drives[drive];
+    const int drive = dos_path_drive(dos_path, dos().current, &rest);
+    const Drive& d = dos().drives[drive];
     const auto& ready = cache->ready_drives;
     if (!d.exists || std::find(ready.begin(), ready.end(), drive) == ready.end()) {
         const int rc = resolve(dos_path, out);
@@ -216,7 +205,7 @@ void dos_report_host_error(int host_errno) {
 
 void set_critical_error_handler(CriticalErrorHandler handler) {
     ensure_ready();
-    g_dos.handler = handler;
+    dos().handler = handler;
 }
 
 namespace {
@@ -227,7 +216,7 @@ int drive_holding(const std::string& host, std::size_t* root_length) {
     int best = 0;
     std::size_t best_length = 0;
     for (int n = 1; n <= DRIVE_COUNT; ++n) {
-        const std::string& root = g_dos.drives[n].root;
+        const std::string& root = dos().drives[n].root;
         if (root.empty()) continue;
         const bool inside = host.compare(0, root.size(), root) == 0 &&
                             (root == "/" || host.size() == root.size() || host[root.size()] == '/');
@@ -243,8 +232,8 @@ int drive_holding(const std::string& host, std::size_t* root_length) {
 } // namespace
 
 void dos_reset() {
-    g_ready = true;
-    g_dos = DosState{};
+    dos() = DosState{};
+    dos().ready = true;
     setup_drive(1, "");
     setup_drive(2, "");
     setup_drive(DRIVE_C, "/");
@@ -262,7 +251,7 @@ void dos_reset() {
         const std::string here = cwd;
         best = drive_holding(here, &best_length);
         if (best) {
-            std::vector<std::string>& dir = g_dos.drives[best].directory;
+            std::vector<std::string>& dir = dos().drives[best].directory;
             std::size_t pos = best_length;
             while (pos < here.size()) {
                 while (pos < here.size() && here[pos] == '/')
@@ -275,10 +264,10 @@ void dos_reset() {
     }
     if (!best) {
         for (int n = DRIVE_C; n <= DRIVE_COUNT && !best; ++n)
-            if (!g_dos.drives[n].root.empty()) best = n;
+            if (!dos().drives[n].root.empty()) best = n;
         if (!best) best = DRIVE_C;
     }
-    g_dos.current = best;
+    dos().current = best;
 }
 
 int dos_from_host(const char* host_path, char* dos, std::size_t size) {
@@ -302,22 +291,22 @@ int dos_from_host(const char* host_path, char* dos, std::size_t size) {
 
 int dos_current_drive() {
     ensure_ready();
-    return g_dos.current;
+    return dos().current;
 }
 
 int dos_set_drive(int drive) {
     ensure_ready();
-    if (drive < 1 || drive > DRIVE_COUNT || !g_dos.drives[drive].exists) return -1;
-    g_dos.current = drive;
+    if (drive < 1 || drive > DRIVE_COUNT || !dos().drives[drive].exists) return -1;
+    dos().current = drive;
     return 0;
 }
 
 int dos_get_drive_dir(int drive, char* buf, std::size_t size) {
     ensure_ready();
-    if (drive == 0) drive = g_dos.current;
-    if (drive < 1 || drive > DRIVE_COUNT || !g_dos.drives[drive].exists) return -1;
+    if (drive == 0) drive = dos().current;
+    if (drive < 1 || drive > DRIVE_COUNT || !dos().drives[drive].exists) return -1;
     std::string dir;
-    for (const std::string& name : g_dos.drives[drive].directory) {
+    for (const std::string& name : dos().drives[drive].directory) {
         if (!dir.empty()) dir += '\\';
         dir += name;
     }
@@ -328,7 +317,7 @@ int dos_getcwd(char* buf, std::size_t size) {
     char dir[HOST_PATH_SIZE];
     if (dos_get_drive_dir(0, dir, sizeof dir) != 0) return -1;
     std::string full = "A:\\";
-    full[0] = static_cast<char>('A' + g_dos.current - 1);
+    full[0] = static_cast<char>('A' + dos().current - 1);
     return copy_out(full + dir, buf, size);
 }
 
@@ -348,7 +337,7 @@ int dos_chdir(const char* dos_path) {
         errno = ENOTDIR;
         return -1;
     }
-    g_dos.drives[r.drive].directory = std::move(r.names);
+    dos().drives[r.drive].directory = std::move(r.names);
     return 0;
 }
 
@@ -374,7 +363,7 @@ int dos_resolve_for_create(const char* dos_path, char* host, std::size_t host_si
 
 int dos_host_cwd(char* host, std::size_t host_size) {
     ensure_ready();
-    const Drive& d = g_dos.drives[g_dos.current];
+    const Drive& d = dos().drives[dos().current];
     if (!host_drive_ready(d.root)) return -1;
     std::string path = d.root;
     for (const std::string& name : d.directory)
@@ -512,9 +501,9 @@ int dos_remove(const char* dos_path) {
 
 std::int64_t dos_free_space(int drive) {
     ensure_ready();
-    if (drive == 0) drive = g_dos.current;
-    if (drive < 1 || drive > DRIVE_COUNT || !g_dos.drives[drive].exists) return -1;
-    const Drive& d = g_dos.drives[drive];
+    if (drive == 0) drive = dos().current;
+    if (drive < 1 || drive > DRIVE_COUNT || !dos().drives[drive].exists) return -1;
+    const Drive& d = dos().drives[drive];
     if (!host_drive_ready(d.root)) {
         raise_critical(CRIT_NOT_READY);
         return -1;
@@ -526,11 +515,5 @@ std::int64_t dos_free_space(int drive) {
     }
     return static_cast<std::int64_t>(vfs.f_bavail) * static_cast<std::int64_t>(vfs.f_frsize);
 }
-
-namespace {
-
-[[maybe_unused]] const bool reset_registered = register_reset(RESET_MACHINE, 70, "DOS", dos_reset);
-
-} // namespace
 
 } // namespace pc

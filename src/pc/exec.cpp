@@ -16,9 +16,9 @@
 
 #include "pc/child_emulator.h"
 #include "pc/child_session.h"
+#include "pc/machine.h"
 #include "pc/presenter.h"
 #include "pc/program_search.h"
-#include "pc/reset_registry.h"
 #include "pc/session_guard.h"
 
 #include <array>
@@ -44,7 +44,9 @@ constexpr int ROWS = SCREEN_ROWS;
 constexpr int COLUMNS = SCREEN_COLUMNS;
 constexpr const char* CHILD_TERM = "TERM=xterm-256color";
 
-std::array<ChildStream, 3> g_streams{CHILD_CONSOLE, CHILD_CONSOLE, CHILD_CONSOLE};
+std::array<ChildStream, 3>& child_streams() {
+    return machine().child_console.streams;
+}
 
 bool names_terminal(const char* entry) {
     for (const char* prefix : {"TERM=", "COLUMNS=", "LINES="})
@@ -96,9 +98,9 @@ struct ChildPlan {
         if (pipe2(error_pipe, O_CLOEXEC) != 0) return false;
         if (on_pty) {
             for (int fd = 1; fd <= 2; ++fd) {
-                if (g_streams[fd] == CHILD_NUL)
+                if (child_streams()[fd] == CHILD_NUL)
                     stream_fd[fd] = open("/dev/null", O_RDWR | O_CLOEXEC);
-                else if (g_streams[fd] == CHILD_INHERIT)
+                else if (child_streams()[fd] == CHILD_INHERIT)
                     stream_fd[fd] = fcntl(fd, F_DUPFD_CLOEXEC, 3);
             }
         }
@@ -213,11 +215,11 @@ int run_on_pty(const char* const* argv) {
 } // namespace
 
 void set_child_stream(int fd, ChildStream stream) {
-    if (fd == 1 || fd == 2) g_streams[fd] = stream;
+    if (fd == 1 || fd == 2) child_streams()[fd] = stream;
 }
 
 ChildStream child_stream(int fd) {
-    return (fd == 1 || fd == 2) ? g_streams[fd] : CHILD_CONSOLE;
+    return (fd == 1 || fd == 2) ? child_streams()[fd] : CHILD_CONSOLE;
 }
 
 void write_child_output(const char* data, std::size_t length) {
@@ -229,7 +231,7 @@ void write_child_output(const char* data, std::size_t length) {
 }
 
 void exec_reset() {
-    g_streams.fill(CHILD_CONSOLE);
+    child_streams().fill(CHILD_CONSOLE);
 }
 
 int exec_program(const char* const* argv) {
@@ -287,12 +289,5 @@ int exec_interactive_shell() {
     if (p) p->resume();
     return result;
 }
-
-namespace {
-
-[[maybe_unused]] const bool reset_registered =
-    register_reset(RESET_MODULES, 5, "child streams", exec_reset);
-
-} // namespace
 
 } // namespace pc

@@ -7,7 +7,6 @@
 
 #include "pc/memory.h"
 #include "pc/presenter.h"
-#include "pc/reset_registry.h"
 #include "pc/session_guard.h"
 #include "pc/timer.h"
 
@@ -144,12 +143,5 @@ bool input_wait() {
         note_idle_wait(spent);
     }
 }
-
-namespace {
-
-[[maybe_unused]] const bool reset_registered =
-    register_reset(RESET_MACHINE, 30, "keyboard", keyboard_reset);
-
-} // namespace
 
 } // namespace pc

@@ -1,12 +1,12 @@
-// Power-on reset of every module of the virtual PC.
+// Power-on reset of the virtual PC.
 #include "pc/pc.h"
 
-#include "pc/reset_registry.h"
+#include "pc/machine.h"
 
 namespace pc {
 
 void pc_reset() {
-    run_resets(RESET_MACHINE);
+    power_on(machine());
 }
 
 } // namespace pc

@@ -4,7 +4,7 @@
 #include <array>
 
 #include "pc/dos.h"
-#include "pc/reset_registry.h"
+#include "pc/machine.h"
 
 namespace pc {
 
@@ -16,13 +16,11 @@ constexpr std::uint16_t CMOS_INDEX = 0x70;
 constexpr std::uint16_t CMOS_DATA = 0x71;
 constexpr std::uint16_t GAME_PORT = 0x201;
 
-struct PortState {
-    std::array<std::uint8_t, LATCH_PORTS.size()> latches{};
-    std::array<std::uint8_t, 128> cmos{};
-    std::uint8_t cmos_index = 0;
-};
+static_assert(LATCH_PORTS.size() == LATCH_PORT_COUNT);
 
-PortState port_registers;
+PortState& port_registers() {
+    return machine().ports;
+}
 
 int latch_index(std::uint16_t port) {
     for (std::size_t i = 0; i < LATCH_PORTS.size(); ++i)
@@ -53,24 +51,24 @@ std::uint8_t cmos_read(std::uint8_t reg) {
     case 0x01:
     case 0x03:
     case 0x05: return 0x00; // alarms
-    default: return port_registers.cmos[reg & 0x7F];
+    default: return port_registers().cmos[reg & 0x7F];
     }
 }
 
 void cmos_write(std::uint8_t reg, std::uint8_t value) {
     // The clock and status registers belong to the host clock: writes are dropped.
     if (reg <= 0x0D || reg == 0x32) return;
-    port_registers.cmos[reg & 0x7F] = value;
+    port_registers().cmos[reg & 0x7F] = value;
 }
 
 } // namespace
 
 std::uint8_t inp(std::uint16_t port) {
     int latch = latch_index(port);
-    if (latch >= 0) return port_registers.latches[static_cast<std::size_t>(latch)];
+    if (latch >= 0) return port_registers().latches[static_cast<std::size_t>(latch)];
     switch (port) {
     case CMOS_INDEX: return 0xFF; // write-only on the PC
-    case CMOS_DATA: return cmos_read(port_registers.cmos_index);
+    case CMOS_DATA: return cmos_read(port_registers().cmos_index);
     case GAME_PORT: return 0xF0;
     default: return 0xFF;
     }
@@ -79,24 +77,17 @@ std::uint8_t inp(std::uint16_t port) {
 void outp(std::uint16_t port, std::uint8_t value) {
     int latch = latch_index(port);
     if (latch >= 0) {
-        port_registers.latches[static_cast<std::size_t>(latch)] = value;
+        port_registers().latches[static_cast<std::size_t>(latch)] = value;
         return;
     }
     if (port == CMOS_INDEX)
-        port_registers.cmos_index = value & 0x7F;
+        port_registers().cmos_index = value & 0x7F;
     else if (port == CMOS_DATA)
-        cmos_write(port_registers.cmos_index, value);
+        cmos_write(port_registers().cmos_index, value);
 }
 
 void ports_reset() {
-    port_registers = PortState{};
+    port_registers() = PortState{};
 }
-
-namespace {
-
-[[maybe_unused]] const bool reset_registered =
-    register_reset(RESET_MACHINE, 60, "ports", ports_reset);
-
-} // namespace
 
 } // namespace pc

@@ -5,27 +5,24 @@
 
 #include "pc/bios_video.h"
 #include "pc/graphics_display.h"
+#include "pc/machine.h"
 #include "pc/memory.h"
-#include "pc/reset_registry.h"
 
 namespace pc {
 
 namespace {
 
-struct PresenterState {
-    Presenter* presenter = nullptr;
-    std::array<std::uint16_t, SCREEN_ROWS * SCREEN_COLUMNS> cells{};
-};
-
-PresenterState presenter_slot;
+FrameState& presenter_slot() {
+    return machine().frame;
+}
 
 } // namespace
 
 void set_presenter(Presenter* p) {
-    presenter_slot.presenter = p;
+    presenter_slot().presenter = p;
 }
 Presenter* presenter() {
-    return presenter_slot.presenter;
+    return presenter_slot().presenter;
 }
 
 Frame current_frame() {
@@ -35,7 +32,7 @@ Frame current_frame() {
     for (int r = 0; r < SCREEN_ROWS; ++r)
         for (int c = 0; c < SCREEN_COLUMNS; ++c) {
             const auto i = static_cast<std::size_t>(r * SCREEN_COLUMNS + c);
-            presenter_slot.cells[i] =
+            presenter_slot().cells[i] =
                 shadow ? peek16(far_from_linear(linear(shadow) + static_cast<std::uint32_t>(2 * i)))
                        : video_cell(page, r, c);
         }
@@ -43,7 +40,7 @@ Frame current_frame() {
     video_get_cursor(page, &row, &col);
     std::uint16_t shape = video_cursor_shape();
     Frame f{};
-    f.cells = presenter_slot.cells.data();
+    f.cells = presenter_slot().cells.data();
     f.pixels = graphics ? display_compose() : nullptr;
     f.page_pixels = graphics ? display_page(display_shown_page()) : nullptr;
     f.drawn_text = graphics ? display_page_text(display_shown_page()) : nullptr;
@@ -56,26 +53,12 @@ Frame current_frame() {
 }
 
 void present_screen() {
-    if (!presenter_slot.presenter) return;
-    presenter_slot.presenter->present(current_frame());
+    if (!presenter_slot().presenter) return;
+    presenter_slot().presenter->present(current_frame());
 }
 
 void presenter_reset() {
-    presenter_slot = PresenterState{};
+    presenter_slot() = FrameState{};
 }
-
-namespace {
-
-// The frame buffer starts again; the installed presenter stays with whoever installed it.
-void presenter_frame_reset() {
-    Presenter* installed = presenter_slot.presenter;
-    presenter_slot = PresenterState{};
-    presenter_slot.presenter = installed;
-}
-
-[[maybe_unused]] const bool reset_registered =
-    register_reset(RESET_MODULES, 60, "presenter frame", presenter_frame_reset);
-
-} // namespace
 
 } // namespace pc

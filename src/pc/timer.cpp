@@ -4,8 +4,8 @@
 #include <ctime>
 #include <time.h>
 
+#include "pc/machine.h"
 #include "pc/memory.h"
-#include "pc/reset_registry.h"
 
 namespace pc {
 
@@ -35,13 +35,9 @@ void host_sleep_ms(void*, int ms) {
     }
 }
 
-struct TimerState {
-    Clock clock{host_now_ms, host_sleep_ms, nullptr};
-    bool have_last = false;
-    std::uint32_t last_ticks = 0;
-};
-
-TimerState tick_clock;
+TimerState& tick_clock() {
+    return machine().timer;
+}
 
 // Ticks of a time of day: ms * 1193180 / 65536 / 1000.
 std::uint32_t ticks_of(std::int64_t ms) {
@@ -53,24 +49,28 @@ std::uint32_t ticks_of(std::int64_t ms) {
 
 } // namespace
 
+Clock host_clock() {
+    return Clock{host_now_ms, host_sleep_ms, nullptr};
+}
+
 void timer_set_clock(const Clock& clock) {
-    tick_clock.clock.now_ms = clock.now_ms ? clock.now_ms : host_now_ms;
-    tick_clock.clock.sleep_ms = clock.sleep_ms ? clock.sleep_ms : host_sleep_ms;
-    tick_clock.clock.context = clock.context;
-    tick_clock.have_last = false;
+    tick_clock().clock.now_ms = clock.now_ms ? clock.now_ms : host_now_ms;
+    tick_clock().clock.sleep_ms = clock.sleep_ms ? clock.sleep_ms : host_sleep_ms;
+    tick_clock().clock.context = clock.context;
+    tick_clock().have_last = false;
 }
 
 Clock timer_clock() {
-    return tick_clock.clock;
+    return tick_clock().clock;
 }
 
 std::int64_t timer_elapsed_ms() {
-    if (tick_clock.clock.now_ms == host_now_ms) {
+    if (tick_clock().clock.now_ms == host_now_ms) {
         timespec ts{};
         clock_gettime(CLOCK_MONOTONIC, &ts);
         return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
     }
-    return tick_clock.clock.now_ms(tick_clock.clock.context);
+    return tick_clock().clock.now_ms(tick_clock().clock.context);
 }
 
 void timer_use_host_clock() {
@@ -78,10 +78,10 @@ void timer_use_host_clock() {
 }
 
 std::uint32_t timer_ticks() {
-    std::uint32_t t = ticks_of(tick_clock.clock.now_ms(tick_clock.clock.context));
-    if (tick_clock.have_last && t < tick_clock.last_ticks) poke8(MIDNIGHT_FLAG, 1);
-    tick_clock.have_last = true;
-    tick_clock.last_ticks = t;
+    std::uint32_t t = ticks_of(tick_clock().clock.now_ms(tick_clock().clock.context));
+    if (tick_clock().have_last && t < tick_clock().last_ticks) poke8(MIDNIGHT_FLAG, 1);
+    tick_clock().have_last = true;
+    tick_clock().last_ticks = t;
     poke32(TICK_COUNT, t);
     return t;
 }
@@ -93,7 +93,7 @@ std::uint8_t timer_take_midnight_flag() {
 }
 
 void timer_sleep_tick() {
-    std::int64_t now = tick_clock.clock.now_ms(tick_clock.clock.context);
+    std::int64_t now = tick_clock().clock.now_ms(tick_clock().clock.context);
     std::uint32_t t = ticks_of(now);
     // Time of the next tick boundary: the first ms whose tick count differs.
     // The day's last tick lasts until midnight.
@@ -103,30 +103,16 @@ void timer_sleep_tick() {
     int wait = static_cast<int>(next_ms - now);
     if (wait < 1) wait = 1;
     if (wait > TICK_MS) wait = TICK_MS;
-    tick_clock.clock.sleep_ms(tick_clock.clock.context, wait);
+    tick_clock().clock.sleep_ms(tick_clock().clock.context, wait);
 }
 
 void timer_sleep_ms(int ms) {
-    tick_clock.clock.sleep_ms(tick_clock.clock.context, ms);
+    tick_clock().clock.sleep_ms(tick_clock().clock.context, ms);
 }
 
 void timer_reset() {
-    tick_clock = TimerState{};
+    tick_clock() = TimerState{};
     poke8(MIDNIGHT_FLAG, 0);
 }
-
-namespace {
-
-// The timer starts again; the clock it reads (host or a test's) stays.
-void timer_power_on() {
-    Clock clock = timer_clock();
-    timer_reset();
-    timer_set_clock(clock);
-}
-
-[[maybe_unused]] const bool reset_registered =
-    register_reset(RESET_MACHINE, 40, "timer", timer_power_on);
-
-} // namespace
 
 } // namespace pc

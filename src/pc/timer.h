@@ -22,6 +22,8 @@ struct Clock {
     void* context;
 };
 
+// The host's local time and a real sleep.
+Clock host_clock();
 // Installs a clock; nullptr functions mean the host clock.
 void timer_set_clock(const Clock& clock);
 void timer_use_host_clock();

@@ -7,7 +7,6 @@
 
 #include "base/audit.h"
 #include "pc/exec.h"
-#include "pc/reset_registry.h"
 #include "values/variables.h"
 
 namespace programs {
@@ -65,12 +64,5 @@ void store_errorlevel(int code) {
 void execute_reset() {
     restore_streams(STREAM_STDOUT | STREAM_STDERR);
 }
-
-namespace {
-
-[[maybe_unused]] const bool reset_registered =
-    pc::register_reset(pc::RESET_MODULES, 40, "program streams", execute_reset);
-
-} // namespace
 
 } // namespace programs

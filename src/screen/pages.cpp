@@ -21,10 +21,6 @@ constexpr std::size_t PAGE_BYTES = SCREEN_ROWS * SCREEN_COLUMNS * 2;
 // The whole 640x480 display in cells (its last five rows are outside the text page).
 constexpr int GRAPHICS_ROWS = 30;
 
-bool use_page1() {
-    return base::settings().USEPAGE1 != 0;
-}
-
 void video_call(pc::Registers& r) {
     pc::int86(0x10, r);
 }
@@ -65,12 +61,24 @@ void copy_page_memory(std::uint16_t segment) {
 
 } // namespace
 
+PageUse page_use() {
+    const base::Settings& s = base::settings();
+    return PageUse{s.USEPAGE1 != 0, s.USEINT10 != 0};
+}
+
+void begin_hidden_update(PageUse use) {
+    begin_hidden_update_cells(0, 0, SCREEN_COLUMNS, GRAPHICS_ROWS, use);
+}
 void begin_hidden_update() {
-    begin_hidden_update_cells(0, 0, SCREEN_COLUMNS, GRAPHICS_ROWS);
+    begin_hidden_update(page_use());
 }
 
 void begin_hidden_update_cells(int row, int col, int width, int height) {
-    if (!use_page1()) return;
+    begin_hidden_update_cells(row, col, width, height, page_use());
+}
+
+void begin_hidden_update_cells(int row, int col, int width, int height, PageUse use) {
+    if (!use.hidden_page) return;
     if (graphics_mode()) {
         // The text image and the pixels go to the second page, which is then
         // shown while page 0 is drawn; no delay is waited.
@@ -82,13 +90,17 @@ void begin_hidden_update_cells(int row, int col, int width, int height) {
         gx::show_page(1);
         return;
     }
-    copy_page0_to_page1(screen_segment());
+    copy_page0_to_page1(screen_segment(), use.bios_copy);
     bios_set_page(1);
     wait_ticks(base::settings().copy_delay);
 }
 
 void end_hidden_update() {
-    if (!use_page1()) return;
+    end_hidden_update(page_use());
+}
+
+void end_hidden_update(PageUse use) {
+    if (!use.hidden_page) return;
     if (graphics_mode())
         gx::show_page(0);
     else
@@ -100,7 +112,11 @@ std::uint16_t screen_segment() {
 }
 
 void copy_page0_to_page1(std::uint16_t segment) {
-    if (base::settings().USEINT10)
+    copy_page0_to_page1(segment, page_use().bios_copy);
+}
+
+void copy_page0_to_page1(std::uint16_t segment, bool bios_copy) {
+    if (bios_copy)
         copy_page_bios();
     else
         copy_page_memory(segment);

@@ -10,18 +10,33 @@
 
 namespace screen {
 
-// With USEPAGE1 on: copy the screen to page 1 and show it / show page 0 again.
-// In graphics mode the whole display's pixels are copied, or with the _cells
-// form only those of a cell rectangle (a region being restored).
+// How a drawing uses the pages: through the hidden page or straight onto
+// page 0, and the page copy through the video BIOS or by memory copy.
+struct PageUse {
+    bool hidden_page;
+    bool bios_copy;
+};
+// As the settings say (USEPAGE1, USEINT10).
+PageUse page_use();
+
+// With use.hidden_page: copy the screen to page 1 and show it / show page 0
+// again. In graphics mode the whole display's pixels are copied, or with the
+// _cells form only those of a cell rectangle (a region being restored). The
+// forms without a PageUse take page_use().
+void begin_hidden_update(PageUse use);
 void begin_hidden_update();
+void begin_hidden_update_cells(int row, int col, int width, int height, PageUse use);
 void begin_hidden_update_cells(int row, int col, int width, int height);
+void end_hidden_update(PageUse use);
 void end_hidden_update();
 
 // Screen segment of the memory copy: B800h for a colour display, B000h for
 // monochrome (from the colour_display setting).
 std::uint16_t screen_segment();
-// Copies the 2000 cells of text page 0 to page 1.
+// Copies the 2000 cells of text page 0 to page 1 (through the video BIOS with
+// bios_copy, by memory copy otherwise; the first form as USEINT10 says).
 void copy_page0_to_page1(std::uint16_t segment);
+void copy_page0_to_page1(std::uint16_t segment, bool bios_copy);
 
 // Releases the graphics-mode resources.
 void pages_reset();

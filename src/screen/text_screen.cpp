@@ -8,13 +8,15 @@
 #include "gx/mouse.h"
 #include "gx/text.h"
 #include "pc/interrupts.h"
-#include "pc/reset_registry.h"
+#include "screen/screen_state.h"
 
 namespace screen {
 
 namespace {
 
-std::uint8_t* shadow = nullptr;
+std::uint8_t*& shadow() {
+    return screen_state().shadow;
+}
 
 std::uint8_t low(int v) {
     return static_cast<std::uint8_t>(v);
@@ -53,15 +55,15 @@ long shadow_offset(long row, long col) {
 
 void shadow_put(long row, long col, Cell cell) {
     long off = shadow_offset(row, col);
-    if (!shadow || off < 0) return;
-    shadow[off] = cell_character(cell);
-    shadow[off + 1] = cell_attribute(cell);
+    if (!shadow() || off < 0) return;
+    shadow()[off] = cell_character(cell);
+    shadow()[off + 1] = cell_attribute(cell);
 }
 
 Cell shadow_get(long row, long col) {
     long off = shadow_offset(row, col);
-    if (!shadow || off < 0) return make_cell(' ', 0x07);
-    return make_cell(shadow[off], shadow[off + 1]);
+    if (!shadow() || off < 0) return make_cell(' ', 0x07);
+    return make_cell(shadow()[off], shadow()[off + 1]);
 }
 
 void set_colours(std::uint8_t attr) {
@@ -80,7 +82,7 @@ void draw_glyph(long row, long col, Cell cell) {
 bool graphics_mode() {
     // The graphics screen exists from its set-up to its teardown; a message
     // box before or after (a definition file's error) still shows, in text mode.
-    return base::settings().GRAPHICS != 0 && shadow != nullptr;
+    return base::settings().GRAPHICS != 0 && shadow() != nullptr;
 }
 
 void bios_move_cursor(std::uint8_t page, int row, int col) {
@@ -245,21 +247,14 @@ void shadow_blank(std::int16_t row, std::int16_t col, std::int16_t width, std::i
 }
 
 void set_shadow_page(std::uint8_t* page) {
-    shadow = page;
+    shadow() = page;
 }
 std::uint8_t* shadow_page() {
-    return shadow;
+    return shadow();
 }
 
 void text_screen_reset() {
-    shadow = nullptr;
+    shadow() = nullptr;
 }
-
-namespace {
-
-[[maybe_unused]] const bool reset_registered =
-    pc::register_reset(pc::RESET_RELEASE, 70, "text screen", text_screen_reset);
-
-} // namespace
 
 } // namespace screen

@@ -204,74 +204,80 @@ char* cmd_getchar(Script&, char* text) {
     return end_of_line(text);
 }
 
-// getstring NAME length N [uppercase | lowercase | wordonly | allownull |
-//   numberonly | hexnumonly | decnumonly | intvaltype | lngvaltype |
-//   strvaltype | ptrvaltype | grabit ...]
-char* cmd_getstring(Script&, char* text) {
-    const char* name = text::skip_space(text);
-    const GetstringRequest request = read_getstring_words(text::skip_to_space(name));
+namespace {
 
-    screen::CursorState saved{};
-    screen::screen_get_cursor_state(saved);
-    // The field lies on the cursor's row: grabit reads the cells after the
-    // cursor, the editor the cells from it. A field that does not fit the row
-    // is refused like a missing length.
+// The block cursor of an input field, with the mouse pointer hidden, for as
+// long as the field is read; the cursor comes back as it was.
+class FieldCursor {
+  public:
+    explicit FieldCursor(const screen::CursorState& saved)
+        : saved_(saved), block_(saved), mouse_(base::settings().USEMOUSE != 0) {
+        if (mouse_) screen::mouse_hide();
+        block_.shape = screen::SHAPE_BLOCK;
+        screen::screen_set_cursor_state(block_);
+    }
+    ~FieldCursor() {
+        screen::screen_set_cursor_state(saved_);
+        if (mouse_) screen::mouse_show();
+    }
+    FieldCursor(const FieldCursor&) = delete;
+    FieldCursor& operator=(const FieldCursor&) = delete;
+    const screen::CursorState& block() const { return block_; }
+
+  private:
+    screen::CursorState saved_;
+    screen::CursorState block_;
+    bool mouse_;
+};
+
+// The field lies on the cursor's row: grabit reads the cells after the
+// cursor, the editor the cells from it. A field that does not fit the row
+// is refused like a missing length.
+bool field_fits(const GetstringRequest& request, const screen::CursorState& cursor) {
     const bool grab = (request.flags & GRAB_IT) != 0;
-    const std::int64_t last_column = std::int64_t{saved.col} + request.length - (grab ? 0 : 1);
-    if (request.length <= 0 || saved.col < 0 || last_column >= screen::SCREEN_COLUMNS) {
-        base::show_message_box("error: 0 zero string length");
-        return nullptr;
-    }
-    const int length = static_cast<int>(request.length);
-    std::unique_ptr<char[]> buffer(new (std::nothrow) char[static_cast<std::size_t>(length) + 3]());
-    if (!buffer) {
-        base::show_message_box("error: no memory for word buffer");
-        return nullptr;
-    }
-    buffer[0] = '"';
-    char* field = buffer.get() + 1;
+    const std::int64_t last_column = std::int64_t{cursor.col} + request.length - (grab ? 0 : 1);
+    return request.length > 0 && cursor.col >= 0 && last_column < screen::SCREEN_COLUMNS;
+}
 
-    const bool mouse = base::settings().USEMOUSE != 0;
-    if (mouse) screen::mouse_hide();
-    screen::CursorState block = saved;
-    block.shape = screen::SHAPE_BLOCK;
-    screen::screen_set_cursor_state(block);
-    auto finish = [&]() {
-        screen::screen_set_cursor_state(saved);
-        if (mouse) screen::mouse_show();
-    };
+void grab_field(char* field, int length, const screen::CursorState& cursor) {
+    for (int i = 0; i < length; ++i)
+        field[i] = static_cast<char>(screen::cell_character(
+            screen::screen_read_cell(cursor.row, static_cast<std::int16_t>(cursor.col + 1 + i))));
+    field[length] = '\0';
+}
 
+// Reads the field until it passes the request's checks (the letter case
+// applied first): 0, or -1 when the editor was left without a text. A grabbed
+// text cannot be edited again: each failed check is shown once and the text
+// is taken as it is.
+int read_field(const GetstringRequest& request, const FieldCursor& cursor,
+               const screen::CursorState& saved, char* field, int length) {
+    const bool grab = (request.flags & GRAB_IT) != 0;
     for (;;) {
-        if (grab) {
-            for (int i = 0; i < length; ++i)
-                field[i] = static_cast<char>(screen::cell_character(screen::screen_read_cell(
-                    saved.row, static_cast<std::int16_t>(saved.col + 1 + i))));
-            field[length] = '\0';
-        } else if (screen::edit_field(length, block, field) != 0) {
-            finish();
-            return nullptr;
-        }
+        if (grab)
+            grab_field(field, length, saved);
+        else if (screen::edit_field(length, cursor.block(), field) != 0)
+            return -1;
         if (request.flags & WANT_UPPER)
             text::text_to_upper(field);
         else if (request.flags & WANT_LOWER)
             text::text_to_lower(field);
         const char* messages[3];
         const std::size_t failed = failed_checks(field, request.flags, messages);
-        if (failed == 0) break;
+        if (failed == 0) return 0;
         if (!grab) {
             base::show_message_box(messages[0]);
             continue; // edited again, from what the screen shows
         }
-        // The grabbed text cannot be edited again: each failed check is shown once.
         for (std::size_t i = 0; i < failed; ++i)
             base::show_message_box(messages[i]);
-        break;
+        return 0;
     }
-    if (*name == '\0') {
-        finish();
-        return end_of_line(text);
-    }
+}
 
+// The value of the field text in the requested type; quoted is the text with
+// its opening quote, which a str value is made from.
+values::Value field_value(const GetstringRequest& request, const char* field, const char* quoted) {
     values::Value v{request.type, 0};
     std::int32_t number = 0;
     switch (request.type) {
@@ -290,10 +296,36 @@ char* cmd_getstring(Script&, char* text) {
         values::parse_hex(field, &number);
         v.cell = static_cast<std::uint32_t>(number);
         break;
-    default: values::make_str_value(buffer.get(), &v); break;
+    default: values::make_str_value(quoted, &v); break;
     }
-    values::store_variable(name, v);
-    finish();
+    return v;
+}
+
+} // namespace
+
+// getstring NAME length N [uppercase | lowercase | wordonly | allownull |
+//   numberonly | hexnumonly | decnumonly | intvaltype | lngvaltype |
+//   strvaltype | ptrvaltype | grabit ...]
+char* cmd_getstring(Script&, char* text) {
+    const char* name = text::skip_space(text);
+    const GetstringRequest request = read_getstring_words(text::skip_to_space(name));
+    screen::CursorState saved{};
+    screen::screen_get_cursor_state(saved);
+    if (!field_fits(request, saved)) {
+        base::show_message_box("error: 0 zero string length");
+        return nullptr;
+    }
+    const int length = static_cast<int>(request.length);
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[static_cast<std::size_t>(length) + 3]());
+    if (!buffer) {
+        base::show_message_box("error: no memory for word buffer");
+        return nullptr;
+    }
+    buffer[0] = '"';
+    char* field = buffer.get() + 1;
+    const FieldCursor cursor(saved);
+    if (read_field(request, cursor, saved, field, length) != 0) return nullptr;
+    if (*name != '\0') values::store_variable(name, field_value(request, field, buffer.get()));
     return end_of_line(text);
 }
 

@@ -58,13 +58,13 @@
 #include "base/messages.h"
 #include "base/settings.h"
 #include "pc/console.h"
-#include "pc/reset_registry.h"
 #include "script/cmd_execute.h"
 #include "script/conditions.h"
 #include "script/input_commands.h"
 #include "script/keyword_index.h"
 #include "script/run_context.h"
 #include "script/script.h"
+#include "script/script_state.h"
 #include "script/system_commands.h"
 #include "text/scanner.h"
 #include "values/substitute.h"
@@ -74,49 +74,14 @@ namespace script {
 namespace {
 
 constexpr text::KeywordEntry<CommandHandler> COMMAND_ENTRIES[] = {
-    {"getchar", cmd_getchar},
-    {"getstring", cmd_getstring},
-    {"if", cmd_if},
-    {"return", cmd_return},
-    {"goto", cmd_goto},
-    {"runmenu", cmd_runmenu},
-    {"runscript", cmd_runscript},
-    {"set", cmd_set},
-    {"mkdir", cmd_mkdir},
-    {"execute", cmd_execute},
-    {"sedit", cmd_sedit},
-    {"interrupt", cmd_interrupt},
-    {"breakpoint", cmd_breakpoint},
-    {"display", cmd_display},
-    {"inp", cmd_inp},
-    {"outp", cmd_outp},
-    {"trim", cmd_trim},
-    {"unset", cmd_unset},
-    {"else", cmd_else},
-    {"endif", cmd_endif},
+#define MENU_COMMAND_ENTRY(id, word) {#word, cmd_##word},
+    MENU_SCRIPT_COMMANDS(MENU_COMMAND_ENTRY)
+#undef MENU_COMMAND_ENTRY
 };
 static_assert(std::size(COMMAND_ENTRIES) == SCRIPT_COMMAND_COUNT);
 
-// The table is indexed by ScriptCommand: each entry stands at its command.
-constexpr bool command_at(ScriptCommand command, std::string_view word) {
-    return COMMAND_ENTRIES[command].word == word;
-}
-static_assert(command_at(CMD_GETCHAR, "getchar") && command_at(CMD_GETSTRING, "getstring") &&
-              command_at(CMD_IF, "if") && command_at(CMD_RETURN, "return") &&
-              command_at(CMD_GOTO, "goto") && command_at(CMD_RUNMENU, "runmenu") &&
-              command_at(CMD_RUNSCRIPT, "runscript") && command_at(CMD_SET, "set") &&
-              command_at(CMD_MKDIR, "mkdir") && command_at(CMD_EXECUTE, "execute") &&
-              command_at(CMD_SEDIT, "sedit") && command_at(CMD_INTERRUPT, "interrupt") &&
-              command_at(CMD_BREAKPOINT, "breakpoint") && command_at(CMD_DISPLAY, "display") &&
-              command_at(CMD_INP, "inp") && command_at(CMD_OUTP, "outp") &&
-              command_at(CMD_TRIM, "trim") && command_at(CMD_UNSET, "unset") &&
-              command_at(CMD_ELSE, "else") && command_at(CMD_ENDIF, "endif"));
-
-// Blocks running at once, over all invocations: each holds stack and a line
-// buffer, so a runaway nesting of if ... then lines is stopped here.
+// Blocks running at once, over all invocations (ScriptState::block_depth).
 constexpr int MAX_BLOCK_DEPTH = 200;
-int block_depth = 0;
-RunGuard run_guard = nullptr;
 
 } // namespace
 
@@ -230,7 +195,8 @@ LinePlan* plan_of(Script& script, const char* line) {
 }
 
 bool guard_allows(std::int16_t command) {
-    return run_guard == nullptr || run_guard(command);
+    const RunGuard guard = script_state().run_guard;
+    return guard == nullptr || guard(command);
 }
 
 // set NAME TERM { OPERATOR TERM } on an int or long target.
@@ -331,7 +297,7 @@ int run_script(Script& script) {
             char* word_end = nullptr;
             const std::int16_t command = command_index().find(q, &word_end);
             if (command < 0) break; // a label, an unknown line or the rest of a line: next line
-            if (run_guard != nullptr && !run_guard(command)) {
+            if (RunGuard guard = script_state().run_guard; guard != nullptr && !guard(command)) {
                 line = nullptr;
                 break;
             }
@@ -355,7 +321,7 @@ int run_script(Script& script) {
 }
 
 char* run_block(Script& script, char* text) {
-    if (block_depth >= MAX_BLOCK_DEPTH) {
+    if (script_state().block_depth >= MAX_BLOCK_DEPTH) {
         base::show_message_box("error: if blocks nested too deep");
         return nullptr;
     }
@@ -368,9 +334,9 @@ char* run_block(Script& script, char* text) {
     copy.base_line = static_cast<std::int16_t>(script.base_line + script.current_line);
     copy.cached_line = nullptr;
     copy.cached_number = 0;
-    ++block_depth;
+    ++script_state().block_depth;
     run_script(copy);
-    --block_depth;
+    --script_state().block_depth;
     script.current_line = static_cast<std::int16_t>(script.current_line + copy.current_line);
     // The block ended at its else or endif line (or jumped); the run goes on
     // after the first endif line from there.
@@ -495,20 +461,13 @@ int run_named_script(const char* name) {
 }
 
 void set_run_guard(RunGuard guard) {
-    run_guard = guard;
+    script_state().run_guard = guard;
 }
 
 void script_reset() {
-    block_depth = 0;
-    run_guard = nullptr;
+    script_state().block_depth = 0;
+    script_state().run_guard = nullptr;
     set_sedit_entry(nullptr);
 }
-
-namespace {
-
-[[maybe_unused]] const bool reset_registered =
-    pc::register_reset(pc::RESET_RELEASE, 30, "script engine", script_reset);
-
-} // namespace
 
 } // namespace script

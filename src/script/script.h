@@ -58,30 +58,39 @@ inline char* mutable_position(const char* p) {
     return const_cast<char*>(p);
 }
 
-// The commands, in the order of the command table (SCRIPT_COMMANDS and
-// SCRIPT_HANDLERS are indexed by them; the table checks the order).
+// The script commands, each named once: its enum name and its word; the
+// handler of a command is cmd_<word>. The enum and the command table
+// (SCRIPT_COMMANDS, SCRIPT_HANDLERS, in run.cpp) are both made from this list,
+// so they stand in the same order.
+// clang-format off
+#define MENU_SCRIPT_COMMANDS(X) \
+    X(GETCHAR, getchar) \
+    X(GETSTRING, getstring) \
+    X(IF, if) \
+    X(RETURN, return) \
+    X(GOTO, goto) \
+    X(RUNMENU, runmenu) \
+    X(RUNSCRIPT, runscript) \
+    X(SET, set) \
+    X(MKDIR, mkdir) \
+    X(EXECUTE, execute) \
+    X(SEDIT, sedit) \
+    X(INTERRUPT, interrupt) \
+    X(BREAKPOINT, breakpoint) \
+    X(DISPLAY, display) \
+    X(INP, inp) \
+    X(OUTP, outp) \
+    X(TRIM, trim) \
+    X(UNSET, unset) \
+    X(ELSE, else) \
+    X(ENDIF, endif)
+// clang-format on
+
 enum ScriptCommand : std::int16_t {
-    CMD_GETCHAR,    // "getchar"
-    CMD_GETSTRING,  // "getstring"
-    CMD_IF,         // "if"
-    CMD_RETURN,     // "return"
-    CMD_GOTO,       // "goto"
-    CMD_RUNMENU,    // "runmenu"
-    CMD_RUNSCRIPT,  // "runscript"
-    CMD_SET,        // "set"
-    CMD_MKDIR,      // "mkdir"
-    CMD_EXECUTE,    // "execute"
-    CMD_SEDIT,      // "sedit"
-    CMD_INTERRUPT,  // "interrupt"
-    CMD_BREAKPOINT, // "breakpoint"
-    CMD_DISPLAY,    // "display"
-    CMD_INP,        // "inp"
-    CMD_OUTP,       // "outp"
-    CMD_TRIM,       // "trim"
-    CMD_UNSET,      // "unset"
-    CMD_ELSE,       // "else"
-    CMD_ENDIF,      // "endif"
-    CMD_COUNT
+#define MENU_COMMAND_ID(id, word) CMD_##id,
+    MENU_SCRIPT_COMMANDS(MENU_COMMAND_ID)
+#undef MENU_COMMAND_ID
+        CMD_COUNT
 };
 constexpr std::size_t SCRIPT_COMMAND_COUNT = CMD_COUNT;
 extern const std::array<const char*, SCRIPT_COMMAND_COUNT + 1> SCRIPT_COMMANDS;

@@ -14,6 +14,7 @@
 #include "pc/memory.h"
 #include "pc/ports.h"
 #include "programs/programs.h"
+#include "script/script_state.h"
 #include "sedit/sedit.h"
 #include "text/scanner.h"
 #include "values/variables.h"
@@ -24,9 +25,6 @@ const std::array<const char*, 9> REGISTER_WORDS = {"ax", "bx", "cx", "dx", "si",
                                                    "di", "ds", "es", ""};
 
 namespace {
-
-// What cmd_sedit calls instead of the editor itself (null: the editor).
-SeditEntry* sedit_entry = nullptr;
 
 // A number word (white space skipped before it).
 const char* read_number(const char* p, std::int32_t* value) {
@@ -111,14 +109,15 @@ char* cmd_sedit(Script&, char* text) {
     }
     std::memcpy(command.get(), PREFIX, sizeof PREFIX - 1);
     std::memcpy(command.get() + sizeof PREFIX - 1, text, length + 1);
-    const int result = sedit_entry != nullptr ? sedit_entry->run(command.get())
-                                              : sedit::sedit_command(command.get());
+    SeditEntry* const entry = script_state().sedit_entry;
+    const int result =
+        entry != nullptr ? entry->run(command.get()) : sedit::sedit_command(command.get());
     programs::store_errorlevel(static_cast<std::int16_t>(result));
     return end_of_line(text);
 }
 
 void set_sedit_entry(SeditEntry* entry) {
-    sedit_entry = entry;
+    script_state().sedit_entry = entry;
 }
 
 // trim NAME: white space removed from the end of a str's text, in place.

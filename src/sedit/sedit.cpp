@@ -26,7 +26,6 @@
 
 #include "pc/console.h"
 #include "pc/dos.h"
-#include "pc/reset_registry.h"
 #include "sedit/file_io.h"
 #include "sedit/file_job.h"
 #include "sedit/file_kind.h"
@@ -466,12 +465,5 @@ int same_lines(LineReader& first, LineReader& second) {
         b.remove_prefix(n);
     }
 }
-
-namespace {
-
-[[maybe_unused]] const bool reset_registered =
-    pc::register_reset(pc::RESET_MODULES, 50, "editor", editor_state_reset);
-
-} // namespace
 
 } // namespace sedit

@@ -27,6 +27,7 @@
 #include "script/script.h"
 #include "sedit/sedit.h"
 #include "shell/options.h"
+#include "shell/run_state.h"
 #include "text/cp437.h"
 #include "text/scanner.h"
 #include "values/variables.h"
@@ -759,24 +760,31 @@ void note_shown_names(Checker& c) {
 
 } // namespace
 
+// The check is a run of its own: the caller's settings with DEBUG on (the
+// parsers report unknown words only in debug mode), the caller's DOS
+// directory, and the checker's hooks; nothing of it is left in the caller's
+// run, and nothing of the caller's has to be put back.
 std::vector<std::string> check_definition_file(const char* name) {
+    const base::Settings caller_settings = base::settings();
+    char directory[pc::PATH_SIZE];
+    if (pc::dos_getcwd(directory, sizeof directory) != 0) directory[0] = '\0';
+    RunState run;
+    base::settings() = caller_settings;
+    base::settings().DEBUG = 1;
+    if (directory[0] != '\0') pc::dos_return_to(directory);
+
     Checker c;
     c.main_name = name;
-    base::Settings& s = base::settings();
-    const std::int16_t debug = s.DEBUG;
-    s.DEBUG = 1; // the parsers report unknown words only in debug mode
     base::Hooks& hooks = base::hooks();
-    const base::Hooks saved = hooks;
+    c.set_line = hooks.set_line;
+    c.set_line_context = hooks.set_line_context;
     hooks.message_box = report_message;
     hooks.message_box_context = &c;
     hooks.invoke_nested = record_nested;
     hooks.invoke_nested_context = &c;
-    c.set_line = saved.set_line;
-    c.set_line_context = saved.set_line_context;
     hooks.set_line = check_top_level_set;
     hooks.set_line_context = &c;
 
-    base::definition_files_reset();
     base::set_line_recording(true);
     c.loading = true;
     const int loaded = load_file_option(name, true);
@@ -790,9 +798,6 @@ std::vector<std::string> check_definition_file(const char* name) {
         index_blocks(c);
         check_blocks(c);
     }
-    base::set_line_recording(false);
-    hooks = saved;
-    s.DEBUG = debug;
     return format_reports(c);
 }
 

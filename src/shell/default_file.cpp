@@ -8,8 +8,8 @@
 
 #include "base/definition_files.h"
 #include "pc/dos.h"
-#include "pc/reset_registry.h"
 #include "shell/file_directory.h"
+#include "shell/shell_state.h"
 #include "text/scanner.h"
 
 namespace shell {
@@ -20,15 +20,6 @@ constexpr const char* SYSTEM_FILE = "/etc/menu-shell/menu.dat";
 // Under the user's configuration directory: the folder named after the
 // package, then the one earlier versions used, still read.
 constexpr const char* USER_FILES[] = {"/menu-shell/menu.dat", "/menu/menu.dat"};
-
-// The places tried by the last search that found nothing.
-struct DefaultFileState {
-    std::vector<std::string> tried;
-};
-DefaultFileState g_default_file;
-// Where the system-wide file is: configuration of the process, not run
-// state, so a reset keeps what a test set.
-std::string g_system_file = SYSTEM_FILE;
 
 // A host path (it starts with '/') as the DOS path of the drive that holds
 // it; any other name is a DOS path already. Empty when it fits no path buffer
@@ -61,7 +52,8 @@ std::vector<std::string> search_places() {
     if (!config_dir.empty())
         for (const char* user_file : USER_FILES)
             places.push_back(config_dir + user_file);
-    places.push_back(g_system_file);
+    const std::string& system_file = shell_state().system_file;
+    places.push_back(system_file.empty() ? SYSTEM_FILE : system_file);
     return places;
 }
 
@@ -69,7 +61,7 @@ std::vector<std::string> search_places() {
 
 void choose_default_file(const char* program_path) {
     char* slot = base::definition_files().path[0];
-    g_default_file.tried.clear();
+    shell_state().tried_places.clear();
     text::copy_text(slot, pc::PATH_SIZE, program_path);
     text::replace_extension(slot, ".dat", pc::PATH_SIZE);
     if (!is_dos_file(slot)) {
@@ -83,29 +75,19 @@ void choose_default_file(const char* program_path) {
             text::copy_text(slot, pc::PATH_SIZE, file_own_name(dos.c_str()));
             return;
         }
-        g_default_file.tried.push_back(host_form(slot));
-        g_default_file.tried.insert(g_default_file.tried.end(), places.begin(), places.end());
+        shell_state().tried_places.push_back(host_form(slot));
+        shell_state().tried_places.insert(shell_state().tried_places.end(), places.begin(),
+                                          places.end());
     }
     change_to_file_directory(program_path);
 }
 
 std::span<const std::string> tried_places() {
-    return g_default_file.tried;
+    return shell_state().tried_places;
 }
 
 void set_system_definition_file(const char* host_path) {
-    g_system_file = host_path != nullptr ? host_path : SYSTEM_FILE;
+    shell_state().system_file = host_path != nullptr ? host_path : "";
 }
-
-void default_file_reset() {
-    g_default_file = DefaultFileState{};
-}
-
-namespace {
-
-[[maybe_unused]] const bool reset_registered =
-    pc::register_reset(pc::RESET_MODULES, 40, "default definition file", default_file_reset);
-
-} // namespace
 
 } // namespace shell

@@ -21,10 +21,8 @@ void choose_default_file(const char* program_path);
 // empty otherwise.
 std::span<const std::string> tried_places();
 
-// The system-wide file; tests point it elsewhere (nullptr: /etc/menu-shell/menu.dat
-// again). A run state reset keeps it.
+// The system-wide file of the current run; tests point it elsewhere (nullptr:
+// /etc/menu-shell/menu.dat again). A run state reset returns it to the default.
 void set_system_definition_file(const char* host_path);
-
-void default_file_reset();
 
 } // namespace shell

@@ -6,7 +6,7 @@
 
 #include "base/messages.h"
 #include "pc/dos.h"
-#include "pc/reset_registry.h"
+#include "shell/shell_state.h"
 #include "values/variables.h"
 
 namespace shell {
@@ -20,9 +20,6 @@ constexpr std::array<const char*, 4> BUILT_IN = {
     "Error using disk drive.",
 };
 constexpr std::array<const char*, 4> VARIABLES = {"diskerr0", "diskerr1", "diskerr2", "diskerr3"};
-
-// Guards against a disk error raised while its own box is up.
-bool in_handler = false;
 
 } // namespace
 
@@ -38,6 +35,7 @@ const char* disk_error_message(int error_code) {
 }
 
 void on_disk_error(int error_code) {
+    bool& in_handler = shell_state().in_disk_error;
     if (in_handler) return;
     in_handler = true;
     base::show_message_box(disk_error_message(error_code));
@@ -47,12 +45,5 @@ void on_disk_error(int error_code) {
 void install_disk_error_handler() {
     pc::set_critical_error_handler(on_disk_error);
 }
-
-namespace {
-
-[[maybe_unused]] const bool reset_registered =
-    pc::register_reset(pc::RESET_MODULES, 35, "disk error handler", [] { in_handler = false; });
-
-} // namespace
 
 } // namespace shell

@@ -29,7 +29,6 @@
 #include "pc/dos.h"
 #include "pc/interrupts.h"
 #include "pc/memory.h"
-#include "pc/reset_registry.h"
 #include "screen/graphics_mode.h"
 #include "screen/input.h"
 #include "screen/text_screen.h"
@@ -229,14 +228,5 @@ int invoke_nested(const char* mode_word, const char* name) {
     }
     return menu_main(argc, argv);
 }
-
-void main_reset() {}
-
-namespace {
-
-[[maybe_unused]] const bool reset_registered =
-    pc::register_reset(pc::RESET_MODULES, 30, "invocation", main_reset);
-
-} // namespace
 
 } // namespace shell

@@ -31,7 +31,4 @@ int invoke_nested(const char* mode_word, const char* name);
 // "added (%s) by " followed by the base name without extension.
 void compose_edit_mark_format(const char* program_path);
 
-// Back to the state before the first invocation (nesting depth, runner kept).
-void main_reset();
-
 } // namespace shell

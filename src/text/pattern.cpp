@@ -17,6 +17,7 @@
 #include <cstring>
 
 #include "text/scanner.h"
+#include "text/text_state.h"
 
 namespace text {
 namespace {
@@ -26,30 +27,19 @@ constexpr int MAX_DEPTH = 1024;
 constexpr std::size_t MEMO_WORDS = PATTERN_BUFFER_SIZE / 64;
 constexpr char SPECIALS[] = "*?[]!$\\";
 
-// The record of the current (or last) call and its working options: callers
-// read the record after the call, and compile_pattern / match_at go on with it.
-struct LastCall {
-    PatternMatch record;
-    std::uint16_t options;
-};
-
-// How the matcher runs: the memo switch (for tests and benchmarks) and the
-// trace sink installed by the upper layer.
-struct MatcherSetup {
-    bool memo_off; // plain walk, for comparison
-    PatternTrace trace;
-    void* trace_context;
-};
-
-LastCall last_call;
-MatcherSetup setup;
+PatternCall& last_call() {
+    return text_state().pattern_call;
+}
+PatternSetup& setup() {
+    return text_state().pattern_setup;
+}
 
 // The working state of one walk, on the caller's stack and passed down it.
 // The memo arrays are cleared by clear_memo for the rows and words in use
 // only, so the record is not zero-filled on construction.
 struct MatchState {
     MatchState(PatternMatch& r, std::uint16_t o, const char* s)
-        : record(r), options(o), start(s), memo_off(setup.memo_off), depth(0), cutoffs(0) {}
+        : record(r), options(o), start(s), memo_off(setup().memo_off), depth(0), cutoffs(0) {}
     PatternMatch& record;
     std::uint16_t options;
     const char* start; // subject position being tried (for the trace)
@@ -66,7 +56,7 @@ struct MatchState {
 
 // A character as the match options fold it (upper, lower or as it is).
 char fold_by_options(char c) {
-    switch ((last_call.options & OPT_CASE_MASK) >> 2) {
+    switch ((last_call().options & OPT_CASE_MASK) >> 2) {
     case 1:
     case 3: return upper_case(c);
     case 2: return lower_case(c);
@@ -185,13 +175,13 @@ bool compile_into(char* dest, const char* source, bool for_pattern) {
     const char* src = source ? source : "";
     if (*src == '^') {
         ++src;
-        last_call.options |= OPT_ANCHOR_START;
+        last_call().options |= OPT_ANCHOR_START;
     }
-    bool escapes = !(last_call.options & (OPT_NO_ESCAPES | OPT_RAW_PATTERN));
+    bool escapes = !(last_call().options & (OPT_NO_ESCAPES | OPT_RAW_PATTERN));
     while (src && *src && !out.cut) {
         if (*src == '\\' && escapes && src[1] != '\0') {
             src = put_escape(out, src);
-        } else if (*src == '%' && !(last_call.options & OPT_NO_ENVIRONMENT)) {
+        } else if (*src == '%' && !(last_call().options & OPT_NO_ENVIRONMENT)) {
             src = put_environment(out, src, for_pattern);
         } else {
             out.put(fold_by_options(*src++));
@@ -199,7 +189,7 @@ bool compile_into(char* dest, const char* source, bool for_pattern) {
     }
     dest[out.len] = '\0';
     if (out.len > 0 && dest[out.len - 1] == '$' && !out.last_escaped)
-        last_call.options |= OPT_ANCHOR_END;
+        last_call().options |= OPT_ANCHOR_END;
     return !out.cut;
 }
 
@@ -241,11 +231,11 @@ std::size_t subject_index(MatchState& ms, const char* s) {
 }
 
 void trace(MatchState& ms, const char* p, const char* s) {
-    if (!(ms.options & OPT_TRACE) || setup.trace == nullptr) return;
+    if (!(ms.options & OPT_TRACE) || setup().trace == nullptr) return;
     int done = static_cast<int>(s - ms.start) + (*s ? 1 : 0);
     std::array<char, 3 * PATTERN_BUFFER_SIZE + 16> line{};
     std::snprintf(line.data(), line.size(), "%.*s     %s     %s\n", done, ms.start, s, p);
-    setup.trace(setup.trace_context, line.data());
+    setup().trace(setup().trace_context, line.data());
 }
 
 // The ']' that closes the set opened before p, within the region ending at
@@ -463,9 +453,9 @@ void compile_pattern(char* dest, const char* source) {
 }
 
 int match_at(const char* p, const char* s, char* matched) {
-    PatternMatch& record = last_call.record;
+    PatternMatch& record = last_call().record;
     if (!in_buffer(p, record.pattern) || !in_buffer(s, record.subject)) return 0;
-    MatchState ms(record, last_call.options, s);
+    MatchState ms(record, last_call().options, s);
     if (in_buffer(matched, record.matched)) {
         std::size_t back = static_cast<std::size_t>(matched - record.matched);
         ms.start = back <= subject_index(ms, s) ? s - back : record.subject;
@@ -480,9 +470,9 @@ int match_at(const char* p, const char* s, char* matched) {
 }
 
 const PatternMatch* match_pattern(const char* pattern, const char* subject, std::uint16_t options) {
-    last_call.options = options;
-    std::memset(&last_call.record, 0, sizeof last_call.record);
-    PatternMatch& m = last_call.record;
+    last_call().options = options;
+    std::memset(&last_call().record, 0, sizeof last_call().record);
+    PatternMatch& m = last_call().record;
     // A pattern cut to fit its buffer would mean something else: it matches nothing.
     const bool pattern_fits = (options & OPT_RAW_PATTERN) ? copy_folded_into(m.pattern, pattern)
                                                           : compile_into(m.pattern, pattern, true);
@@ -499,7 +489,7 @@ const PatternMatch* match_pattern(const char* pattern, const char* subject, std:
         m.end = -1;
         return &m;
     }
-    MatchState ms(m, last_call.options, m.subject);
+    MatchState ms(m, last_call().options, m.subject);
     clear_memo(ms);
     std::size_t tries = (ms.options & OPT_ANCHOR_START) ? 1 : slen;
     // A plain first character rules out most positions at once (the trace
@@ -532,24 +522,24 @@ const PatternMatch* match_pattern(const char* pattern, const char* subject, std:
 }
 
 void set_pattern_memo(bool on) {
-    setup.memo_off = !on;
+    setup().memo_off = !on;
 }
 
 void set_pattern_trace(PatternTrace trace, void* context) {
-    setup.trace = trace;
-    setup.trace_context = trace != nullptr ? context : nullptr;
+    setup().trace = trace;
+    setup().trace_context = trace != nullptr ? context : nullptr;
 }
 
 std::uint16_t pattern_options() {
-    return last_call.options;
+    return last_call().options;
 }
 void set_pattern_options(std::uint16_t options) {
-    last_call.options = options;
+    last_call().options = options;
 }
 
 void pattern_reset() {
-    last_call = LastCall{};
-    setup = MatcherSetup{};
+    last_call() = PatternCall{};
+    setup() = PatternSetup{};
 }
 
 } // namespace text

@@ -15,23 +15,18 @@
 #include "base/lockdown.h"
 #include "base/messages.h"
 #include "pc/dos.h"
-#include "pc/reset_registry.h"
 #include "text/scanner.h"
+#include "values/values_state.h"
 
 namespace values {
 
 namespace {
 
-constexpr std::size_t INDEX_SIZE = MAX_VARIABLES * 2; // a power of two
+constexpr std::size_t INDEX_SIZE = VARIABLE_INDEX_SIZE;
 constexpr std::size_t INDEX_MASK = INDEX_SIZE - 1;
 constexpr std::size_t NAME_MAX_LENGTH = VARIABLE_NAME_SIZE - 1;
-static_assert((INDEX_SIZE & INDEX_MASK) == 0);
 
-struct Slot {
-    Variable var;
-    std::uint32_t hash;
-    std::uint8_t length; // name length
-};
+using Slot = StoreSlot;
 
 // The folded name of the first word of a text, cut to NAME_MAX_LENGTH.
 struct Key {
@@ -40,34 +35,26 @@ struct Key {
     std::uint32_t hash;
 };
 
-struct Store {
-    bool ready;
-    std::uint32_t generation; // changes whenever a record is freed
-    std::size_t free_count;
-    std::array<std::int16_t, INDEX_SIZE> index; // slot number, or -1
-    std::array<Slot, MAX_VARIABLES> slots;
-    std::array<std::int16_t, MAX_VARIABLES> free_list; // free slot numbers
-    std::array<std::uint32_t, 2> guarded_hash;         // of base::GUARDED_NAMES
-};
-
-Store g_store{};
+VariableStore& store() {
+    return values_state().store;
+}
 
 std::uint32_t hash_name(const char* p, std::size_t n);
 
 void store_init() {
-    for (std::size_t g = 0; g < g_store.guarded_hash.size(); ++g)
-        g_store.guarded_hash[g] =
+    for (std::size_t g = 0; g < store().guarded_hash.size(); ++g)
+        store().guarded_hash[g] =
             hash_name(base::GUARDED_NAMES[g], std::strlen(base::GUARDED_NAMES[g]));
-    g_store.index.fill(-1);
+    store().index.fill(-1);
     for (std::size_t i = 0; i < MAX_VARIABLES; ++i)
-        g_store.free_list[i] = static_cast<std::int16_t>(MAX_VARIABLES - 1 - i);
-    g_store.free_count = MAX_VARIABLES;
-    ++g_store.generation;
-    g_store.ready = true;
+        store().free_list[i] = static_cast<std::int16_t>(MAX_VARIABLES - 1 - i);
+    store().free_count = MAX_VARIABLES;
+    ++store().generation;
+    store().ready = true;
 }
 
 void ensure_ready() {
-    if (!g_store.ready) store_init();
+    if (!store().ready) store_init();
 }
 
 // The key is made at every lookup and store: the scan is inline.
@@ -104,8 +91,8 @@ bool same_name(const Slot& slot, const Key& key) {
 // Inlined into each lookup and store: they run several times per statement.
 [[gnu::always_inline]] inline std::size_t probe(const Key& key, bool* found) {
     std::size_t i = key.hash & INDEX_MASK;
-    while (g_store.index[i] >= 0) {
-        if (same_name(g_store.slots[g_store.index[i]], key)) {
+    while (store().index[i] >= 0) {
+        if (same_name(store().slots[store().index[i]], key)) {
             *found = true;
             return i;
         }
@@ -121,22 +108,22 @@ Slot* find_slot(const char* name) {
     if (!make_key(name, &key)) return nullptr;
     bool found = false;
     const std::size_t i = probe(key, &found);
-    return found ? &g_store.slots[g_store.index[i]] : nullptr;
+    return found ? &store().slots[store().index[i]] : nullptr;
 }
 
 // Removes index position i, moving later entries of the probe run back.
 void erase_index(std::size_t i) {
-    g_store.index[i] = -1;
+    store().index[i] = -1;
     std::size_t j = i;
     for (;;) {
         j = (j + 1) & INDEX_MASK;
-        if (g_store.index[j] < 0) return;
-        const std::size_t home = g_store.slots[g_store.index[j]].hash & INDEX_MASK;
+        if (store().index[j] < 0) return;
+        const std::size_t home = store().slots[store().index[j]].hash & INDEX_MASK;
         // The entry at j may move to i when its home is not cyclically in (i, j].
         const bool stays = (i <= j) ? (home > i && home <= j) : (home > i || home <= j);
         if (!stays) {
-            g_store.index[i] = g_store.index[j];
-            g_store.index[j] = -1;
+            store().index[i] = store().index[j];
+            store().index[j] = -1;
             i = j;
         }
     }
@@ -223,8 +210,8 @@ void fill_record(Slot& slot, const Key& key, Value value, std::uint16_t count) {
 
 // The guarded name the key names, or -1. Inline: every store asks.
 [[gnu::always_inline]] inline int guarded(const Key& key) {
-    for (std::size_t g = 0; g < g_store.guarded_hash.size(); ++g)
-        if (key.hash == g_store.guarded_hash[g] &&
+    for (std::size_t g = 0; g < store().guarded_hash.size(); ++g)
+        if (key.hash == store().guarded_hash[g] &&
             key.length == std::strlen(base::GUARDED_NAMES[g])) {
             for (std::size_t i = 0; i < key.length; ++i)
                 if (text::keyword_fold(key.start[i]) !=
@@ -291,8 +278,8 @@ bool may_be_recomputed(const Key& key) {
     bool found = false;
     const std::size_t i = probe(key, &found);
     if (!found) return import_environment(key);
-    if (slot_number != nullptr) *slot_number = g_store.index[i];
-    Slot& slot = g_store.slots[g_store.index[i]];
+    if (slot_number != nullptr) *slot_number = store().index[i];
+    Slot& slot = store().slots[store().index[i]];
     if (may_be_recomputed(key)) {
         // The handlers store under the name: give them the name alone.
         char name[VARIABLE_NAME_SIZE];
@@ -321,7 +308,7 @@ Value* lookup_variable(const char* name, VariableRef* ref) {
     std::int16_t slot = -1;
     Value* v = lookup_key(key, &slot);
     // An imported name is stored under its upper-case form: no record is noted.
-    if (v != nullptr && slot >= 0) *ref = VariableRef{name, slot, g_store.generation};
+    if (v != nullptr && slot >= 0) *ref = VariableRef{name, slot, store().generation};
     return v;
 }
 
@@ -336,12 +323,12 @@ Value* lookup_variable(const char* name, std::size_t length, VariableSlot* cache
     ensure_ready();
     if (length == 0 || length > NAME_MAX_LENGTH) return nullptr;
     const Key key{name, static_cast<std::uint8_t>(length), 0};
-    if (cache->slot >= 0 && cache->generation == g_store.generation && !may_be_recomputed(key))
-        return &g_store.slots[static_cast<std::size_t>(cache->slot)].var.value;
+    if (cache->slot >= 0 && cache->generation == store().generation && !may_be_recomputed(key))
+        return &store().slots[static_cast<std::size_t>(cache->slot)].var.value;
     const Key hashed{name, key.length, hash_name(name, length)};
     std::int16_t slot = -1;
     Value* v = lookup_key(hashed, &slot);
-    *cache = v != nullptr && slot >= 0 ? VariableSlot{slot, g_store.generation} : VariableSlot{};
+    *cache = v != nullptr && slot >= 0 ? VariableSlot{slot, store().generation} : VariableSlot{};
     return v;
 }
 
@@ -363,8 +350,8 @@ void store_into(Slot& slot, const Key& key, Value value, std::uint16_t count) {
 } // namespace
 
 int store_number(const char* name, Value value, const VariableSlot& cache) {
-    if (cache.slot < 0 || !g_store.ready || cache.generation != g_store.generation) return 0;
-    Slot& slot = g_store.slots[static_cast<std::size_t>(cache.slot)];
+    if (cache.slot < 0 || !store().ready || cache.generation != store().generation) return 0;
+    Slot& slot = store().slots[static_cast<std::size_t>(cache.slot)];
     const Key key{name, slot.length, slot.hash};
     store_into(slot, key, value, 0);
     if (const int g = guarded(key); g >= 0) report_guarded(g);
@@ -378,15 +365,15 @@ int store_variable(const char* name, Value value, std::uint16_t count) {
     bool found = false;
     const std::size_t i = probe(key, &found);
     if (found) {
-        store_into(g_store.slots[g_store.index[i]], key, value, count);
+        store_into(store().slots[store().index[i]], key, value, count);
     } else {
-        if (g_store.free_count == 0) return 0;
-        const std::int16_t n = g_store.free_list[--g_store.free_count];
-        Slot& slot = g_store.slots[n];
+        if (store().free_count == 0) return 0;
+        const std::int16_t n = store().free_list[--store().free_count];
+        Slot& slot = store().slots[n];
         slot = Slot{};
         slot.hash = key.hash;
         slot.length = key.length;
-        g_store.index[i] = n;
+        store().index[i] = n;
         fill_record(slot, key, value, count);
     }
     if (const int g = guarded(key); g >= 0) report_guarded(g);
@@ -394,10 +381,10 @@ int store_variable(const char* name, Value value, std::uint16_t count) {
 }
 
 int store_variable(const char* name, Value value, std::uint16_t count, const VariableRef& ref) {
-    if (ref.slot < 0 || ref.name != name || !g_store.ready || ref.generation != g_store.generation)
+    if (ref.slot < 0 || ref.name != name || !store().ready || ref.generation != store().generation)
         return store_variable(name, value, count);
     // The record is the one the lookup found: it still holds this name.
-    Slot& slot = g_store.slots[static_cast<std::size_t>(ref.slot)];
+    Slot& slot = store().slots[static_cast<std::size_t>(ref.slot)];
     const Key key{text::skip_space(name), slot.length, slot.hash};
     store_into(slot, key, value, count);
     if (const int g = guarded(key); g >= 0) report_guarded(g);
@@ -411,18 +398,18 @@ void remove_variable(const char* name) {
     bool found = false;
     const std::size_t i = probe(key, &found);
     if (!found) return;
-    const std::int16_t n = g_store.index[i];
-    release_value(&g_store.slots[n].var.value);
+    const std::int16_t n = store().index[i];
+    release_value(&store().slots[n].var.value);
     erase_index(i);
-    g_store.free_list[g_store.free_count++] = n;
-    ++g_store.generation;
+    store().free_list[store().free_count++] = n;
+    ++store().generation;
     if (const int g = guarded(key); g >= 0) report_guarded(g);
 }
 
 void free_all_variables() {
     ensure_ready();
     for (std::size_t i = 0; i < INDEX_SIZE; ++i)
-        if (g_store.index[i] >= 0) release_value(&g_store.slots[g_store.index[i]].var.value);
+        if (store().index[i] >= 0) release_value(&store().slots[store().index[i]].var.value);
     store_init();
 }
 
@@ -433,13 +420,13 @@ std::uint16_t variable_count(const char* name) {
 
 std::size_t variables_in_use() {
     ensure_ready();
-    return MAX_VARIABLES - g_store.free_count;
+    return MAX_VARIABLES - store().free_count;
 }
 
 void visit_variables(void (*visit)(const Variable& variable, void* context), void* context) {
     ensure_ready();
     for (std::size_t i = 0; i < INDEX_SIZE; ++i)
-        if (g_store.index[i] >= 0) visit(g_store.slots[g_store.index[i]].var, context);
+        if (store().index[i] >= 0) visit(store().slots[store().index[i]].var, context);
 }
 
 const char* value_text(const Value& v) {
@@ -449,7 +436,7 @@ const char* value_text(const Value& v) {
 }
 
 void values_reset() {
-    if (g_store.ready) free_all_variables();
+    if (store().ready) free_all_variables();
     store_init();
 }
 
@@ -520,12 +507,5 @@ const char* make_str_value(const char* p, Value* v) {
     v->cell = block;
     return text::copy_word(dest, size, p);
 }
-
-namespace {
-
-[[maybe_unused]] const bool reset_registered =
-    pc::register_reset(pc::RESET_RELEASE, 40, "variables", values_reset);
-
-} // namespace
 
 } // namespace values

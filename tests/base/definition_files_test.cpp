@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "base/hooks.h"
 #include "base/messages.h"
 #include "pc/dos.h"
 
@@ -22,8 +23,9 @@ namespace {
 std::vector<std::string> g_set_lines;
 std::vector<std::string> g_messages;
 
-const char* record_set(const char* statement) {
-    g_set_lines.emplace_back(statement);
+// The set_line hook of the tests: records the statement in the list it is given.
+const char* record_set(void* lines, const char* statement) {
+    static_cast<std::vector<std::string>*>(lines)->emplace_back(statement);
     return statement + std::strlen(statement);
 }
 void record_message(const char* text) {
@@ -73,7 +75,8 @@ class DefinitionFilesTest : public testing::Test {
     void SetUp() override {
         pc::dos_reset();
         base::definition_files_reset();
-        base::set_set_line_runner(record_set);
+        base::hooks().set_line = record_set;
+        base::hooks().set_line_context = &g_set_lines;
         base::set_message_box_presenter(record_message);
         g_set_lines.clear();
         g_messages.clear();

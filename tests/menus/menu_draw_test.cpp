@@ -197,6 +197,24 @@ TEST_F(DrawTest, StatusBox) {
     EXPECT_EQ(cell_at(11, 35), 0x0741);
 }
 
+// With the hidden page on (-o), the status box is still drawn straight onto
+// page 0: page 1 is not touched and the settings stay as they were.
+TEST_F(DrawTest, StatusBoxLeavesTheHiddenPageAlone) {
+    base::settings().USEPAGE1 = 1;
+    const pc::LinearAddr page1 = pc::linear(pc::far_ptr(0xB800, 0x1000));
+    std::vector<std::uint8_t> before(pc::host_span(page1, 4000), pc::host_span(page1, 4000) + 4000);
+    fill_screen(0x0741);
+    show_status_box("Loading...");
+    EXPECT_EQ(chars(11, 35, 10), "Loading...");
+    EXPECT_EQ(
+        std::vector<std::uint8_t>(pc::host_span(page1, 4000), pc::host_span(page1, 4000) + 4000),
+        before);
+    EXPECT_EQ(base::settings().USEPAGE1, 1);
+    EXPECT_EQ(base::settings().USEINT10, 0);
+    close_status_box("Done.");
+    base::settings().USEPAGE1 = 0;
+}
+
 TEST_F(DrawTest, NothingIsDrawnOffTheScreen) {
     // Geometries that reach past every edge: only the visible part is drawn,
     // and nothing outside text page 0 changes.

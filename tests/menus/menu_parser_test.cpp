@@ -289,6 +289,27 @@ TEST_F(ParserTest, SetWordRunsAtEveryBuildAndReadsOn) {
     EXPECT_STREQ(h.menu.title, "Title");
 }
 
+// Reading a line runs nothing: the set word comes back to the caller with
+// its text, and runs when the caller runs it.
+TEST_F(ParserTest, ActionWordsAreHandedToTheCaller) {
+    MenuHolder h;
+    MenuAction action;
+    const char* line = "name Title set m type int 4 background blue runscript s";
+    const char* rest = parse_menu_line(line, h.menu, action);
+    EXPECT_STREQ(h.menu.title, "Title");
+    ASSERT_EQ(action.kind, MENU_ACTION_SET);
+    EXPECT_STREQ(rest, "m type int 4 background blue runscript s");
+    EXPECT_EQ(values::lookup_variable("m"), nullptr);
+    // The set line's rest is read as menu words; the runscript it reaches runs too.
+    EXPECT_EQ(*run_menu_action(action, h.menu), '\0');
+    const values::Value* v = values::lookup_variable("m");
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(static_cast<std::int16_t>(v->cell), 4);
+    EXPECT_EQ(h.menu.attr & 0xF0, 0x10);
+    EXPECT_EQ(*parse_menu_line("runscript s", h.menu, action), 's');
+    EXPECT_EQ(action.kind, MENU_ACTION_RUNSCRIPT);
+}
+
 // ${NAME}:q in the menu word set is one word of the language: the variable
 // holds the value itself; a value no word can hold is reported and sets nothing.
 TEST_F(ParserTest, SetWordTakesAQuotedValueWhole) {

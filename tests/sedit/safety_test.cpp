@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "fixture.h"
-#include "pc/reset_registry.h"
 
 namespace sedit_test {
 namespace {
@@ -196,7 +195,7 @@ TEST_F(SeditSafety, TheRunStateResetPutsTheSeamsBack) {
     faults = Faults{};
     faults.fail_rename = true;
     sedit::set_file_ops(&FAULTY_OPS);
-    pc::run_resets(pc::RESET_MODULES);
+    sedit::editor_state_reset(); // what the run state's reset calls
     EXPECT_NE(&sedit::file_ops(), &FAULTY_OPS);
     sedit::set_output_sink(&record_output);
     captured_err.clear();

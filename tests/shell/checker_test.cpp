@@ -252,4 +252,24 @@ TEST_F(CheckerTest, HelpAndVersion) {
               0u);
 }
 
+// A check runs on a run of its own: the caller's settings, variables and
+// definition texts are as they were, and the checked file's set lines do not
+// reach the caller.
+TEST_F(CheckerTest, TheCallersRunIsLeftAsItWas) {
+    write("t.dat", "set leaked type int 5\nmenu main\nitem A\n");
+    write("mine.dat", "menu mine\nitem B\n");
+    base::DefinitionFiles& files = base::definition_files();
+    std::strcpy(files.path[0], dos_path(dir_ / "mine.dat").c_str());
+    ASSERT_GT(base::load_definition_file(), 0);
+    values::set_statement("kept type int 7");
+    base::settings().USEMOUSE = 1;
+    EXPECT_EQ(check("t.dat"), Reports{});
+    EXPECT_EQ(base::settings().DEBUG, 0);
+    EXPECT_EQ(base::settings().USEMOUSE, 1);
+    EXPECT_EQ(values::lookup_variable("leaked"), nullptr);
+    EXPECT_NE(values::lookup_variable("kept"), nullptr);
+    EXPECT_EQ(files.count, 1);
+    EXPECT_STREQ(files.text[0], "menu mine");
+}
+
 } // namespace

@@ -68,6 +68,7 @@ TEST_F(DefaultFileTest, TheFirstPlaceThatHoldsAFileWins) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         shell::reset_run_state();
+        shell::set_system_definition_file((dir_ / "etc" / "menu.dat").c_str());
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
         for (std::size_t i = 0; i < c.files.size(); ++i)

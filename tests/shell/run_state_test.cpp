@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -13,11 +15,16 @@
 #include "base/messages.h"
 #include "base/settings.h"
 #include "frontend/headless.h"
+#include "gx/kit.h"
 #include "pc/dos.h"
+#include "pc/exec.h"
+#include "pc/memory.h"
 #include "pc/ports.h"
-#include "pc/reset_registry.h"
+#include "script/script.h"
+#include "shell/default_file.h"
 #include "shell/main.h"
 #include "text/pattern.h"
+#include "values/values_state.h"
 #include "values/variables.h"
 
 #include "../support/program_args.h"
@@ -105,6 +112,13 @@ TEST_F(RunStateTest, RunAfterResetSeesWhatTheFirstRunSaw) {
     text::set_pattern_memo(false);
     base::settings().USEMOUSE = 1;
     base::settings().nesting_depth = 3;
+    // The seams a test arms: a heap failure, a kit fault, a run guard that
+    // refuses every command, a system file elsewhere.
+    pc::heap_inject_failure(16, 1);
+    gx::inject_fault(gx::KitFault::BUFFER_CREATE, 1);
+    script::set_run_guard([](std::int16_t) { return false; });
+    shell::set_system_definition_file("/nonexistent/menu.dat");
+    pc::set_child_stream(1, pc::CHILD_NUL);
 
     shell::reset_run_state();
     const RunResult again = run("{Enter}{Down}{Enter}");
@@ -116,31 +130,75 @@ TEST_F(RunStateTest, RunAfterResetSeesWhatTheFirstRunSaw) {
     expect_same(first, run("{Enter}{Down}{Enter}"));
 }
 
-TEST(ResetRegistry, StagesRunInOrderAndEveryModuleIsListed) {
-    shell::RunState state; // links the whole program, so every module registered
-    std::vector<std::string> names;
-    for (int i = 0; i < pc::reset_count(); ++i)
-        names.emplace_back(pc::reset_name(i));
-    auto position = [&](const char* name) {
-        for (std::size_t i = 0; i < names.size(); ++i)
-            if (names[i] == name) return static_cast<int>(i);
-        ADD_FAILURE() << "no reset registered as " << name;
-        return -1;
+// Two runs side by side: what one changes, the other does not see, and each
+// comes back as it was when it is installed again.
+TEST_F(RunStateTest, TwoRunsKeepTheirOwnState) {
+    shell::RunState first;
+    const RunResult fresh = run("{Enter}{Down}{Enter}");
+    values::set_statement("mine type int 1");
+    pc::outp(0x378, 5);
+    base::settings().USEMOUSE = 1;
+    {
+        shell::RunState second;
+        EXPECT_EQ(values::lookup_variable("mine"), nullptr);
+        EXPECT_EQ(pc::inp(0x378), 0);
+        EXPECT_EQ(base::settings().USEMOUSE, 0);
+        expect_same(fresh, run("{Enter}{Down}{Enter}"));
+        pc::outp(0x378, 6);
+        first.install();
+        EXPECT_EQ(pc::inp(0x378), 5);
+        second.install();
+        EXPECT_EQ(pc::inp(0x378), 6);
+    }
+    // The inner run has gone: the outer one is installed again.
+    EXPECT_NE(values::lookup_variable("mine"), nullptr);
+    EXPECT_EQ(pc::inp(0x378), 5);
+    EXPECT_EQ(base::settings().USEMOUSE, 1);
+}
+
+// A reset gives every layer a fresh record; what the run pointed elsewhere
+// (the system-wide file) comes back to the default too.
+TEST_F(RunStateTest, ResetReturnsTheSystemFileToTheDefault) {
+    shell::RunState state;
+    unsetenv("MENU_FILE");
+    setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
+    const std::string program = test_args::dos_path(dir_ / "none" / "menu");
+    auto tried_system = [&](const std::string& path) {
+        shell::choose_default_file(program.c_str());
+        const auto places = shell::tried_places();
+        return !places.empty() && places.back() == path;
     };
-    // What lives in the heap goes before the machine powers on; the machine
-    // in power-on order; the rest after it.
-    EXPECT_LT(position("variables"), position("memory and heap"));
-    EXPECT_LT(position("memory and heap"), position("video BIOS"));
-    EXPECT_LT(position("DOS"), position("console"));
-    EXPECT_LT(position("console"), position("settings"));
-    // The screen gives its kit buffers back before the kit forgets them.
-    EXPECT_LT(position("graphics-mode resources"), position("graphics kit"));
-    for (const char* name :
-         {"status box", "script engine", "definition texts", "text screen", "graphics display",
-          "keyboard", "timer", "mouse", "ports", "child streams", "pattern matcher",
-          "program streams", "editor", "presenter frame"})
-        position(name);
-    EXPECT_EQ(pc::reset_name(pc::reset_count()), nullptr);
+    shell::set_system_definition_file("/nonexistent/system.dat");
+    EXPECT_TRUE(tried_system("/nonexistent/system.dat"));
+    shell::reset_run_state();
+    EXPECT_FALSE(tried_system("/nonexistent/system.dat"));
+    unsetenv("XDG_CONFIG_HOME");
+}
+
+// A variable cached by slot and generation in one run never matches the
+// fresh store of the next: the generation goes on.
+TEST_F(RunStateTest, AFreshStoreGoesOnFromTheGenerationItReplaces) {
+    shell::RunState state;
+    values::set_statement("a type int 1");
+    const std::uint32_t before = values::values_state().store.generation;
+    shell::reset_run_state();
+    values::set_statement("b type int 1");
+    EXPECT_GT(values::values_state().store.generation, before);
+}
+
+// Every piece of mutable state of the libraries lives in a run's records (or
+// is one of the listed exceptions): a file-scope variable that no reset
+// covers fails here, whoever adds it.
+TEST(RunStateRecords, NoMutableStateOutsideTheRecords) {
+    const std::string command = std::string("bash ") + MENU_SOURCE_DIR +
+                                "/tools/structure_report.sh --check " + MENU_BINARY_DIR + " 2>&1";
+    FILE* p = popen(command.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, p) != nullptr)
+        out += buf;
+    EXPECT_EQ(pclose(p), 0) << out;
 }
 
 } // namespace

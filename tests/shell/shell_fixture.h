@@ -52,7 +52,6 @@ class MainTest : public ::testing::Test {
         shell::set_system_definition_file((dir_ / "etc" / "menu.dat").c_str());
     }
     void TearDown() override {
-        shell::set_system_definition_file(nullptr);
         unsetenv("XDG_CONFIG_HOME");
         presenter_.reset();
         base::set_message_box_presenter(nullptr);
