@@ -63,7 +63,11 @@ void check_only_reported_lines(std::string_view source, std::string_view out,
     }
     if (b.size() > a.size() + 3) std::abort();
     if (verb == sedit::VERB_COMMENT && b.size() != a.size()) std::abort();
-    if (verb == sedit::VERB_DEL && b.size() + report.changed_lines.size() != a.size()) std::abort();
+    // A --del takes lines away; the only lines it may change and keep are
+    // configparser headers that lose their indentation.
+    if (verb == sedit::VERB_DEL &&
+        (b.size() > a.size() || b.size() + report.changed_lines.size() < a.size()))
+        std::abort();
 }
 
 } // namespace

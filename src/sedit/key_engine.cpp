@@ -285,6 +285,11 @@ Spot spot_of(const SourceLine& line) {
 struct Occurrence {
     Spot header;
     std::size_t end = NONE;
+    // configparser: the indentation of the key above the header, whose value
+    // a more-indented line would continue (NONE: a header or nothing is above),
+    // and that of the header that ends the occurrence (0: the file ends it).
+    std::size_t key_above = NONE;
+    std::size_t next_header_indent = 0;
 };
 
 // The reading of one file, line by line.
@@ -321,6 +326,11 @@ struct Reading {
     bool last_line_blank = false;
     std::string_view eol{}; // the file's line end ("" until a line has one; a literal)
     char marker = '\0';     // the first character of the first comment line
+    // configparser: the indentation of the first line after where a new key
+    // would go that is no blank or comment line (a new key less indented
+    // than it would take it in as a further line of its value).
+    bool indent_wanted = false;
+    std::string next_indent{};
     std::size_t error_line = 0;
     const char* error = nullptr;
 };
@@ -380,9 +390,18 @@ bool key_wanted(const Reading& r, std::string_view key) {
     return r.edit.key && same_text(key, r.edit.key, r.k.keys_fold_case);
 }
 
+// A new key would go after the line just read: its indentation must not be
+// less than that of the next line that counts.
+void want_next_indent(Reading& r) {
+    if (r.k.values != VALUES_CONFIGPARSER || !r.want_forms) return;
+    r.indent_wanted = true;
+    r.next_indent.clear();
+}
+
 // A key line of the request's section.
 void read_section_key(Reading& r, const SourceLine& line, const KeyPos& e) {
     r.last_key = spot_of(line);
+    want_next_indent(r);
     r.last_key_joins = false;
     r.open_is_last = true;
     if (r.want_forms) take_form(r.section_form, line.text, e);
@@ -442,6 +461,10 @@ void read_line(Reading& r, const SourceLine& line) {
         extend_open_key(r, line, LINE_MORE);
         return;
     }
+    if (r.indent_wanted) {
+        r.next_indent.assign(t.substr(0, first));
+        r.indent_wanted = false;
+    }
     std::string_view name;
     if (r.sectioned && header_name(r.k, t, first, &name)) {
         read_header(r, line, name);
@@ -461,12 +484,17 @@ bool section_matches(const FileKindRecord& k, std::string_view name, std::string
 }
 
 void read_header(Reading& r, const SourceLine& line, std::string_view name) {
-    if (r.in_section && !r.occurrences.empty()) r.occurrences.back().end = line.begin;
+    if (r.in_section && !r.occurrences.empty()) {
+        r.occurrences.back().end = line.begin;
+        r.occurrences.back().next_header_indent = first_non_blank(line.text);
+    }
     r.any_header = true;
+    std::size_t key_above = r.k.values == VALUES_CONFIGPARSER && r.open ? r.open_key_begin : NONE;
     close_key(r);
     r.in_section = r.edit.section && section_matches(r.k, name, r.edit.section);
     if (!r.in_section) return;
-    r.occurrences.push_back({spot_of(line), NONE});
+    r.occurrences.push_back({spot_of(line), NONE, key_above, 0});
+    want_next_indent(r);
     r.last_key = Spot{};
     r.last_key_joins = false;
 }
@@ -689,13 +717,15 @@ void replace_bytes(Plan& p, std::size_t begin, std::size_t end, std::string text
     p.changes.push_back({begin, end, std::move(text), same});
 }
 
-// A line of the request's key in the form of model, or the kind's own.
-std::string key_line(const Reading& r, const KeyForm* model) {
+// A line of the request's key in the form of model, or the kind's own,
+// indented at least as deep as min_indent.
+std::string key_line(const Reading& r, const KeyForm* model, std::string_view min_indent) {
     std::string_view indent = r.k.new_key_indent, form = r.k.new_key_form;
     if (model) {
         indent = model->indent;
         if (model->has_form) form = model->form;
     }
+    if (min_indent.size() > indent.size()) indent = min_indent;
     std::string line(indent);
     line += r.edit.key;
     line += form;
@@ -755,7 +785,7 @@ void add_section(Plan& p, std::size_t size) {
     }
     text += "[" + std::string(r.edit.section) + "]";
     text += r.eol;
-    text += key_line(r, r.file_form.present ? &r.file_form : nullptr);
+    text += key_line(r, r.file_form.present ? &r.file_form : nullptr, "");
     text += r.eol;
     p.added_at = size;
     p.changes.push_back({size, size, std::move(text), false});
@@ -776,7 +806,9 @@ void add_key(Plan& p, std::size_t size) {
                                                   : nullptr;
     // A blank line ends a value that the last line would join to the new key.
     std::string body = r.last_key.present && r.last_key_joins ? std::string(r.eol) : "";
-    insert_after(p, after, body + key_line(r, model));
+    // configparser: a line after it that is more indented (a header, as an
+    // empty section's next one may be) would join the new key's value.
+    insert_after(p, after, body + key_line(r, model, r.next_indent));
 }
 
 void do_set(Plan& p, std::size_t size) {
@@ -801,8 +833,17 @@ void do_del(Plan& p) {
             replace_bytes(p, f.begin, f.end, "");
         return;
     }
-    for (const Occurrence& o : r.occurrences)
+    // configparser: a header after the lines that go, more indented than the
+    // key above them, would continue that key's value; it loses its indentation.
+    std::size_t key_above = NONE;
+    for (std::size_t i = 0; i < r.occurrences.size(); ++i) {
+        const Occurrence& o = r.occurrences[i];
+        if (i == 0 || r.occurrences[i - 1].end != o.header.begin) key_above = o.key_above;
         replace_bytes(p, o.header.begin, o.end, "");
+        bool next_goes = i + 1 < r.occurrences.size() && r.occurrences[i + 1].header.begin == o.end;
+        if (!next_goes && key_above != NONE && o.next_header_indent > key_above)
+            replace_bytes(p, o.end, o.end + o.next_header_indent, "");
+    }
 }
 
 // The marker of the file's first comment line, else the kind's.

@@ -81,6 +81,40 @@ TEST_F(SeditKinds, IndentedHeadersEndTheSectionBefore) {
     EXPECT_EQ(read_file("config"), "  [b]\n\ty = 2\n");
 }
 
+// configparser takes a line more indented than the key above it into that
+// key's value before anything else. An indented header after an edit stays
+// a header: a key added to an empty section is indented as deep as the header
+// after it, and a header that a removed section leaves below a key loses its
+// indentation.
+TEST_F(SeditKinds, IndentedHeadersStayHeadersAfterAnEdit) {
+    write_file("setup.cfg", "[core]\n\t[a]\nk = 1\n");
+    const std::string file = host("setup.cfg");
+    EXPECT_EQ(modern({"--set", file, "core", "editor", "vi"}), 0) << captured_err;
+    EXPECT_EQ(read_file("setup.cfg"), "[core]\n\teditor = vi\n\t[a]\nk = 1\n");
+    EXPECT_EQ(get({file, "core", "editor"}), "vi\n");
+    EXPECT_EQ(get({file, "a", "k"}), "1\n");
+    // An INI file has no further lines: the key keeps the form of the others.
+    write_file("a.ini", "[core]\n\t[a]\nk=1\n");
+    EXPECT_EQ(modern({"--set", host("a.ini"), "core", "editor", "vi"}), 0) << captured_err;
+    EXPECT_EQ(read_file("a.ini"), "[core]\neditor=vi\n\t[a]\nk=1\n");
+
+    struct {
+        const char* before;
+        const char* after;
+    } const removals[] = {
+        {"[a]\nk = 1\n[s]\n   [b]\ny = 3\n", "[a]\nk = 1\n[b]\ny = 3\n"},
+        {"[a]\nk = 1\n  more\n[s]\n# c\n[s]\n\t [b]\ny = 3\n", "[a]\nk = 1\n  more\n[b]\ny = 3\n"},
+        {"[a]\n  k = 1\n[s]\n  [b]\ny = 3\n", "[a]\n  k = 1\n  [b]\ny = 3\n"},
+        {"[a]\n[s]\n  [b]\ny = 3\n", "[a]\n  [b]\ny = 3\n"},
+    };
+    for (const auto& c : removals) {
+        write_file("setup.cfg", c.before);
+        EXPECT_EQ(modern({"--del", file, "s"}), 0) << captured_err;
+        EXPECT_EQ(read_file("setup.cfg"), c.after) << c.before;
+        EXPECT_EQ(get({file, "b", "y"}), "3\n") << c.before;
+    }
+}
+
 TEST_F(SeditKinds, KeysMatchWhole) {
     write_file("sysctl.conf", "net.ipv4.ip_forward_use_pmtu = 0\nnet.ipv4.ip_forward = 1\n");
     const std::string file = host("sysctl.conf");
