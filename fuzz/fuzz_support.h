@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "../tests/support/script_guard.h"
 #include "base/definition_files.h"
 #include "script/script.h"
 
@@ -13,28 +14,10 @@ namespace fuzz_support {
 
 // Statements a script of one input may run.
 constexpr long STATEMENT_BUDGET = 5000;
-inline long statements_left = 0;
-
-// Refuses the commands that wait for keys, start programs, nest invocations
-// or touch the host's files, and ends a run after STATEMENT_BUDGET statements.
-inline bool guard(std::int16_t command) {
-    switch (command) {
-    case script::CMD_GETCHAR:
-    case script::CMD_GETSTRING:
-    case script::CMD_RUNMENU:
-    case script::CMD_RUNSCRIPT:
-    case script::CMD_MKDIR:
-    case script::CMD_EXECUTE:
-    case script::CMD_SEDIT:
-    case script::CMD_INTERRUPT: return false;
-    default: return --statements_left >= 0;
-    }
-}
 
 // Installs the guard with a fresh budget.
 inline void start_guarded_run() {
-    script::set_run_guard(guard);
-    statements_left = STATEMENT_BUDGET;
+    script_guard::start(STATEMENT_BUDGET);
 }
 
 inline void ignore_message(const char*) {}

@@ -251,19 +251,9 @@ int read_png(const char* path, Picture& out, std::string* error) {
         png_image_free(&image);
         return -1;
     }
-    out.width = static_cast<int>(image.width);
-    out.height = static_cast<int>(image.height);
-    std::size_t n = static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height);
-    out.pixels.resize(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        int colour =
-            picture_colour(static_cast<std::uint32_t>(rgb[i * 3]) << 16 |
-                           static_cast<std::uint32_t>(rgb[i * 3 + 1]) << 8 | rgb[i * 3 + 2]);
-        if (colour < 0) {
-            if (error) *error = std::string(path) + ": a colour outside the VGA palette";
-            return -1;
-        }
-        out.pixels[i] = static_cast<std::uint8_t>(colour);
+    if (colours_of_rgb(image, rgb, out) != 0) {
+        if (error) *error = std::string(path) + ": a colour outside the VGA palette";
+        return -1;
     }
     return 0;
 }

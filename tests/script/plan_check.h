@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/script_guard.h"
 #include "base/messages.h"
 #include "pc/memory.h"
 #include "script/script.h"
@@ -104,25 +105,6 @@ inline std::vector<std::string> script_body(Choices& c) {
 
 // ---- running and comparing ------------------------------------------------
 
-inline long& statements_left() {
-    static long left = 0;
-    return left;
-}
-
-inline bool guard(std::int16_t command) {
-    switch (command) {
-    case script::CMD_GETCHAR:
-    case script::CMD_GETSTRING:
-    case script::CMD_RUNMENU:
-    case script::CMD_RUNSCRIPT:
-    case script::CMD_MKDIR:
-    case script::CMD_EXECUTE:
-    case script::CMD_SEDIT:
-    case script::CMD_INTERRUPT: return false;
-    default: return --statements_left() >= 0;
-    }
-}
-
 inline std::vector<std::string>& reports() {
     static std::vector<std::string> r;
     return r;
@@ -162,8 +144,7 @@ inline Outcome run_once(const std::string& block, bool text_path, long budget) {
     script::script_reset();
     reports().clear();
     base::set_message_box_presenter(record_report);
-    script::set_run_guard(guard);
-    statements_left() = budget;
+    script_guard::start(budget);
     const char* blocks[] = {block.data()};
     script::Script s{};
     Outcome out;
@@ -172,7 +153,7 @@ inline Outcome run_once(const std::string& block, bool text_path, long budget) {
         script::run_script(s);
         script::release_script_lines(s);
     }
-    out.statements = budget - statements_left();
+    out.statements = budget - script_guard::statements_left();
     values::visit_variables(note_variable, &out.variables);
     out.reports = reports();
     script::set_run_guard(nullptr);
