@@ -127,7 +127,9 @@ tm new-session -d -s demo -x 80 -y 25 "sh -c 'trap \"\" HUP; echo \$\$ > $work/p
 wait_for "Main menu"
 p=$(cat "$work/pid")
 tm kill-session -t demo
-for i in $(seq 1 40); do
+# A program that spins never ends; one that ends may take a while under the
+# sanitizers' exit checks on a busy machine: allow it ten seconds.
+for i in $(seq 1 200); do
     [ -d "/proc/$p" ] || break
     sleep 0.05
 done
