@@ -1594,34 +1594,47 @@ class ProgramOnTerminal {
     // Reads the program's output until the text at the cursor starts with
     // the words (up to 10 s); true when it does.
     bool cursor_reaches(const std::string& words) {
-        for (int i = 0; i < 1000; ++i) {
-            pump(10);
-            if (at_cursor().compare(0, words.size(), words) == 0) return true;
-        }
-        return false;
+        return pump_until([&] { return at_cursor().compare(0, words.size(), words) == 0; });
     }
     // The exit status once the program has ended (up to 10 s); -1 if not.
     int exit_status() {
-        for (int i = 0; i < 1000; ++i) {
-            pump(10);
+        int result = -1;
+        pump_until([&] {
             int status = 0;
-            if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-        }
-        return -1;
+            if (waitpid(pid_, &status, WNOHANG) != pid_) return false;
+            pid_ = -1;
+            result = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            return true;
+        });
+        return result;
     }
     const Emulator& emulator() const { return emu_; }
 
   private:
+    // Reads the program's output until done() holds or 10 s have passed on
+    // the clock: once the program has let go of the terminal every poll
+    // returns at once, so a count of polls would be no time at all.
+    template <class Done> bool pump_until(Done done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (;;) {
+            pump(10);
+            if (done()) return true;
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+        }
+    }
+    // Takes what the program wrote, waiting up to wait_ms for it to write.
     void pump(int wait_ms) {
         pollfd p{master_, POLLIN, 0};
         if (poll(&p, 1, wait_ms) <= 0) return;
         char buf[8192];
         ssize_t n;
-        while ((n = read(master_, buf, sizeof buf)) > 0)
+        bool read_any = false;
+        while ((n = read(master_, buf, sizeof buf)) > 0) {
             emu_.write(std::string(buf, static_cast<std::size_t>(n)));
+            read_any = true;
+        }
+        // A hang-up with nothing to read: the wait the poll did not do.
+        if (!read_any) std::this_thread::sleep_for(std::chrono::milliseconds(wait_ms));
     }
 
     Emulator emu_;
