@@ -95,26 +95,7 @@ TEST(TerminalPixels, Setting) {
     EXPECT_EQ(frontend::pixel_protocol_setting("off"), PixelProtocol::NONE);
 }
 
-std::string base64_decode(const std::string& s) {
-    std::string out;
-    int bits = 0, value = 0;
-    for (char ch : s) {
-        int v = ch >= 'A' && ch <= 'Z'   ? ch - 'A'
-                : ch >= 'a' && ch <= 'z' ? ch - 'a' + 26
-                : ch >= '0' && ch <= '9' ? ch - '0' + 52
-                : ch == '+'              ? 62
-                : ch == '/'              ? 63
-                                         : -1;
-        if (v < 0) continue;
-        value = value << 6 | v;
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            out += static_cast<char>((value >> bits) & 0xFF);
-        }
-    }
-    return out;
-}
+using pixel_terminal::base64_decode;
 
 TEST(TerminalPixels, KittyPictureIsThePngOfThePicture) {
     frontend::Picture p{640, 400, std::vector<std::uint8_t>(640 * 400)};

@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/messages.h"
 #include "base/settings.h"
+#include "frontend/headless.h"
 #include "script/script.h"
 #include "shell/run_state.h"
 #include "values/substitute.h"
@@ -97,6 +99,23 @@ class ScriptTest : public ::testing::Test {
     std::string block_;
     const char* blocks_[1] = {nullptr};
     script::Script script_{};
+};
+
+// A script fixture with the headless presenter installed, for commands that
+// read keys or draw.
+class HeadlessScriptTest : public ScriptTest {
+  protected:
+    void SetUp() override {
+        ScriptTest::SetUp();
+        presenter_ = std::make_unique<frontend::HeadlessPresenter>();
+        presenter_->install();
+    }
+    void TearDown() override {
+        presenter_->uninstall();
+        presenter_.reset();
+        ScriptTest::TearDown();
+    }
+    std::unique_ptr<frontend::HeadlessPresenter> presenter_;
 };
 
 } // namespace script_test

@@ -16,19 +16,8 @@ constexpr std::int16_t ROW = 5;
 constexpr std::int16_t COL = 10;
 constexpr std::uint8_t FIELD_ATTR = 0x1E;
 
-class InputTest : public ScriptTest {
+class InputTest : public HeadlessScriptTest {
   protected:
-    void SetUp() override {
-        ScriptTest::SetUp();
-        presenter_ = std::make_unique<frontend::HeadlessPresenter>();
-        presenter_->install();
-    }
-    void TearDown() override {
-        presenter_->uninstall();
-        presenter_.reset();
-        ScriptTest::TearDown();
-    }
-
     // Shows text at the field's place in the field attribute and puts the cursor there.
     void field(const char* text, std::int16_t length = 10) {
         screen::screen_fill_cells(screen::make_cell(' ', FIELD_ATTR), ROW, COL, length);
@@ -47,8 +36,6 @@ class InputTest : public ScriptTest {
                 screen::screen_read_cell(row, static_cast<std::int16_t>(col + i)))));
         return s;
     }
-
-    std::unique_ptr<frontend::HeadlessPresenter> presenter_;
 };
 
 TEST_F(InputTest, GetcharAppliesItsWordsToEachKey) {

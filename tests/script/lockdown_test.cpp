@@ -14,18 +14,8 @@ namespace {
 
 constexpr const char* REFUSED = "error: lock-down cannot be switched off";
 
-class LockdownTest : public ScriptTest {
+class LockdownTest : public HeadlessScriptTest {
   protected:
-    void SetUp() override {
-        ScriptTest::SetUp();
-        presenter_ = std::make_unique<frontend::HeadlessPresenter>();
-        presenter_->install();
-    }
-    void TearDown() override {
-        presenter_->uninstall();
-        presenter_.reset();
-        ScriptTest::TearDown();
-    }
     // A block of the lines of text (one a line).
     void define_text(const std::string& text) {
         block_.clear();
@@ -40,7 +30,6 @@ class LockdownTest : public ScriptTest {
             n += m == REFUSED;
         return n;
     }
-    std::unique_ptr<frontend::HeadlessPresenter> presenter_;
 };
 
 TEST_F(LockdownTest, NoCommandSwitchesItOff) {
